@@ -1,0 +1,234 @@
+#include "catalog/po_scanner.h"
+
+#include <cstring>
+#include <memory>
+
+#include "check/msg_mod.h"
+#include "platform/file_error.h"
+
+namespace {
+
+using MsgMod::TrimSpaces;
+
+// One line of the text: its content runs from `start` to `content_end`, which
+// leaves out the LF and a CR right before it; `next` is where the next line
+// starts.
+struct Line {
+  std::size_t start = 0;
+  std::size_t content_end = 0;
+  std::size_t next = 0;
+};
+
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view text) : text_(text) {}
+
+  // Moves to the next line; false when the text has none left.
+  bool Advance() {
+    if (pos_ >= text_.size()) return false;
+    line_.start = pos_;
+    const void* lf = std::memchr(text_.data() + pos_, '\n', text_.size() - pos_);
+    std::size_t end = lf ? static_cast<const char*>(lf) - text_.data() : text_.size();
+    line_.next = lf ? end + 1 : end;
+    if (end > pos_ && text_[end - 1] == '\r') --end;
+    line_.content_end = end;
+    pos_ = line_.next;
+    trimmed_ = TrimSpaces(Content());
+    return true;
+  }
+
+  const Line& line() const { return line_; }
+  std::string_view Content() const {
+    return text_.substr(line_.start, line_.content_end - line_.start);
+  }
+  // The current line trimmed of spaces.
+  std::string_view T() const { return trimmed_; }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  Line line_;
+  std::string_view trimmed_;
+};
+
+bool IsReference(std::string_view t) { return t.size() >= 2 && t[0] == '#' && t[1] == ':'; }
+bool IsQuoted(std::string_view t) { return !t.empty() && t[0] == '"'; }
+
+// Whether `t` begins with `keyword`, ignoring the letter case of `t`.
+bool StartsWithKeyword(std::string_view t, std::string_view keyword) {
+  if (t.size() < keyword.size()) return false;
+  for (std::size_t i = 0; i < keyword.size(); ++i) {
+    char c = t[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != keyword[i]) return false;
+  }
+  return true;
+}
+
+// Thrown when a quoted piece is too short to unquote: reading stops there.
+struct PieceTooShort {};
+
+std::string Unquoted(std::string_view piece) {
+  const std::string_view trimmed = TrimSpaces(piece);
+  if (trimmed.size() < 2) throw PieceTooShort{};
+  return std::string(trimmed.substr(1, trimmed.size() - 2));
+}
+
+void Append(std::string& slot, std::string_view piece) {
+  slot += "\r\n";
+  slot += piece;
+}
+
+// What the scan sees of one entry, beyond the tables.
+struct EntryFacts {
+  int reference_groups = 0;
+  int msgid_lines = 0;
+  int msgstr_lines = 0;
+  bool plural = false;
+  bool interrupted = false;
+  bool canonical = false;        // the msgstr pieces read back as written
+  bool value_complete = false;   // the msgstr line and its continuation were read
+  std::size_t keyword_end = 0;
+  std::size_t value_line_end = 0;  // just past the value's last line end
+};
+
+// Where a plain entry's replacement stops: when only blank lines lie between
+// the value and the next line that begins with "#" (or the end of the text),
+// they go too, up to the LF that opens that line; otherwise only the value's
+// own lines are replaced.
+std::size_t ReplaceEnd(std::string_view text, std::size_t value_line_end) {
+  LineCursor after(text.substr(value_line_end));
+  while (after.Advance()) {
+    if (after.Content().size() > 0 && after.Content()[0] == '#')
+      return value_line_end + after.line().start - 1;
+    if (!after.T().empty()) return value_line_end;
+  }
+  return text.size();
+}
+
+}  // namespace
+
+void ClearTables(Catalog& catalog) {
+  for (CatalogTable* table : {&catalog.MsgComments, &catalog.MsgIds, &catalog.MsgStrs,
+                              &catalog.HeaderLines, &catalog.MsgMods})
+    for (std::string& slot : *table) slot.clear();
+}
+
+PoLayout ScanPo(std::string_view text, Catalog& catalog) {
+  LineCursor cur(text);
+
+  // Header: every line before the first reference line.
+  std::size_t header_lines = 0;
+  for (;;) {
+    if (!cur.Advance()) throw NoReferenceLine();
+    if (IsReference(cur.T())) break;
+    catalog.HeaderLines.at(header_lines) = std::string(cur.Content());
+    ++header_lines;
+  }
+
+  // Entries: slot s is the entry number less one.
+  std::vector<EntryFacts> facts(kCatalogSlots);
+  int entry = 1;
+  auto at_end = [&] { return !cur.Advance(); };
+  try {
+    for (;;) {
+      const std::string_view t = cur.T();
+      const std::size_t s = static_cast<std::size_t>(entry - 1);
+      const bool stores = IsReference(t) || StartsWithKeyword(t, "msgid") ||
+                          StartsWithKeyword(t, "msgstr") || (!t.empty() && t[0] == '#');
+      // The first store into a slot past the last one ends the reading.
+      if (stores && s >= static_cast<std::size_t>(kCatalogSlots)) break;
+
+      if (IsReference(t)) {
+        ++facts[s].reference_groups;
+        std::string& mods = catalog.MsgMods.at(s);
+        mods.assign(cur.Content());
+        if (at_end()) break;
+        bool ended = false;
+        while (IsReference(cur.T())) {
+          Append(mods, cur.Content());
+          if ((ended = at_end())) break;
+        }
+        if (ended) break;
+      } else if (StartsWithKeyword(t, "msgid") || StartsWithKeyword(t, "msgstr")) {
+        const bool is_msgstr = StartsWithKeyword(t, "msgstr");
+        const std::size_t keyword = is_msgstr ? 6 : 5;
+        EntryFacts& f = facts[s];
+        f.interrupted = true;  // until the value has been read to its end
+        const std::string_view rest = t.substr(keyword);
+        if (is_msgstr) {
+          ++f.msgstr_lines;
+          f.value_complete = false;
+          f.plural |= !TrimSpaces(rest).empty() && TrimSpaces(rest)[0] == '[';
+          f.keyword_end = static_cast<std::size_t>(t.data() - text.data()) + keyword;
+          f.canonical = MsgMod::IsCanonicalQuoted(TrimSpaces(rest));
+        } else if (StartsWithKeyword(t, "msgid_plural")) {
+          f.plural = true;
+        } else {
+          ++f.msgid_lines;
+        }
+        std::string& slot = is_msgstr ? catalog.MsgStrs.at(s) : catalog.MsgIds.at(s);
+        slot = Unquoted(rest);
+        std::size_t value_line_end = cur.line().next;
+        bool ended = at_end();
+        while (!ended && IsQuoted(cur.T())) {
+          Append(slot, Unquoted(cur.Content()));
+          if (is_msgstr) f.canonical = f.canonical && MsgMod::IsCanonicalQuoted(cur.T());
+          value_line_end = cur.line().next;
+          ended = at_end();
+        }
+        f.interrupted = false;
+        if (is_msgstr) {
+          f.value_complete = true;
+          f.value_line_end = value_line_end;
+        }
+        if (ended) break;
+      } else if (!t.empty() && t[0] == '#') {
+        std::string& comment = catalog.MsgComments.at(s);
+        comment.assign(t);
+        bool ended = at_end();
+        while (!ended && IsQuoted(cur.T())) {
+          Append(comment, cur.Content());
+          ended = at_end();
+        }
+        if (ended) break;
+      } else if (t.empty()) {
+        if (at_end()) break;
+        if (!cur.T().empty()) ++entry;
+      } else {
+        // Any other line (msgctxt, a line indented by a tab, a stray quoted
+        // line) is passed over; the file keeps it on saving.
+        if (at_end()) break;
+      }
+    }
+  } catch (const PieceTooShort&) {
+    // Reading ends here, and so do the entries the tables know of.
+  }
+
+  PoLayout layout;
+  layout.slots.resize(kCatalogSlots);
+  for (std::size_t s = 0; s < facts.size(); ++s) {
+    const EntryFacts& f = facts[s];
+    // Listed entries run up to the first slot without reference lines.
+    if (f.reference_groups == 0) break;
+    SlotSpan& span = layout.slots[s];
+    span.writable = !f.interrupted && f.reference_groups == 1 && f.msgid_lines <= 1 &&
+                    f.msgstr_lines == 1 && !f.plural && f.canonical && f.value_complete;
+    if (!span.writable) continue;
+    span.keyword_end = f.keyword_end;
+    span.replace_end = ReplaceEnd(text, f.value_line_end);
+  }
+  return layout;
+}
+
+const PoLayout& LayoutOf(const Catalog& catalog, PoLayout& scratch) {
+  if (!catalog.Layout.slots.empty() && catalog.Layout.source == catalog.PoText)
+    return catalog.Layout;
+  auto tables = std::make_unique<Catalog>();
+  try {
+    scratch = ScanPo(catalog.PoText, *tables);
+  } catch (const std::exception& e) {
+    throw FileError(catalog.PoPath, std::string("cannot read the catalog text: ") + e.what());
+  }
+  return scratch;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Procedures on message texts: taking quoted PO pieces apart and putting texts
+// back into quoted lines, and checking a translation against its msgid. Texts
+// are byte strings; a line break inside a text is CR LF.
+namespace MsgMod {
+
+// The text trimmed of spaces at both ends (only the space character; tabs stay).
+std::string_view TrimSpaces(std::string_view text);
+
+// The trimmed `text` less its first and last character, whatever they are:
+// "\"Hello\"" gives Hello. Throws std::invalid_argument when the trimmed text
+// has fewer than two characters.
+std::string StripQuotes(const std::string& text);
+
+// `text` as one or more quoted PO lines: each line break becomes a closing
+// quote, CR LF and an opening quote. A CR LF pair is one line break, and so is
+// a lone CR or a lone LF. A double quote that no backslash escapes gets a
+// backslash, and a run of an odd number of backslashes at the end of a line
+// gets one more, so the quotes always stay balanced; everything else, escapes
+// such as \n or \" included, is copied unchanged. "" gives two double quotes.
+std::string QuoteLines(const std::string& text);
+
+// QuoteLines(text) appended to `out`.
+void AppendQuoted(std::string& out, std::string_view text);
+
+// True when `piece` is exactly what QuoteLines makes of StripQuotes(piece): a
+// double quote, a text without line breaks, unescaped quotes or a dangling
+// backslash, and a closing double quote. Such a piece survives being read and
+// written back unchanged.
+bool IsCanonicalQuoted(std::string_view piece);
+
+// The number of non-overlapping occurrences of `find` in `text`, taken left to
+// right ("aa" occurs twice in "aaaa"). Zero when `find` is empty or longer
+// than `text`.
+std::int32_t CountOf(const std::string& text, const std::string& find);
+
+// Compares a translation with its msgid for the number of line breaks (CR LF),
+// backslashes and percent signs, and returns the verdict to show the user:
+// " seems working to me " when all three agree, otherwise the finding for
+// percent signs, else backslashes, else line breaks.
+std::string CheckMsg(const std::string& msgid, const std::string& msgstr);
+
+}  // namespace MsgMod
