@@ -1,0 +1,97 @@
+#include "settings/config_file_mod.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "platform/file_error.h"
+#include "settings/translator_settings.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using ConfigFileMod::CreateConfig;
+using ConfigFileMod::GetConfig;
+using ConfigFileMod::SaveConfig;
+
+const char kDefaultFile[] =
+    "# Translation configuration File\r\nName=UnKnown\r\nEMail=UnKnown\r\nLanguage=UnKnown\r\n"
+    "Team Mail=UnKnown\r\nMime Type=1.0\r\nContent Type=text/plain\r\nContent Encoding=8bit\r\n"
+    "Charset=CP1256\r\nRight To Left=True\r\n";
+
+TEST(ConfigFileTest, BothWritersProduceTheTenLines) {
+  TempDir dir;
+  const std::string path = dir.File("Trans.cfg");
+  CreateConfig(path, TranslatorSettings());
+  EXPECT_EQ(ReadBytes(path), kDefaultFile);
+  WriteBytes(path, "junk that is longer than the settings file would ever be, to be replaced");
+  SaveConfig(path, TranslatorSettings());
+  EXPECT_EQ(ReadBytes(path), kDefaultFile);
+  std::remove(path.c_str());
+  SaveConfig(path, TranslatorSettings());
+  EXPECT_EQ(ReadBytes(path), kDefaultFile);
+}
+
+TEST(ConfigFileTest, ValuesAreWrittenAsHeld) {
+  TempDir dir;
+  TranslatorSettings settings;
+  settings.CfgName = " Smith ";
+  settings.CfgLanguage = "العربية";
+  settings.CfgRightToLeft = "true";
+  CreateConfig(dir.File("Trans.cfg"), settings);
+  EXPECT_EQ(GetConfig("Name", dir.File("Trans.cfg")), " Smith");
+  EXPECT_EQ(GetConfig("Language", dir.File("Trans.cfg")), "العربية");
+  EXPECT_EQ(GetConfig("Right To Left", dir.File("Trans.cfg")), "true");
+  EXPECT_EQ(GetConfig("Charset", dir.File("Trans.cfg")), "CP1256");
+}
+
+TEST(ConfigFileTest, GetConfigMatchesLinesByItsRules) {
+  TempDir dir;
+  const std::string path = dir.File("Trans.cfg");
+  WriteBytes(path,
+             "  # Name=commented\n"
+             "Name\n"
+             "\n"
+             "name = Smith   \r\n"
+             "Name=Second\n"
+             "TEAM MAIL=team@example.org\n"
+             "Equation=a=b\n"
+             "Empty=\n"
+             "\tTabbed=yes\n");
+  struct Case {
+    std::string key, value;
+  };
+  const std::vector<Case> cases = {
+      {"Name", " Smith"},       {"Team Mail", "team@example.org"}, {"Equation", "a=b"},
+      {"Empty", ""},            {" Name", ""},                     {"Charset", ""},
+      {"\tTabbed", "yes"},      {"Tabbed", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetConfig(c.key, path), c.value) << "[" << c.key << "]";
+}
+
+TEST(ConfigFileTest, AnUnreadableFileReadsAsEmpty) {
+  TempDir dir;
+  EXPECT_EQ(GetConfig("Name", dir.File("missing.cfg")), "");
+  EXPECT_EQ(GetConfig("Name", dir.path().string()), "");
+}
+
+TEST(ConfigFileTest, WritersThrowAndKeepAReadOnlyFile) {
+  TempDir dir;
+  const std::string path = dir.File("Trans.cfg");
+  WriteBytes(path, "Name=Kept\n");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  EXPECT_THROW(SaveConfig(path, TranslatorSettings()), FileError);
+  EXPECT_THROW(CreateConfig(path, TranslatorSettings()), FileError);
+  EXPECT_EQ(ReadBytes(path), "Name=Kept\n");
+  EXPECT_THROW(CreateConfig(dir.File("no/such/folder/Trans.cfg"), TranslatorSettings()),
+               FileError);
+}
+
+TEST(RightToLeftTest, OnlyTrueInAnyCaseIsOn) {
+  for (const std::string on : {"True", "true", "TRUE", "tRuE"}) EXPECT_TRUE(IsRightToLeft(on)) << on;
+  for (const std::string off : {"", "False", "yes", "1", " True", "True ", "TRUEX"})
+    EXPECT_FALSE(IsRightToLeft(off)) << off;
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include "catalog/catalog.h"
+#include "catalog/pot_mod.h"
+#include "platform/file_error.h"
+#include "tests/po_fixtures.h"
+
+namespace {
+
+const char kTwoEntries[] =
+    "# Header comment\n"
+    "msgid \"\"\n"
+    "msgstr \"\"\n"
+    "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+    "\n"
+    "#. extracted\n"
+    "#: src/a.c:1\n"
+    "  #: src/a.c:2\n"
+    "#, c-format\n"
+    "msgid \"Hello %s\"\n"
+    "msgstr \"Bonjour %s\"\n"
+    "\n"
+    "#: src/b.c:7\n"
+    "MSGID \"\"\n"
+    "\"Hello \"\n"
+    "\"world\\n\"\n"
+    "MsgStr \"\"\n"
+    "\"Bonjour \"\n"
+    "\"monde\\n\"\n";
+
+TEST(PoReaderTest, ReadsHeaderEntriesAndRawText) {
+  TempDir dir;
+  auto c = LoadText(dir, kTwoEntries);
+  EXPECT_EQ(c->HeaderLines.at(0), "# Header comment");
+  EXPECT_EQ(c->HeaderLines.at(3), "\"Content-Type: text/plain; charset=UTF-8\\n\"");
+  EXPECT_EQ(c->HeaderLines.at(4), "");
+  EXPECT_EQ(c->HeaderLines.at(5), "#. extracted");
+  EXPECT_EQ(c->HeaderLines.at(6), "");
+
+  EXPECT_EQ(c->MsgMods.at(0), "#: src/a.c:1\r\n  #: src/a.c:2");
+  EXPECT_EQ(c->MsgIds.at(0), "Hello %s");
+  EXPECT_EQ(c->MsgStrs.at(0), "Bonjour %s");
+  EXPECT_EQ(c->MsgComments.at(0), "#, c-format");
+
+  EXPECT_EQ(c->MsgMods.at(1), "#: src/b.c:7");
+  EXPECT_EQ(c->MsgIds.at(1), "\r\nHello \r\nworld\\n");
+  EXPECT_EQ(c->MsgStrs.at(1), "\r\nBonjour \r\nmonde\\n");
+  EXPECT_EQ(c->MsgComments.at(1), "");
+
+  EXPECT_EQ(c->EntryCount(), 2);
+  EXPECT_EQ(c->MsgMods.at(2), "");
+  EXPECT_EQ(c->PoText, kTwoEntries);
+}
+
+TEST(PoReaderTest, CrLfAndLfFilesReadAlike) {
+  std::string crlf;
+  for (const char* p = kTwoEntries; *p; ++p) crlf += (*p == '\n') ? std::string("\r\n") : std::string(1, *p);
+  TempDir dir;
+  auto lf_catalog = LoadText(dir, kTwoEntries, "lf.po");
+  auto crlf_catalog = LoadText(dir, crlf, "crlf.po");
+  EXPECT_EQ(crlf_catalog->MsgMods, lf_catalog->MsgMods);
+  EXPECT_EQ(crlf_catalog->MsgIds, lf_catalog->MsgIds);
+  EXPECT_EQ(crlf_catalog->MsgStrs, lf_catalog->MsgStrs);
+  EXPECT_EQ(crlf_catalog->MsgComments, lf_catalog->MsgComments);
+  EXPECT_EQ(crlf_catalog->HeaderLines, lf_catalog->HeaderLines);
+  EXPECT_EQ(crlf_catalog->PoText, crlf);
+}
+
+TEST(PoReaderTest, BlankLineRunsSeparateEntriesOnce) {
+  TempDir dir;
+  for (const std::string gap : {"\n", "\n\n\n", "\n  \n\r\n"}) {
+    auto c = LoadText(dir, "#: a\nmsgid \"A\"\nmsgstr \"x\"\n" + gap + "#: b\nmsgid \"B\"\nmsgstr \"y\"\n\n\n");
+    EXPECT_EQ(c->MsgIds.at(0), "A");
+    EXPECT_EQ(c->MsgIds.at(1), "B");
+    EXPECT_EQ(c->MsgStrs.at(1), "y");
+    EXPECT_EQ(c->EntryCount(), 2);
+  }
+}
+
+TEST(PoReaderTest, LaterLinesOfAKindReplaceEarlierOnes) {
+  TempDir dir;
+  // Two entries without a blank line between share one slot, the later winning;
+  // a plural entry keeps the text of its last form.
+  auto c = LoadText(dir,
+                    "#: a\nmsgid \"A\"\nmsgstr \"x\"\n#: b\nmsgid \"B\"\nmsgstr \"y\"\n\n"
+                    "#: p\nmsgid \"file\"\nmsgid_plural \"files\"\nmsgstr[0] \"one\"\n"
+                    "msgstr[1] \"many\"\n");
+  EXPECT_EQ(c->MsgMods.at(0), "#: b");
+  EXPECT_EQ(c->MsgIds.at(0), "B");
+  EXPECT_EQ(c->MsgStrs.at(0), "y");
+  EXPECT_EQ(c->MsgIds.at(1), "plural \"files");
+  EXPECT_EQ(c->MsgStrs.at(1), "1] \"many");
+}
+
+TEST(PoReaderTest, CommentLinesBelongToTheEntryTheyPrecede) {
+  TempDir dir;
+  auto c = LoadText(dir,
+                    "#: a\nmsgid \"A\"\nmsgstr \"x\"\n\n#. note\n#: b\n#, fuzzy\n#| msgid \"Old\"\n"
+                    "msgid \"B\"\nmsgstr \"y\"\n");
+  EXPECT_EQ(c->MsgComments.at(0), "");
+  EXPECT_EQ(c->MsgComments.at(1), "#| msgid \"Old\"");
+}
+
+TEST(PoReaderTest, OtherLinesArePassedOver) {
+  TempDir dir;
+  auto c = LoadText(dir,
+                    "#: a\nmsgctxt \"menu\"\nmsgid \"Open\"\n\tmsgstr \"tab\"\nmsgstr \"Ouvrir\"\n"
+                    "\"more\"\n\n\"stray\"\n#: b\nmsgid \"B\"\nmsgstr \"y\"\n");
+  EXPECT_EQ(c->MsgIds.at(0), "Open");
+  EXPECT_EQ(c->MsgStrs.at(0), "Ouvrir\r\nmore");
+  EXPECT_EQ(c->MsgIds.at(1), "B");
+}
+
+TEST(PoReaderTest, AFileEndingAfterItsMsgstrLineReadsWhole) {
+  TempDir dir;
+  for (const std::string end : {"", "\n", "\r\n"}) {
+    const std::string text = "#: a\nmsgid \"A\"\nmsgstr \"last\"" + end;
+    auto c = LoadText(dir, text);
+    EXPECT_EQ(c->MsgStrs.at(0), "last");
+    EXPECT_EQ(c->PoText, text);
+  }
+}
+
+TEST(PoReaderTest, AnEntryWithoutReferenceLinesEndsTheListing) {
+  TempDir dir;
+  auto c = LoadText(dir,
+                    "#: a\nmsgid \"A\"\nmsgstr \"x\"\n\nmsgid \"B\"\nmsgstr \"y\"\n\n"
+                    "#: c\nmsgid \"C\"\nmsgstr \"z\"\n");
+  EXPECT_EQ(c->EntryCount(), 1);
+  EXPECT_EQ(c->MsgIds.at(1), "B");
+  EXPECT_EQ(c->MsgMods.at(2), "#: c");
+}
+
+TEST(PoReaderTest, APieceTooShortToUnquoteEndsTheEntries) {
+  TempDir dir;
+  auto c = LoadText(dir,
+                    "#: a\nmsgid \"A\"\nmsgstr \"x\"\n\n#: b\nmsgid \"B\"\nmsgstr\n\n"
+                    "#: c\nmsgid \"C\"\nmsgstr \"z\"\n");
+  EXPECT_EQ(c->MsgStrs.at(0), "x");
+  EXPECT_EQ(c->MsgIds.at(1), "B");
+  EXPECT_EQ(c->MsgStrs.at(1), "");
+  EXPECT_EQ(c->MsgMods.at(2), "");
+  EXPECT_EQ(c->PoText.size(), ReadBytes(dir.File("in.po")).size());
+}
+
+TEST(PoReaderTest, KeepsTheFirst2001EntriesOfALargerFile) {
+  TempDir dir;
+  auto c = LoadText(dir, ManyEntries(2002));
+  EXPECT_EQ(c->MsgIds.at(2000), "id 2000");
+  EXPECT_EQ(c->MsgStrs.at(2000), "old 2000");
+  EXPECT_EQ(c->EntryCount(), 2001);
+  EXPECT_THROW(c->MsgIds.at(2001), std::out_of_range);
+}
+
+TEST(PoReaderTest, ASecondShorterFileLeavesNothingOfTheFirst) {
+  TempDir dir;
+  auto c = LoadText(dir, ManyEntries(5));
+  WriteBytes(dir.File("short.po"), ManyEntries(2));
+  PotMod::LoadPo(dir.File("short.po"), *c);
+  EXPECT_EQ(c->EntryCount(), 2);
+  for (int s = 2; s < kCatalogSlots; ++s) {
+    ASSERT_EQ(c->MsgMods.at(s), "");
+    ASSERT_EQ(c->MsgIds.at(s), "");
+    ASSERT_EQ(c->MsgStrs.at(s), "");
+  }
+  EXPECT_EQ(c->HeaderLines.at(2), "");
+}
+
+TEST(PoReaderTest, FailuresSayWhichFileAndLeaveThePreviousText) {
+  TempDir dir;
+  auto c = LoadText(dir, ManyEntries(3), "good.po");
+  const std::string previous = c->PoText;
+
+  WriteBytes(dir.File("noref.po"), "msgid \"\"\nmsgstr \"\"\n\nmsgid \"A\"\nmsgstr \"x\"\n");
+  try {
+    PotMod::LoadPo(dir.File("noref.po"), *c);
+    FAIL() << "expected FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.path(), dir.File("noref.po"));
+  }
+  EXPECT_EQ(c->HeaderLines.at(3), "msgid \"A\"");
+  EXPECT_EQ(c->MsgIds.at(0), "");
+  EXPECT_EQ(c->PoText, previous);
+
+  WriteBytes(dir.File("empty.po"), "");
+  EXPECT_THROW(PotMod::LoadPo(dir.File("empty.po"), *c), FileError);
+
+  std::string tall(2002, '\n');
+  WriteBytes(dir.File("tall.po"), tall + "#: a\nmsgid \"A\"\nmsgstr \"x\"\n");
+  try {
+    PotMod::LoadPo(dir.File("tall.po"), *c);
+    FAIL() << "expected std::out_of_range";
+  } catch (const std::out_of_range& e) {
+    EXPECT_NE(std::string(e.what()).find(dir.File("tall.po")), std::string::npos);
+  }
+  EXPECT_EQ(c->PoText, previous);
+
+  // Exactly 2001 header lines still fit.
+  WriteBytes(dir.File("fits.po"), std::string(2000, '\n') + "#\n#: a\nmsgid \"A\"\nmsgstr \"x\"\n");
+  PotMod::LoadPo(dir.File("fits.po"), *c);
+  EXPECT_EQ(c->HeaderLines.at(2000), "#");
+  EXPECT_EQ(c->MsgIds.at(0), "A");
+}
+
+TEST(PoReaderTest, AMissingFileLeavesTheCatalogUnchanged) {
+  TempDir dir;
+  auto c = LoadText(dir, ManyEntries(3));
+  EXPECT_THROW(PotMod::LoadPo(dir.File("missing.po"), *c), FileError);
+  EXPECT_EQ(c->MsgIds.at(2), "id 2");
+  EXPECT_EQ(c->EntryCount(), 3);
+}
+
+TEST(PoReaderTest, HostileBytesNeverCrash) {
+  TempDir dir;
+  const std::vector<std::string> inputs = {
+      std::string("#: a\0\nmsgid \"\0\"\nmsgstr \"\0\"\n", 27),
+      std::string("\xff\xfe#\0:\0 \0a\0\n\0", 12),
+      "#: a\rmsgid \"A\"\rmsgstr \"x\"\r",
+      "#: a\nmsgid \"A\nmsgstr \"unterminated",
+      "#:\n\"\n",
+      "#:" + std::string(1 << 20, 'x'),
+  };
+  for (const std::string& input : inputs) {
+    auto c = std::make_unique<Catalog>();
+    WriteBytes(dir.File("h.po"), input);
+    try {
+      PotMod::LoadPo(dir.File("h.po"), *c);
+      PotMod::SavePo(dir.File("h2.po"), *c);
+      auto again = std::make_unique<Catalog>();
+      PotMod::LoadPo(dir.File("h2.po"), *again);
+      EXPECT_EQ(again->MsgStrs, c->MsgStrs);
+      EXPECT_EQ(again->MsgIds, c->MsgIds);
+    } catch (const std::exception&) {
+      // A clear failure is fine; a crash is not.
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// A fresh folder under the system's temporary folder, removed with everything
+// in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // The full path of `name` inside the folder, as a byte string.
+  std::string File(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes `bytes` to `path` exactly, replacing the file.
+void WriteBytes(const std::string& path, const std::string& bytes);
+// The exact bytes of the file at `path`; fails the test when it is unreadable.
+std::string ReadBytes(const std::string& path);
+// The permission bits of `path`, as in chmod.
+unsigned PermissionBits(const std::string& path);
