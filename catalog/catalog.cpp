@@ -10,8 +10,8 @@ std::int32_t Catalog::EntryCount() const {
 }
 
 bool Catalog::SavesSlot(std::int32_t slot) const {
-  if (slot < 0 || slot >= kCatalogSlots) throw std::out_of_range("no catalog slot " +
-                                                                 std::to_string(slot));
+  if (slot < 0 || slot >= kCatalogSlots)
+    throw std::out_of_range("no catalog slot " + std::to_string(slot));
   PoLayout scratch;
   const PoLayout& layout = LayoutOf(*this, scratch);
   return !layout.slots.empty() && layout.slots.at(static_cast<std::size_t>(slot)).writable;

@@ -65,13 +65,24 @@ bool StartsWithKeyword(std::string_view t, std::string_view keyword) {
   return true;
 }
 
+enum class LineKind { kReference, kMsgid, kMsgstr, kComment, kBlank, kOther };
+
+// The kind of a line from its trimmed text, testing in this order.
+LineKind Classify(std::string_view t) {
+  if (t.empty()) return LineKind::kBlank;
+  if (t[0] == '#') return t.size() >= 2 && t[1] == ':' ? LineKind::kReference : LineKind::kComment;
+  if (StartsWithKeyword(t, "msgid")) return LineKind::kMsgid;
+  if (StartsWithKeyword(t, "msgstr")) return LineKind::kMsgstr;
+  return LineKind::kOther;
+}
+
 // Thrown when a quoted piece is too short to unquote: reading stops there.
 struct PieceTooShort {};
 
-std::string Unquoted(std::string_view piece) {
+std::string_view Unquoted(std::string_view piece) {
   const std::string_view trimmed = TrimSpaces(piece);
   if (trimmed.size() < 2) throw PieceTooShort{};
-  return std::string(trimmed.substr(1, trimmed.size() - 2));
+  return trimmed.substr(1, trimmed.size() - 2);
 }
 
 void Append(std::string& slot, std::string_view piece) {
@@ -86,8 +97,8 @@ struct EntryFacts {
   int msgstr_lines = 0;
   bool plural = false;
   bool interrupted = false;
-  bool canonical = false;        // the msgstr pieces read back as written
-  bool value_complete = false;   // the msgstr line and its continuation were read
+  bool canonical = false;       // the msgstr pieces read back as written
+  bool value_complete = false;  // the msgstr line and its continuation were read
   std::size_t keyword_end = 0;
   std::size_t value_line_end = 0;  // just past the value's last line end
 };
@@ -122,7 +133,7 @@ PoLayout ScanPo(std::string_view text, Catalog& catalog) {
   for (;;) {
     if (!cur.Advance()) throw NoReferenceLine();
     if (IsReference(cur.T())) break;
-    catalog.HeaderLines.at(header_lines) = std::string(cur.Content());
+    catalog.HeaderLines.at(header_lines).assign(cur.Content());
     ++header_lines;
   }
 
@@ -134,12 +145,13 @@ PoLayout ScanPo(std::string_view text, Catalog& catalog) {
     for (;;) {
       const std::string_view t = cur.T();
       const std::size_t s = static_cast<std::size_t>(entry - 1);
-      const bool stores = IsReference(t) || StartsWithKeyword(t, "msgid") ||
-                          StartsWithKeyword(t, "msgstr") || (!t.empty() && t[0] == '#');
+      const LineKind kind = Classify(t);
       // The first store into a slot past the last one ends the reading.
-      if (stores && s >= static_cast<std::size_t>(kCatalogSlots)) break;
+      if (kind != LineKind::kBlank && kind != LineKind::kOther &&
+          s >= static_cast<std::size_t>(kCatalogSlots))
+        break;
 
-      if (IsReference(t)) {
+      if (kind == LineKind::kReference) {
         ++facts[s].reference_groups;
         std::string& mods = catalog.MsgMods.at(s);
         mods.assign(cur.Content());
@@ -150,8 +162,8 @@ PoLayout ScanPo(std::string_view text, Catalog& catalog) {
           if ((ended = at_end())) break;
         }
         if (ended) break;
-      } else if (StartsWithKeyword(t, "msgid") || StartsWithKeyword(t, "msgstr")) {
-        const bool is_msgstr = StartsWithKeyword(t, "msgstr");
+      } else if (kind == LineKind::kMsgid || kind == LineKind::kMsgstr) {
+        const bool is_msgstr = kind == LineKind::kMsgstr;
         const std::size_t keyword = is_msgstr ? 6 : 5;
         EntryFacts& f = facts[s];
         f.interrupted = true;  // until the value has been read to its end
@@ -168,7 +180,7 @@ PoLayout ScanPo(std::string_view text, Catalog& catalog) {
           ++f.msgid_lines;
         }
         std::string& slot = is_msgstr ? catalog.MsgStrs.at(s) : catalog.MsgIds.at(s);
-        slot = Unquoted(rest);
+        slot.assign(Unquoted(rest));
         std::size_t value_line_end = cur.line().next;
         bool ended = at_end();
         while (!ended && IsQuoted(cur.T())) {
@@ -183,7 +195,7 @@ PoLayout ScanPo(std::string_view text, Catalog& catalog) {
           f.value_line_end = value_line_end;
         }
         if (ended) break;
-      } else if (!t.empty() && t[0] == '#') {
+      } else if (kind == LineKind::kComment) {
         std::string& comment = catalog.MsgComments.at(s);
         comment.assign(t);
         bool ended = at_end();
@@ -192,7 +204,7 @@ PoLayout ScanPo(std::string_view text, Catalog& catalog) {
           ended = at_end();
         }
         if (ended) break;
-      } else if (t.empty()) {
+      } else if (kind == LineKind::kBlank) {
         if (at_end()) break;
         if (!cur.T().empty()) ++entry;
       } else {

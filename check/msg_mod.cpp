@@ -3,13 +3,18 @@
 #include <limits>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace MsgMod {
 
 std::string_view TrimSpaces(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::string_view();
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && text[first] == ' ') ++first;
+  while (last > first && text[last - 1] == ' ') --last;
+  return text.substr(first, last - first);
 }
 
 std::string StripQuotes(const std::string& text) {
@@ -24,6 +29,31 @@ namespace {
 // The bytes QuoteLines has to look at; everything else is copied in runs.
 constexpr bool IsSpecial(char c) { return c == '"' || c == '\\' || c == '\r' || c == '\n'; }
 
+// The position of the first special byte at or after `from`, or text.size().
+// Translations are long runs of ordinary bytes, so this is where saving and
+// loading spend their time: it looks at sixteen bytes at once where it can.
+std::size_t FindSpecial(std::string_view text, std::size_t from) {
+  const char* const data = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
+                     _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (i < n && !IsSpecial(data[i])) ++i;
+  return i;
+}
+
 }  // namespace
 
 void AppendQuoted(std::string& out, std::string_view text) {
@@ -32,8 +62,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n) {
-    std::size_t run = i;
-    while (run < n && !IsSpecial(text[run])) ++run;
+    const std::size_t run = FindSpecial(text, i);
     if (run > i) {
       out.append(text.data() + i, run - i);
       backslashes = 0;
@@ -70,15 +99,20 @@ std::string QuoteLines(const std::string& text) {
 
 bool IsCanonicalQuoted(std::string_view piece) {
   if (piece.size() < 2 || piece.front() != '"' || piece.back() != '"') return false;
-  std::size_t backslashes = 0;
-  for (std::size_t i = 1; i + 1 < piece.size(); ++i) {
-    const char c = piece[i];
+  const std::string_view inner = piece.substr(1, piece.size() - 2);
+  std::size_t backslashes = 0;  // length of the run of backslashes just passed
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    const std::size_t special = FindSpecial(inner, i);
+    if (special > i) backslashes = 0;
+    if (special == inner.size()) break;
+    i = special;
+    const char c = inner[i];
     if (c == '\\') {
       ++backslashes;
       continue;
     }
     if (c == '\r' || c == '\n') return false;
-    if (c == '"' && backslashes % 2 == 0) return false;
+    if (backslashes % 2 == 0) return false;  // a quote nothing escapes
     backslashes = 0;
   }
   return backslashes % 2 == 0;
@@ -100,7 +134,8 @@ std::string CheckMsg(const std::string& msgid, const std::string& msgstr) {
   if (CountOf(msgid, "\r\n") != CountOf(msgstr, "\r\n"))
     verdict = "the number of lines not matches";
   if (CountOf(msgid, "\\") != CountOf(msgstr, "\\"))
-    verdict = "the number of escape characters not matches\r\ncheck for \\n,\\t,... escape characters";
+    verdict =
+        "the number of escape characters not matches\r\ncheck for \\n,\\t,... escape characters";
   if (CountOf(msgid, "%") != CountOf(msgstr, "%"))
     verdict = "the number of operators not matches\r\ncheck for %s,%d,... operators";
   if (verdict.empty()) verdict = " seems working to me ";

@@ -63,9 +63,10 @@ TEST(ConfigFileTest, GetConfigMatchesLinesByItsRules) {
     std::string key, value;
   };
   const std::vector<Case> cases = {
-      {"Name", " Smith"},       {"Team Mail", "team@example.org"}, {"Equation", "a=b"},
-      {"Empty", ""},            {" Name", ""},                     {"Charset", ""},
-      {"\tTabbed", "yes"},      {"Tabbed", ""},
+      {"Name", " Smith"},  {"Team Mail", "team@example.org"},
+      {"Equation", "a=b"}, {"Empty", ""},
+      {" Name", ""},       {"Charset", ""},
+      {"\tTabbed", "yes"}, {"Tabbed", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(GetConfig(c.key, path), c.value) << "[" << c.key << "]";
 }
@@ -84,12 +85,12 @@ TEST(ConfigFileTest, WritersThrowAndKeepAReadOnlyFile) {
   EXPECT_THROW(SaveConfig(path, TranslatorSettings()), FileError);
   EXPECT_THROW(CreateConfig(path, TranslatorSettings()), FileError);
   EXPECT_EQ(ReadBytes(path), "Name=Kept\n");
-  EXPECT_THROW(CreateConfig(dir.File("no/such/folder/Trans.cfg"), TranslatorSettings()),
-               FileError);
+  EXPECT_THROW(CreateConfig(dir.File("no/such/folder/Trans.cfg"), TranslatorSettings()), FileError);
 }
 
 TEST(RightToLeftTest, OnlyTrueInAnyCaseIsOn) {
-  for (const std::string on : {"True", "true", "TRUE", "tRuE"}) EXPECT_TRUE(IsRightToLeft(on)) << on;
+  for (const std::string on : {"True", "true", "TRUE", "tRuE"})
+    EXPECT_TRUE(IsRightToLeft(on)) << on;
   for (const std::string off : {"", "False", "yes", "1", " True", "True ", "TRUEX"})
     EXPECT_FALSE(IsRightToLeft(off)) << off;
 }

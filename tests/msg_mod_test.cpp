@@ -13,12 +13,9 @@ using MsgMod::StripQuotes;
 
 TEST(StripQuotesTest, DropsTheFirstAndLastCharacterOfTheTrimmedText) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"\"Hello\"", "Hello"},
-      {"  \"Hello \"  ", "Hello "},
-      {"\"\"", ""},
-      {"ab", ""},
-      {"\"a\\n\"", "a\\n"},
-      {"_plural \"files\"", "plural \"files"},
+      {"\"Hello\"", "Hello"}, {"  \"Hello \"  ", "Hello "},
+      {"\"\"", ""},           {"ab", ""},
+      {"\"a\\n\"", "a\\n"},   {"_plural \"files\"", "plural \"files"},
       {"\t\"x\"", "\"x"},
   };
   for (const auto& [text, stripped] : cases) EXPECT_EQ(StripQuotes(text), stripped) << text;
@@ -55,8 +52,7 @@ TEST(QuoteLinesTest, EveryLineItWritesIsCanonical) {
   for (const std::string text : {"a\"b", "x\\", "\"", "a\r\nb\\\r\n\"c", "\\\\\\"}) {
     const std::string quoted = QuoteLines(text);
     std::size_t start = 0;
-    for (std::size_t end; (end = quoted.find("\r\n", start)) != std::string::npos;
-         start = end + 2)
+    for (std::size_t end; (end = quoted.find("\r\n", start)) != std::string::npos; start = end + 2)
       EXPECT_TRUE(MsgMod::IsCanonicalQuoted(quoted.substr(start, end - start))) << quoted;
     EXPECT_TRUE(MsgMod::IsCanonicalQuoted(quoted.substr(start))) << quoted;
   }
@@ -64,10 +60,9 @@ TEST(QuoteLinesTest, EveryLineItWritesIsCanonical) {
 
 TEST(IsCanonicalQuotedTest, AcceptsOnlyWhatReadsBackUnchanged) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"\"\"", true},          {"\"x\"", true},       {"\"a\\\"b\"", true},
-      {"\"a\\\\\"", true},     {"\"a\" \"b\"", false}, {"\"a\\\"", false},
-      {"\"a\"b\"", false},     {"x\"", false},        {"\"", false},
-      {"\"a\rb\"", false},     {"\"a\" # c", false},
+      {"\"\"", true},         {"\"x\"", true},     {"\"a\\\"b\"", true}, {"\"a\\\\\"", true},
+      {"\"a\" \"b\"", false}, {"\"a\\\"", false},  {"\"a\"b\"", false},  {"x\"", false},
+      {"\"", false},          {"\"a\rb\"", false}, {"\"a\" # c", false},
   };
   for (const auto& [piece, canonical] : cases)
     EXPECT_EQ(MsgMod::IsCanonicalQuoted(piece), canonical) << piece;
@@ -79,11 +74,12 @@ TEST(CountOfTest, CountsNonOverlappingOccurrences) {
     std::int32_t count;
   };
   const std::vector<Case> cases = {
-      {"", "a", 0},     {"a", "aa", 0},          {"aaaa", "aa", 2},   {"aaa", "aa", 1},
-      {"AbA", "a", 0},  {"a\r\nb\r\n", "\r\n", 2}, {"a\nb", "\r\n", 0}, {"100%%", "%", 2},
-      {"x", "", 0},
+      {"", "a", 0},        {"a", "aa", 0},    {"aaaa", "aa", 2},
+      {"aaa", "aa", 1},    {"AbA", "a", 0},   {"a\r\nb\r\n", "\r\n", 2},
+      {"a\nb", "\r\n", 0}, {"100%%", "%", 2}, {"x", "", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(CountOf(c.text, c.find), c.count) << c.text << "/" << c.find;
+  for (const Case& c : cases)
+    EXPECT_EQ(CountOf(c.text, c.find), c.count) << c.text << "/" << c.find;
 }
 
 TEST(CheckMsgTest, ReportsTheFindingOfHighestPrecedence) {

@@ -23,8 +23,8 @@ inline std::string ManyEntries(int entries, const std::string& eol = "\n") {
   std::string text = "msgid \"\"" + eol + "msgstr \"\"" + eol;
   for (int i = 0; i < entries; ++i) {
     const std::string n = std::to_string(i);
-    text += eol + "#: src/main.c:" + n + eol + "msgid \"id " + n + "\"" + eol +
-            "msgstr \"old " + n + "\"" + eol;
+    text += eol + "#: src/main.c:" + n + eol + "msgid \"id " + n + "\"" + eol + "msgstr \"old " +
+            n + "\"" + eol;
   }
   return text;
 }

@@ -54,7 +54,8 @@ TEST(PoReaderTest, ReadsHeaderEntriesAndRawText) {
 
 TEST(PoReaderTest, CrLfAndLfFilesReadAlike) {
   std::string crlf;
-  for (const char* p = kTwoEntries; *p; ++p) crlf += (*p == '\n') ? std::string("\r\n") : std::string(1, *p);
+  for (const char* p = kTwoEntries; *p; ++p)
+    crlf += (*p == '\n') ? std::string("\r\n") : std::string(1, *p);
   TempDir dir;
   auto lf_catalog = LoadText(dir, kTwoEntries, "lf.po");
   auto crlf_catalog = LoadText(dir, crlf, "crlf.po");
@@ -69,7 +70,8 @@ TEST(PoReaderTest, CrLfAndLfFilesReadAlike) {
 TEST(PoReaderTest, BlankLineRunsSeparateEntriesOnce) {
   TempDir dir;
   for (const std::string gap : {"\n", "\n\n\n", "\n  \n\r\n"}) {
-    auto c = LoadText(dir, "#: a\nmsgid \"A\"\nmsgstr \"x\"\n" + gap + "#: b\nmsgid \"B\"\nmsgstr \"y\"\n\n\n");
+    auto c = LoadText(
+        dir, "#: a\nmsgid \"A\"\nmsgstr \"x\"\n" + gap + "#: b\nmsgid \"B\"\nmsgstr \"y\"\n\n\n");
     EXPECT_EQ(c->MsgIds.at(0), "A");
     EXPECT_EQ(c->MsgIds.at(1), "B");
     EXPECT_EQ(c->MsgStrs.at(1), "y");

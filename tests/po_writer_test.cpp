@@ -41,9 +41,10 @@ std::string LiteralCompose(const Catalog& c) {
 
 TEST(PoWriterTest, RewritesTheExampleFile) {
   TempDir dir;
-  auto c = LoadText(dir,
-                    "msgid \"\"\r\nmsgstr \"\"\r\n\r\n#: main:1\r\nmsgid \"A\"\r\nmsgstr \"old\"\r\n"
-                    "\r\n#: main:2\r\nmsgid \"B\"\r\nmsgstr \"\"\r\n");
+  auto c =
+      LoadText(dir,
+               "msgid \"\"\r\nmsgstr \"\"\r\n\r\n#: main:1\r\nmsgid \"A\"\r\nmsgstr \"old\"\r\n"
+               "\r\n#: main:2\r\nmsgid \"B\"\r\nmsgstr \"\"\r\n");
   c->MsgStrs.at(0) = "x";
   c->MsgStrs.at(1) = "y";
   EXPECT_EQ(ComposePo(*c),
@@ -65,7 +66,8 @@ TEST(PoWriterTest, WritesValuesAsQuotedLines) {
       {"trailing backslash", "C:\\", "msgstr \"C:\\\\\"\r\n"},
   };
   TempDir dir;
-  const std::string head = "# h\nmsgid \"\"\nmsgstr \"Project-Id: x\\n\"\n\n#: a.c:1\nmsgid \"A\"\n";
+  const std::string head =
+      "# h\nmsgid \"\"\nmsgstr \"Project-Id: x\\n\"\n\n#: a.c:1\nmsgid \"A\"\n";
   for (const Case& t : cases) {
     auto c = LoadText(dir, head + "msgstr \"old\"\n\"more\"\n\n\n");
     c->MsgStrs.at(0) = t.translation;
@@ -104,7 +106,8 @@ TEST(PoWriterTest, EntriesSavingCannotWriteStayByteForByte) {
     std::string kept;
   };
   const std::vector<Case> cases = {
-      {"plural", "#: k\nmsgid \"file\"\nmsgid_plural \"files\"\nmsgstr[0] \"un\"\nmsgstr[1] \"des\"\n"},
+      {"plural",
+       "#: k\nmsgid \"file\"\nmsgid_plural \"files\"\nmsgstr[0] \"un\"\nmsgstr[1] \"des\"\n"},
       {"two msgstr lines", "#: k\nmsgid \"K\"\nmsgstr \"a\"\nmsgstr \"b\"\n"},
       {"no msgstr", "#: k\nmsgid \"K\"\n"},
       {"two strings on a line", "#: k\nmsgid \"K\"\nmsgstr \"a\" \"b\"\n"},
@@ -213,13 +216,18 @@ TEST(PoWriterTest, ATextSetByHandIsScannedAfresh) {
 std::string RandomAgreeingCatalog(std::mt19937& rng, int entries) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   const std::string eol = pick(2) ? "\r\n" : "\n";
-  const std::vector<std::string> pieces = {"",        "Hello",     "a \\\"quoted\\\" word",
-                                           "%s of %d", "tab\\there", "C:\\\\dir\\\\",
-                                           "  spaced  ", "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7"};
+  const std::vector<std::string> pieces = {"",
+                                           "Hello",
+                                           "a \\\"quoted\\\" word",
+                                           "%s of %d",
+                                           "tab\\there",
+                                           "C:\\\\dir\\\\",
+                                           "  spaced  ",
+                                           "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7"};
   auto value = [&](const std::string& keyword) {
     std::string v = keyword + " \"" + pieces[pick(pieces.size())] + "\"" + eol;
-    for (int i = pick(3); i > 0; --i) v += std::string(pick(2) ? "  " : "") + "\"" +
-                                           pieces[pick(pieces.size())] + "\"" + eol;
+    for (int i = pick(3); i > 0; --i)
+      v += std::string(pick(2) ? "  " : "") + "\"" + pieces[pick(pieces.size())] + "\"" + eol;
     return v;
   };
   std::string text = "# header" + eol + "msgid \"\"" + eol + "msgstr \"\"" + eol +
