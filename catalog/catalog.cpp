@@ -14,5 +14,5 @@ bool Catalog::SavesSlot(std::int32_t slot) const {
     throw std::out_of_range("no catalog slot " + std::to_string(slot));
   PoLayout scratch;
   const PoLayout& layout = LayoutOf(*this, scratch);
-  return !layout.slots.empty() && layout.slots.at(static_cast<std::size_t>(slot)).writable;
+  return !layout.spans.empty() && layout.spans.at(static_cast<std::size_t>(slot)).writable;
 }

@@ -23,5 +23,5 @@ struct PoLayout {
   // The text the spans describe. They say nothing about any other text.
   std::string source;
   // One span per catalog slot, or none when nothing has been read.
-  std::vector<SlotSpan> slots;
+  std::vector<SlotSpan> spans;
 };

@@ -218,12 +218,12 @@ PoLayout ScanPo(std::string_view text, Catalog& catalog) {
   }
 
   PoLayout layout;
-  layout.slots.resize(kCatalogSlots);
+  layout.spans.resize(kCatalogSlots);
   for (std::size_t s = 0; s < facts.size(); ++s) {
     const EntryFacts& f = facts[s];
     // Listed entries run up to the first slot without reference lines.
     if (f.reference_groups == 0) break;
-    SlotSpan& span = layout.slots[s];
+    SlotSpan& span = layout.spans[s];
     span.writable = !f.interrupted && f.reference_groups == 1 && f.msgid_lines <= 1 &&
                     f.msgstr_lines == 1 && !f.plural && f.canonical && f.value_complete;
     if (!span.writable) continue;
@@ -234,7 +234,7 @@ PoLayout ScanPo(std::string_view text, Catalog& catalog) {
 }
 
 const PoLayout& LayoutOf(const Catalog& catalog, PoLayout& scratch) {
-  if (!catalog.Layout.slots.empty() && catalog.Layout.source == catalog.PoText)
+  if (!catalog.Layout.spans.empty() && catalog.Layout.source == catalog.PoText)
     return catalog.Layout;
   auto tables = std::make_unique<Catalog>();
   try {

@@ -36,8 +36,8 @@ std::string ComposePo(const Catalog& catalog) {
   std::string out;
   out.reserve(text.size() + text.size() / 8 + 64);
   std::size_t copied = 0;
-  for (std::size_t s = 0; s < layout.slots.size(); ++s) {
-    const SlotSpan& span = layout.slots[s];
+  for (std::size_t s = 0; s < layout.spans.size(); ++s) {
+    const SlotSpan& span = layout.spans[s];
     if (!span.writable) continue;
     out.append(text, copied, span.keyword_end - copied);
     out += ' ';
