@@ -1,0 +1,474 @@
+#include "ui/form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTextOption>
+#include <algorithm>
+
+#include "catalog/pot_mod.h"
+#include "check/msg_mod.h"
+#include "platform/text_file_service.h"
+#include "settings/config_file_mod.h"
+#include "ui/common_dialog.h"
+#include "ui/frm_about.h"
+#include "ui/message_box.h"
+#include "ui/pconfig_form.h"
+#include "ui/twips.h"
+
+namespace {
+
+const std::string kConfigPath = ConfigFileMod::kConfigFileName;
+
+// Design sizes, in twips, of the restored window's client area.
+constexpr double kClientWidth = 7275;
+constexpr double kClientHeight = 5670;
+
+QString FromLocal(const std::string& bytes) { return QString::fromLocal8Bit(bytes); }
+std::string ToLocal(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, const char* tooltip,
+                        const QKeySequence& shortcut) {
+  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  if (tooltip) button->setToolTip(QString::fromLatin1(tooltip));
+  button->setShortcut(shortcut);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QPlainTextEdit* MakeTextBox(QWidget* parent, const char* name) {
+  auto* box = new QPlainTextEdit(QString::fromLatin1(name), parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setTabChangesFocus(true);
+  return box;
+}
+
+// The width `label` needs to show `caption` (its own text by default) on one line.
+int CaptionWidth(const QLabel* label, const QString& caption = QString()) {
+  const QString& text = caption.isEmpty() ? label->text() : caption;
+  return label->fontMetrics().horizontalAdvance(text) + 2 * label->margin() + 4;
+}
+
+// Widens `button` when its caption needs more than its design width.
+void FitCaption(QPushButton* button) {
+  if (button->sizeHint().width() > button->width())
+    button->resize(button->sizeHint().width(), button->height());
+}
+
+// Reads right to left and aligns right, or reads left to right and aligns left.
+void SetReadingOrder(QPlainTextEdit* box, bool right_to_left) {
+  box->setLayoutDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
+  QTextOption option = box->document()->defaultTextOption();
+  option.setTextDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
+  option.setAlignment((right_to_left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+  box->document()->setDefaultTextOption(option);
+}
+
+}  // namespace
+
+Form1::Form1(QWidget* parent)
+    : QMainWindow(parent), catalog_(std::make_unique<Catalog>()), CD1(new CommonDialog(this)) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Translate"));
+  BuildControls();
+  BuildMenus();
+
+  // Restored, the window stands in the middle of the screen with the client
+  // area it was designed with, widened where the right-hand column would be
+  // too narrow for its own captions; start-up then shows it maximized.
+  const int least_width = FTrans->x() + FTrans->width() + TwipsToPixelsX(this, 100) +
+                          std::max(CaptionWidth(Label3), CaptionWidth(Label4, "Messages= 2001"));
+  setMinimumWidth(least_width);
+  const QSize client(std::max(least_width, TwipsToPixelsX(this, kClientWidth)),
+                     TwipsToPixelsY(this, kClientHeight));
+  resize(client.width(), client.height() + menuBar()->sizeHint().height());
+  if (QScreen* screen = this->screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+}
+
+Form1::~Form1() = default;
+
+void Form1::BuildControls() {
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("client"));
+  setCentralWidget(client);
+
+  FTrans = new QFrame(client);
+  FTrans->setObjectName(QStringLiteral("FTrans"));
+  FTrans->setFrameShape(QFrame::Box);
+  FTrans->setFrameShadow(QFrame::Sunken);
+  SetTwipsGeometry(FTrans, 240, 240, 6495, 4575);
+
+  Label1 = MakeLabel(FTrans, "Label1", QStringLiteral("English"));
+  SetTwipsGeometry(Label1, 120, 240, 1695, 255);
+  BFirst =
+      MakeButton(FTrans, "BFirst", "<<", "First Message", QKeySequence(Qt::ALT | Qt::Key_Home));
+  SetTwipsGeometry(BFirst, 4680, 240, 375, 315);
+  BPrev = MakeButton(FTrans, "BPrev", "<", "Previous Message", QKeySequence(Qt::ALT | Qt::Key_Up));
+  SetTwipsGeometry(BPrev, 5040, 240, 375, 315);
+  BNext = MakeButton(FTrans, "BNext", ">", "Next Message", QKeySequence(Qt::ALT | Qt::Key_Down));
+  SetTwipsGeometry(BNext, 5400, 240, 375, 315);
+  BLast = MakeButton(FTrans, "BLast", ">>", "Last Message", QKeySequence(Qt::ALT | Qt::Key_End));
+  SetTwipsGeometry(BLast, 5760, 240, 375, 315);
+  for (QPushButton* button : {BFirst, BPrev, BNext, BLast}) button->setEnabled(false);
+
+  Text1 = MakeTextBox(FTrans, "Text1");
+  SetTwipsGeometry(Text1, 120, 600, 6135, 1215);
+  Label2 = MakeLabel(FTrans, "Label2", QStringLiteral("Label2"));
+  SetTwipsGeometry(Label2, 120, 1920, 4455, 255);
+  Text2 = MakeTextBox(FTrans, "Text2");
+  SetTwipsGeometry(Text2, 120, 2280, 6135, 1215);
+  Label5 = MakeLabel(FTrans, "Label5", QString());
+  Label5->setWordWrap(true);
+  Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  SetTwipsGeometry(Label5, 120, 3600, 6135, 855);
+
+  FButtons = new QFrame(client);
+  FButtons->setObjectName(QStringLiteral("FButtons"));
+  FButtons->setFrameShape(QFrame::NoFrame);
+  SetTwipsGeometry(FButtons, 240, 4080, 6615, 1215);
+  Command1 = MakeButton(FButtons, "Command1", "Check Message", nullptr, QKeySequence(Qt::Key_F7));
+  SetTwipsGeometry(Command1, 360, 360, 1335, 495);
+  Command2 = MakeButton(FButtons, "Command2", "Save Message", nullptr,
+                        QKeySequence(Qt::CTRL | Qt::Key_Return));
+  SetTwipsGeometry(Command2, 1680, 360, 1215, 495);
+  // Captions are never cut, and the two buttons never overlap.
+  FitCaption(Command1);
+  FitCaption(Command2);
+  const int gap = TwipsToPixelsX(this, 60);
+  if (Command2->x() < Command1->x() + Command1->width() + gap)
+    Command2->move(Command1->x() + Command1->width() + gap, Command2->y());
+
+  Label3 = MakeLabel(client, "Label3", QStringLiteral("Modules of messages"));
+  Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  SetTwipsGeometry(Label3, 5400, 0, 975, 255);
+  LMod = new QListWidget(client);
+  LMod->setObjectName(QStringLiteral("LMod"));
+  LMod->setSelectionMode(QAbstractItemView::SingleSelection);
+  LMod->setSortingEnabled(false);
+  SetTwipsGeometry(LMod, 5520, 480, 1695, 2595);
+  Label4 = MakeLabel(client, "Label4", QString());
+  SetTwipsGeometry(Label4, 5400, 3120, 1695, 255);
+
+  // The keyboard walks the controls in the order the window was designed with.
+  QWidget* order[] = {LMod, FTrans, Text2, Text1, Command1, BPrev, BNext, BLast, BFirst, Command2};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+
+  connect(LMod, &QListWidget::currentRowChanged, this, [this] { LMod_Click(); });
+  connect(LMod, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    // A click on the row already selected shows its entry again.
+    if (LMod->row(item) == LMod->currentRow()) LMod_Click();
+  });
+  connect(BFirst, &QPushButton::clicked, this, &Form1::BFirst_Click);
+  connect(BPrev, &QPushButton::clicked, this, &Form1::BPrev_Click);
+  connect(BNext, &QPushButton::clicked, this, &Form1::BNext_Click);
+  connect(BLast, &QPushButton::clicked, this, &Form1::BLast_Click);
+  connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+  connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+}
+
+void Form1::BuildMenus() {
+  auto add_menu = [this](const char* name, const char* caption) {
+    QMenu* menu = menuBar()->addMenu(QString::fromLatin1(caption));
+    menu->setObjectName(QString::fromLatin1(name));
+    menu->menuAction()->setObjectName(QString::fromLatin1(name));
+    return menu;
+  };
+  auto add_item = [this](QMenu* menu, const char* name, const char* caption,
+                         const QKeySequence& shortcut, void (Form1::*handler)()) {
+    QAction* action = menu->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+  auto add_separator = [](QMenu* menu, const char* name) {
+    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+  };
+
+  QMenu* file = add_menu("mnu_File", "File");
+  add_item(file, "mnu_Open", "Open", QKeySequence::Open, &Form1::mnu_Open_Click);
+  add_item(file, "mnu_save", "Save", QKeySequence::Save, &Form1::mnu_save_Click);
+  add_item(file, "mnu_saveas", "Save As", QKeySequence::SaveAs, &Form1::mnu_saveas_Click);
+  add_separator(file, "mnu_1");
+  add_item(file, "mnu_Quit", "Quit", QKeySequence::Quit, &Form1::mnu_Quit_Click);
+
+  QMenu* edit = add_menu("mnu_Edit", "Edit");
+  add_item(edit, "mnu_copysame", "Copy String as it is", QKeySequence(Qt::CTRL | Qt::Key_B),
+           &Form1::mnu_copysame_Click);
+  add_separator(edit, "mnu_2");
+  add_item(edit, "mnu_Config", "Configuration", QKeySequence(), &Form1::mnu_Config_Click);
+
+  QMenu* help = add_menu("mnu_Help", "Help");
+  add_item(help, "mnu_about", "About", QKeySequence::HelpContents, &Form1::mnu_about_Click);
+}
+
+void Form1::Load() {
+  settings_ = TranslatorSettings();
+  catalog_->PoText.clear();
+
+  FileSystemObject fso;
+  bool first_run = true;
+  try {
+    if (!fso.fileexists(kConfigPath)) fso.createtextfile(kConfigPath, true, false).Close();
+    first_run = fso.filesize(kConfigPath) == 0;
+  } catch (const FileError&) {
+    // A settings file that cannot be made is treated as a new one each start.
+  }
+  if (first_run) {
+    ShowMessage(this, QStringLiteral("configuration file didn't exist and will be generated "));
+    PConfigForm dialog(settings_, this);
+    dialog.Initorm(0);
+    dialog.exec();
+  }
+
+  charset_setting_ = ConfigFileMod::GetConfig("Charset", kConfigPath);
+  Label2->setText(FromLocal(ConfigFileMod::GetConfig("Language", kConfigPath)) + "(" +
+                  FromLocal(charset_setting_) + ")");
+  SetReadingOrder(Text2, IsRightToLeft(ConfigFileMod::GetConfig("Right To Left", kConfigPath)));
+
+  LMod->clear();
+  Text1->setEnabled(false);
+  Text1->clear();
+  Text2->setEnabled(false);
+  Text2->clear();
+  Label4->setText(QString());
+}
+
+void Form1::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  Resize();
+}
+
+// Only the right-hand column follows the window's width; the two frames keep
+// their design sizes.
+void Form1::Resize() {
+  auto x = [this](int pixels) { return PixelsToTwipsX(this, pixels); };
+  auto y = [this](int pixels) { return PixelsToTwipsY(this, pixels); };
+  SetTwipsGeometry(FTrans, 0, 100, x(FTrans->width()), y(FTrans->height()));
+  const double column_left = x(FTrans->width()) + x(FTrans->x()) + 100;
+  const double column_width = x(frameGeometry().width()) - column_left;
+  SetTwipsGeometry(Label3, column_left, 0, column_width, y(Label3->height()));
+  SetTwipsGeometry(LMod, column_left, y(Label3->height()) * 1.2 + y(Label3->y()),
+                   column_width * 0.8, y(FTrans->height()));
+  SetTwipsGeometry(Label4, column_left, y(LMod->height()) + y(LMod->y()), column_width,
+                   y(Label4->height()));
+  SetTwipsGeometry(FButtons, x(FTrans->x()), y(FTrans->height()) + y(FTrans->y()),
+                   x(FButtons->width()), y(FButtons->height()));
+  update();
+}
+
+QString Form1::BoxText(const QPlainTextEdit* box) {
+  // The raw text keeps non-breaking spaces, which plain text would turn into
+  // spaces; paragraph and line separators are the box's line breaks.
+  QString text = box->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+  text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+  return text;
+}
+
+void Form1::SetBoxText(QPlainTextEdit* box, const QString& text) {
+  QString lines = text;
+  box->setPlainText(lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void Form1::LMod_Click() {
+  const int row = LMod->currentRow();
+  if (row < 0) return;
+  const int slot = LMod->item(row)->data(Qt::UserRole).toInt();
+  SetBoxText(Text1, codec_.Decode(catalog_->MsgIds.at(slot)));
+  SetBoxText(Text2, codec_.Decode(catalog_->MsgStrs.at(slot), &shown_clean_));
+  shown_translation_ = BoxText(Text2);
+  Label5->setText(codec_.Decode(catalog_->MsgComments.at(slot)));
+}
+
+void Form1::SelectRow(int row) {
+  if (row < 0 || row >= LMod->count()) return;
+  if (row == LMod->currentRow())
+    LMod_Click();
+  else
+    LMod->setCurrentRow(row);
+}
+
+void Form1::BFirst_Click() { SelectRow(0); }
+void Form1::BLast_Click() { SelectRow(LMod->count() - 1); }
+void Form1::BNext_Click() {
+  if (LMod->currentRow() != LMod->count() - 1) SelectRow(LMod->currentRow() + 1);
+}
+void Form1::BPrev_Click() {
+  if (LMod->currentRow() > 0) SelectRow(LMod->currentRow() - 1);
+}
+
+void Form1::Command1_Click() {
+  const std::string verdict =
+      MsgMod::CheckMsg(BoxText(Text1).toStdString(), BoxText(Text2).toStdString());
+  ShowMessage(this, QString::fromStdString(verdict));
+}
+
+void Form1::Command2_Click() {
+  const int slot = LMod->currentRow();
+  if (slot < 0) return;
+  const QString edited = BoxText(Text2);
+  // An unedited translation keeps the very bytes it was read with.
+  if (edited != shown_translation_) {
+    const std::optional<std::string> bytes = codec_.Encode(edited);
+    if (!bytes || (!shown_clean_ && edited.contains(QChar::ReplacementCharacter))) {
+      ShowMessage(this, QStringLiteral("The translation holds characters that the catalog's "
+                                       "charset (%1) cannot store. Nothing was stored.")
+                            .arg(codec_.Name()));
+      return;
+    }
+    catalog_->MsgStrs.at(slot) = *bytes;
+    shown_translation_ = edited;
+    shown_clean_ = true;
+  }
+  if (!catalog_->SavesSlot(slot))
+    ShowMessage(this, QStringLiteral("This entry is kept as it stands in the file (plural forms, "
+                                     "or an entry that shares its place with another), so saving "
+                                     "will not write this translation."));
+}
+
+void Form1::mnu_copysame_Click() { SetBoxText(Text2, BoxText(Text1)); }
+
+void Form1::mnu_Open_Click() {
+  FileSystemObject fso;
+  CD1->InitDir = QCoreApplication::applicationDirPath();
+  CD1->FileName = QString();
+  CD1->ShowOpen();
+  if (CD1->FileName.trimmed().isEmpty()) return;
+  const std::string previous_path = catalog_->PoPath;
+  catalog_->PoPath = ToLocal(CD1->FileName);
+  if (!fso.fileexists(catalog_->PoPath)) {
+    ShowMessage(this, QStringLiteral("File not found"));
+    return;
+  }
+
+  // The catalog in force stays whole until the new one has been read.
+  auto loaded = std::make_unique<Catalog>();
+  try {
+    PotMod::LoadPo(catalog_->PoPath, *loaded);
+  } catch (const std::exception&) {
+    catalog_->PoPath = previous_path;
+    ShowMessage(this, QStringLiteral("file format error"));
+    return;
+  }
+  loaded->PoPath = catalog_->PoPath;
+  catalog_ = std::move(loaded);
+  codec_ = CatalogCodec::ForCatalog(*catalog_, charset_setting_);
+
+  Text1->clear();
+  Text2->setEnabled(true);
+  for (QPushButton* button : {BNext, BLast, BPrev, BFirst}) button->setEnabled(true);
+  {
+    const QSignalBlocker quiet(LMod);
+    LMod->clear();
+  }
+  Text2->clear();
+  shown_translation_ = QString();
+
+  const int count = catalog_->EntryCount();
+  {
+    const QSignalBlocker quiet(LMod);
+    for (int slot = 0; slot < count; ++slot) {
+      auto* item = new QListWidgetItem(codec_.Decode(catalog_->MsgMods.at(slot))
+                                           .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+      item->setData(Qt::UserRole, slot);
+      LMod->addItem(item);
+    }
+    LMod->setCurrentRow(-1);
+  }
+  // The list needs a free slot after the last entry; a catalog that fills all
+  // of them is shown but reported.
+  if (count >= kCatalogSlots) {
+    ShowMessage(this, QStringLiteral("file format error"));
+    return;
+  }
+  SelectRow(0);
+  Label4->setText(QStringLiteral("Messages= %1").arg(count));
+}
+
+void Form1::mnu_save_Click() {
+  FileSystemObject fso;
+  const std::string& path = catalog_->PoPath;
+  try {
+    PotMod::ComposePo(*catalog_);
+    // A missing or read-only file is refused before anything is written; the
+    // file is then replaced in one step, never deleted first.
+    if (!fso.fileexists(path)) throw FileError(path, "no such file");
+    if (fso.isreadonly(path)) throw FileError(path, "the file is read-only");
+    PotMod::SavePo(path, *catalog_);
+  } catch (const std::exception&) {
+    ShowMessage(this, QStringLiteral("failed to save file"));
+    return;
+  }
+  ShowMessage(this, QStringLiteral("file saved successfully"));
+}
+
+void Form1::mnu_saveas_Click() {
+  FileSystemObject fso;
+  CD1->InitDir = QStringLiteral("f:\\");
+  CD1->FileName = QString();
+  CD1->ShowSave();
+  if (CD1->FileName.trimmed().isEmpty()) return;
+  const std::string chosen = ToLocal(CD1->FileName);
+
+  if (fso.fileexists(chosen)) {
+    if (ShowMessage(this, QStringLiteral("File already exists overwrite?"), MsgButtons::kYesNo) !=
+        MsgAnswer::kYes)
+      return;
+    catalog_->PoPath = chosen;
+    try {
+      PotMod::ComposePo(*catalog_);
+    } catch (const std::exception&) {
+      ShowMessage(this, QStringLiteral("Failure on saving"));
+      return;
+    }
+    if (fso.isreadonly(chosen) || !fso.fileexists(chosen)) {
+      ShowMessage(this,
+                  QStringLiteral("cann't overwrite file ,check if it's readonly or unreachable"));
+      return;
+    }
+  } else {
+    catalog_->PoPath = chosen;
+  }
+  try {
+    PotMod::SavePo(chosen, *catalog_);
+  } catch (const std::exception&) {
+    ShowMessage(this, QStringLiteral("Failure on saving"));
+    return;
+  }
+  ShowMessage(this, QStringLiteral("file saved successfully"));
+}
+
+void Form1::mnu_Quit_Click() { close(); }
+
+void Form1::mnu_Config_Click() {
+  PConfigForm dialog(settings_, this);
+  dialog.Initorm(1);
+  dialog.exec();
+}
+
+void Form1::mnu_about_Click() {
+  frmAbout about(this);
+  about.exec();
+}

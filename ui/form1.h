@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "catalog/catalog.h"
+#include "settings/translator_settings.h"
+#include "ui/catalog_codec.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class CommonDialog;
+
+// The main window: the catalog's entries in the list on the right, the
+// selected entry's msgid above the translation being edited on the left, and
+// the File, Edit and Help menus. Closing it ends the program, discarding
+// unsaved translations without a question.
+class Form1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit Form1(QWidget* parent = nullptr);
+  ~Form1() override;
+
+  // Start-up: gives the settings their defaults, makes sure the settings file
+  // exists (running the first-run dialog when it is new or empty), captions
+  // the translation box with the language and charset, sets its direction,
+  // and leaves the window empty and waiting for a catalog.
+  void Load();
+
+  // The catalog in force and the settings in memory, for the program's life.
+  Catalog& catalog() { return *catalog_; }
+  TranslatorSettings& settings() { return settings_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenus();
+  void Resize();
+
+  // Message browsing and editing.
+  void LMod_Click();
+  void SelectRow(int row);
+  void BFirst_Click();
+  void BPrev_Click();
+  void BNext_Click();
+  void BLast_Click();
+  void Command1_Click();
+  void Command2_Click();
+  void mnu_copysame_Click();
+
+  // File commands, settings and About.
+  void mnu_Open_Click();
+  void mnu_save_Click();
+  void mnu_saveas_Click();
+  void mnu_Quit_Click();
+  void mnu_Config_Click();
+  void mnu_about_Click();
+
+  // The text of a box with its lines joined by CR LF, and the reverse.
+  static QString BoxText(const QPlainTextEdit* box);
+  static void SetBoxText(QPlainTextEdit* box, const QString& text);
+
+  std::unique_ptr<Catalog> catalog_;
+  TranslatorSettings settings_;
+  // The Charset setting read at start-up: the catalogs' charset when their
+  // header names none that can be converted.
+  std::string charset_setting_;
+  CatalogCodec codec_;
+  // Text2 as last shown from the catalog, to tell an edit from none.
+  QString shown_translation_;
+  bool shown_clean_ = true;
+
+  QFrame* FTrans;
+  QLabel* Label1;
+  QPushButton* BFirst;
+  QPushButton* BPrev;
+  QPushButton* BNext;
+  QPushButton* BLast;
+  QPlainTextEdit* Text1;
+  QLabel* Label2;
+  QPlainTextEdit* Text2;
+  QLabel* Label5;
+  QFrame* FButtons;
+  QPushButton* Command1;
+  QPushButton* Command2;
+  QLabel* Label3;
+  QListWidget* LMod;
+  QLabel* Label4;
+  std::unique_ptr<CommonDialog> CD1;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The program's one kind of message: a modal box with an empty title, no
+// icon, and either an OK button or Yes and No.
+
+enum class MsgButtons { kOk, kYesNo };
+enum class MsgAnswer { kOk, kYes, kNo };
+
+// Shows `prompt` and waits for the answer. A box closed without a button
+// answers kOk for kOk and kNo for kYesNo.
+MsgAnswer ShowMessage(QWidget* parent, const QString& prompt, MsgButtons buttons = MsgButtons::kOk);
+
+// Answers every message in place of the user while it is set: the box is not
+// shown and `responder` gets its prompt and buttons. Pass nullptr to show
+// boxes again. For tests.
+using MessageResponder = std::function<MsgAnswer(const QString& prompt, MsgButtons buttons)>;
+void SetMessageResponder(MessageResponder responder);

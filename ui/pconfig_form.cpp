@@ -1,0 +1,133 @@
+#include "ui/pconfig_form.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/file_error.h"
+#include "settings/config_file_mod.h"
+#include "ui/message_box.h"
+#include "ui/twips.h"
+
+namespace {
+
+const std::string kConfigPath = ConfigFileMod::kConfigFileName;
+
+QString FromSetting(const std::string& value) { return QString::fromLocal8Bit(value); }
+std::string ToSetting(const QString& value) { return value.toLocal8Bit().toStdString(); }
+
+QLabel* AddLabel(QWidget* parent, const char* name, const char* caption, double left, double top,
+                 double width) {
+  auto* label = new QLabel(QString::fromLatin1(caption), parent);
+  label->setObjectName(QString::fromLatin1(name));
+  SetTwipsGeometry(label, left, top, width, 255);
+  return label;
+}
+
+QLineEdit* AddField(QWidget* parent, const char* name, double left, double top, double width,
+                    int max_length) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(QString::fromLatin1(name));
+  field->setMaxLength(max_length);
+  SetTwipsGeometry(field, left, top, width, 285);
+  return field;
+}
+
+}  // namespace
+
+PConfigForm::PConfigForm(TranslatorSettings& settings, QWidget* parent)
+    : QDialog(parent), settings_(settings) {
+  setObjectName(QStringLiteral("PConfigForm"));
+  setWindowTitle(QStringLiteral("Personal information"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+  setModal(true);
+  setFixedSize(TwipsToPixelsX(this, 5070), TwipsToPixelsY(this, 4590));
+
+  auto* frame = new QFrame(this);
+  frame->setObjectName(QStringLiteral("Frame1"));
+  frame->setFrameShape(QFrame::Box);
+  SetTwipsGeometry(frame, 120, 0, 4815, 4455);
+
+  AddLabel(frame, "Label1", "Name", 360, 360, 855);
+  T_Name = AddField(frame, "T_Name", 1320, 360, 3135, 200);
+  AddLabel(frame, "Label2", "Email", 360, 840, 855);
+  T_Mail = AddField(frame, "T_Mail", 1320, 840, 3135, 200);
+  AddLabel(frame, "Label3", "Language", 360, 1320, 855);
+  T_Lang = AddField(frame, "T_Lang", 1320, 1320, 1575, 200);
+  C_RTL = new QCheckBox(QStringLiteral("Right to left"), frame);
+  C_RTL->setObjectName(QStringLiteral("C_RTL"));
+  SetTwipsGeometry(C_RTL, 3000, 1320, 1695, 375);
+  AddLabel(frame, "Label4", "Team Mail", 360, 1800, 855);
+  T_TeamMail = AddField(frame, "T_TeamMail", 1320, 1800, 3135, 200);
+  AddLabel(frame, "Label5", "MIME-Version", 240, 2280, 1575);
+  T_Mime = AddField(frame, "T_Mime", 1920, 2280, 855, 10);
+  AddLabel(frame, "Label7", "Content-Transfer-Encoding", 240, 2760, 2055);
+  T_Encoding = AddField(frame, "T_Encoding", 2400, 2760, 855, 10);
+  AddLabel(frame, "Label6", "Content-Type:", 240, 3240, 975);
+  T_Content = AddField(frame, "T_Content", 1320, 3240, 855, 10);
+  AddLabel(frame, "Label8", "Charset", 2400, 3240, 975);
+  T_Charset = AddField(frame, "T_Charset", 3600, 3240, 855, 10);
+
+  auto* save = new QPushButton(QStringLiteral("Save"), frame);
+  save->setObjectName(QStringLiteral("Command1"));
+  SetTwipsGeometry(save, 1440, 3720, 855, 495);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), frame);
+  cancel->setObjectName(QStringLiteral("Command2"));
+  SetTwipsGeometry(cancel, 2280, 3720, 855, 495);
+  save->setAutoDefault(false);
+  cancel->setAutoDefault(false);
+
+  // The keyboard walks the fields in the order the form was designed with.
+  QWidget* order[] = {T_Charset,  cancel, save,   T_Encoding, T_Content, T_Mime,
+                      T_TeamMail, T_Lang, T_Mail, T_Name,     C_RTL};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+
+  connect(save, &QPushButton::clicked, this, &PConfigForm::Save);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void PConfigForm::Initorm(const std::int32_t& TheState) {
+  if (TheState == 0) {
+    try {
+      ConfigFileMod::CreateConfig(kConfigPath, settings_);
+    } catch (const FileError&) {
+      // The fields then show what the file holds, if anything.
+    }
+  }
+  auto fill = [](QLineEdit* field, const char* key) {
+    field->setText(FromSetting(ConfigFileMod::GetConfig(key, kConfigPath)));
+  };
+  fill(T_Name, "Name");
+  fill(T_Mail, "EMail");
+  fill(T_Lang, "Language");
+  fill(T_TeamMail, "Team Mail");
+  fill(T_Mime, "Mime Type");
+  fill(T_Content, "Content Type");
+  fill(T_Encoding, "Content Encoding");
+  fill(T_Charset, "Charset");
+  C_RTL->setChecked(IsRightToLeft(ConfigFileMod::GetConfig("Right To Left", kConfigPath)));
+}
+
+void PConfigForm::Save() {
+  settings_.CfgName = ToSetting(T_Name->text());
+  settings_.CfgEMail = ToSetting(T_Mail->text());
+  settings_.CfgLanguage = ToSetting(T_Lang->text());
+  settings_.CfgTeamMail = ToSetting(T_TeamMail->text());
+  settings_.CfgMimeType = ToSetting(T_Mime->text());
+  settings_.CfgContentType = ToSetting(T_Content->text());
+  settings_.CfgContentEncoding = ToSetting(T_Encoding->text());
+  settings_.CfgCharset = ToSetting(T_Charset->text());
+  settings_.CfgRightToLeft = C_RTL->isChecked() ? "true" : "False";
+  try {
+    ConfigFileMod::SaveConfig(kConfigPath, settings_);
+  } catch (const FileError& e) {
+    // The settings stay in force for this run; the translator learns that the
+    // file did not take them, and the dialog closes as usual.
+    ShowMessage(this,
+                QStringLiteral("cannot save the settings: ") + QString::fromLocal8Bit(e.what()));
+  }
+  accept();
+}

@@ -1,0 +1,28 @@
+#include "ui/twips.h"
+
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kTwipsPerInch = 1440.0;
+}
+
+int TwipsToPixelsX(const QWidget* widget, double twips) {
+  return static_cast<int>(std::lround(twips * widget->logicalDpiX() / kTwipsPerInch));
+}
+int TwipsToPixelsY(const QWidget* widget, double twips) {
+  return static_cast<int>(std::lround(twips * widget->logicalDpiY() / kTwipsPerInch));
+}
+double PixelsToTwipsX(const QWidget* widget, int pixels) {
+  return pixels * kTwipsPerInch / widget->logicalDpiX();
+}
+double PixelsToTwipsY(const QWidget* widget, int pixels) {
+  return pixels * kTwipsPerInch / widget->logicalDpiY();
+}
+
+void SetTwipsGeometry(QWidget* widget, double left, double top, double width, double height) {
+  widget->setGeometry(TwipsToPixelsX(widget, left), TwipsToPixelsY(widget, top),
+                      std::max(0, TwipsToPixelsX(widget, width)),
+                      std::max(0, TwipsToPixelsY(widget, height)));
+}
