@@ -1,0 +1,84 @@
+#include "tests/ui/ui_harness.h"
+
+#include <QAction>
+#include <QTimer>
+
+#include "tests/test_support.h"
+
+void UiTest::SetUp() {
+  dir_ = std::make_unique<TempDir>();
+  old_cwd_ = std::filesystem::current_path();
+  std::filesystem::current_path(dir_->path());
+  SetMessageResponder([this](const QString& prompt, MsgButtons buttons) {
+    messages_.push_back(prompt);
+    MsgAnswer answer = buttons == MsgButtons::kYesNo ? MsgAnswer::kNo : MsgAnswer::kOk;
+    if (!answers_.empty()) {
+      answer = answers_.front();
+      answers_.pop_front();
+    }
+    return answer;
+  });
+  CommonDialog::SetChooser([this](CommonDialog::Mode, const QString&) {
+    if (choices_.empty()) return QString();
+    QString choice = choices_.front();
+    choices_.pop_front();
+    return choice;
+  });
+}
+
+void UiTest::TearDown() {
+  form_.reset();
+  SetMessageResponder(nullptr);
+  CommonDialog::SetChooser(nullptr);
+  std::filesystem::current_path(old_cwd_);
+  dir_.reset();
+}
+
+void UiTest::WriteSettings(const std::string& language, const std::string& charset,
+                           const std::string& right_to_left) {
+  WriteBytes(dir_->File("Trans.cfg"), "# Translation configuration File\r\nName=Tester\r\nLanguage=" +
+                                          language + "\r\nCharset=" + charset +
+                                          "\r\nRight To Left=" + right_to_left + "\r\n");
+}
+
+Form1& UiTest::Start() {
+  form_ = std::make_unique<Form1>();
+  form_->Load();
+  form_->showMaximized();
+  QApplication::processEvents();
+  return *form_;
+}
+
+void UiTest::RunWhenModal(std::function<void(QWidget* dialog)> action) {
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [action, poll] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      action(modal);
+      return;
+    }
+    QTimer::singleShot(5, *poll);
+  };
+  QTimer::singleShot(0, *poll);
+}
+
+void UiTest::Trigger(const char* name) {
+  QAction* action = form_->findChild<QAction*>(QString::fromLatin1(name));
+  ASSERT_NE(action, nullptr) << name;
+  action->trigger();
+}
+
+void UiTest::Click(const char* name) {
+  QPushButton* button = Find<QPushButton>(name);
+  ASSERT_NE(button, nullptr);
+  button->click();
+}
+
+void UiTest::OpenFile(const std::string& path) {
+  Choose(path);
+  Trigger("mnu_Open");
+}
+
+void UiTest::TypeTranslation(const QString& text) {
+  QString lines = text;
+  Find<QPlainTextEdit>("Text2")->setPlainText(lines.replace("\r\n", "\n"));
+}

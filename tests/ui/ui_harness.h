@@ -1,0 +1,77 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QString>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+#include "ui/common_dialog.h"
+#include "ui/form1.h"
+#include "ui/message_box.h"
+
+// Drives the windows as a user would, under the offscreen platform: every
+// test runs in a fresh working folder (where "Trans.cfg" lives), message boxes
+// are answered from a queue and recorded, and file choosers return queued
+// paths. Modal dialogs are driven with RunWhenModal.
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The folder the program runs in.
+  TempDir& dir() { return *dir_; }
+  // Writes a settings file whose Right To Left value is `right_to_left`.
+  void WriteSettings(const std::string& language = "Arabic", const std::string& charset = "CP1256",
+                     const std::string& right_to_left = "True");
+
+  // Starts the program exactly as main does, up to the event loop.
+  Form1& Start();
+  Form1& form() { return *form_; }
+
+  // The next message boxes' answers (kOk when the queue is empty).
+  void Answer(MsgAnswer answer) { answers_.push_back(answer); }
+  // The prompts shown so far, oldest first.
+  const std::vector<QString>& messages() const { return messages_; }
+  // The next file choosers' choices ("" cancels).
+  void Choose(const std::string& path) { choices_.push_back(QString::fromStdString(path)); }
+
+  // Runs `action` on the next modal dialog once it is showing.
+  static void RunWhenModal(std::function<void(QWidget* dialog)> action);
+
+  // Finds a child of the main window by its object name; fails when missing.
+  template <typename T>
+  T* Find(const char* name) {
+    T* widget = form_->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  // Triggers the menu item named `name`.
+  void Trigger(const char* name);
+  // Clicks the button named `name`.
+  void Click(const char* name);
+
+  // Opens `path` through File > Open.
+  void OpenFile(const std::string& path);
+  // What the translation box holds, its lines joined by CR LF.
+  QString Text2() { return Find<QPlainTextEdit>("Text2")->toPlainText().replace("\n", "\r\n"); }
+  QString Text1() { return Find<QPlainTextEdit>("Text1")->toPlainText().replace("\n", "\r\n"); }
+  void TypeTranslation(const QString& text);
+
+ private:
+  std::unique_ptr<TempDir> dir_;
+  std::filesystem::path old_cwd_;
+  std::unique_ptr<Form1> form_;
+  std::deque<MsgAnswer> answers_;
+  std::vector<QString> messages_;
+  std::deque<QString> choices_;
+};
