@@ -1,0 +1,125 @@
+// Drives the catalog reader and writer from the command line, so that a script
+// can hand the files they produce to gettext, polib and Babel.
+//
+//   po_resave IN OUT EDITS   read IN, put the translations in EDITS into their
+//                            slots, save the catalog as OUT
+//   po_resave --writable IN  print, one a line, the slots whose translation a
+//                            save writes
+//   po_resave --entries IN   print the number of listed entries
+//
+// EDITS is a sequence of records "<slot> <length>\n<length bytes>\n". The
+// bytes are taken as they stand, so a translation may hold quotes,
+// backslashes, CR, LF or any byte of a legacy charset; an empty file means a
+// save without edits.
+
+#include <cstdint>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "catalog/pot_mod.h"
+
+namespace {
+
+struct Edit {
+  std::int32_t slot = 0;
+  std::string text;
+};
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(path + ": cannot open the edits");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw std::runtime_error(path + ": cannot read the edits");
+  return bytes;
+}
+
+// Reads the decimal number at `pos` and the single `delimiter` after it.
+std::int64_t ReadNumber(std::string_view bytes, std::size_t& pos, char delimiter,
+                        const std::string& path) {
+  const std::size_t start = pos;
+  std::int64_t value = 0;
+  while (pos < bytes.size() && bytes[pos] >= '0' && bytes[pos] <= '9') {
+    value = value * 10 + (bytes[pos] - '0');
+    if (value > (std::int64_t{1} << 40))
+      throw std::runtime_error(path + ": number too large at byte " + std::to_string(start));
+    ++pos;
+  }
+  if (pos == start || pos >= bytes.size() || bytes[pos] != delimiter)
+    throw std::runtime_error(path + ": malformed record header at byte " + std::to_string(start));
+  ++pos;
+  return value;
+}
+
+std::vector<Edit> ParseEdits(const std::string& path) {
+  const std::string bytes = ReadWholeFile(path);
+  std::vector<Edit> edits;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const std::int64_t slot = ReadNumber(bytes, pos, ' ', path);
+    const std::int64_t length = ReadNumber(bytes, pos, '\n', path);
+    if (slot >= kCatalogSlots)
+      throw std::runtime_error(path + ": no catalog slot " + std::to_string(slot));
+    // The trailing LF keeps records apart and catches a wrong length early.
+    if (static_cast<std::uint64_t>(length) + 1 > bytes.size() - pos ||
+        bytes[pos + static_cast<std::size_t>(length)] != '\n')
+      throw std::runtime_error(path + ": record for slot " + std::to_string(slot) +
+                               " does not hold " + std::to_string(length) + " bytes");
+    edits.push_back(
+        {static_cast<std::int32_t>(slot), bytes.substr(pos, static_cast<std::size_t>(length))});
+    pos += static_cast<std::size_t>(length) + 1;
+  }
+  return edits;
+}
+
+int Usage() {
+  std::cerr << "usage: po_resave IN OUT EDITS\n"
+               "       po_resave --writable IN\n"
+               "       po_resave --entries IN\n";
+  return 2;
+}
+
+int Run(const std::vector<std::string>& args) {
+  // The catalog holds several thousand strings; keep it off the stack.
+  auto catalog = std::make_unique<Catalog>();
+  if (args.size() == 2 && args[0] == "--writable") {
+    PotMod::LoadPo(args[1], *catalog);
+    for (std::int32_t slot = 0; slot < kCatalogSlots; ++slot)
+      if (catalog->SavesSlot(slot)) std::cout << slot << '\n';
+    return 0;
+  }
+  if (args.size() == 2 && args[0] == "--entries") {
+    PotMod::LoadPo(args[1], *catalog);
+    std::cout << catalog->EntryCount() << '\n';
+    return 0;
+  }
+  if (args.size() != 3 || args[0].starts_with("--")) return Usage();
+
+  const std::vector<Edit> edits = ParseEdits(args[2]);
+  PotMod::LoadPo(args[0], *catalog);
+  catalog->PoPath = args[0];
+  for (const Edit& edit : edits) catalog->MsgStrs.at(edit.slot) = edit.text;
+  PotMod::SavePo(args[1], *catalog);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    const int rc = Run(args);
+    std::cout.flush();
+    return std::cout ? rc : 1;
+  } catch (const std::exception& e) {
+    std::cerr << "po_resave: " << e.what() << '\n';
+    return 1;
+  }
+}
