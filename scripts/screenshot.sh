@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Starts the editor in a virtual X display, opens a catalog through File >
+# Open as a user would, and saves a screenshot of the whole screen.
+#   scripts/screenshot.sh [CATALOG.po] [OUT.png] [--wm]
+# Without CATALOG it builds an Arabic one from the system's compiled catalogs.
+# --wm runs openbox as the window manager, so the window opens maximized;
+# without it the window shows at its restored size and place.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+ensure_packages "${TRANSLATE_PACKAGES[@]}" xvfb xauth x11-utils imagemagick xdotool openbox fonts-dejavu-core
+
+catalog=${1:-}
+out=${2:-screenshot.png}
+wm=${3:-}
+build=${TRANSLATE_BUILD_DIR:-build}
+cmake -S . -B "$build" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target translate >/dev/null
+
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+if [ -z "$catalog" ]; then
+  mo=/usr/share/locale/ar/LC_MESSAGES/glib20.mo
+  [ -f "$mo" ] || mo=$(ls /usr/share/locale/ar/LC_MESSAGES/*.mo | head -n 1)
+  msgunfmt "$mo" | awk 'BEGIN{n=0} /^msgid / && seen {print "#: src/main.c:" ++n} /^msgid /{seen=1} {print}' \
+    > "$work/ar.po"
+  catalog="$work/ar.po"
+fi
+catalog=$(realpath "$catalog")
+printf '# Translation configuration File\r\nName=Tester\r\nLanguage=Arabic\r\nCharset=UTF-8\r\nRight To Left=True\r\n' \
+  > "$work/Trans.cfg"
+
+display=:$((90 + RANDOM % 9))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+sleep 1
+export DISPLAY=$display
+[ "$wm" = "--wm" ] && { openbox >/dev/null 2>&1 & sleep 1; }
+(cd "$work" && "$OLDPWD/$build/ui/translate" >/dev/null 2>&1 &)
+window=$(xdotool search --sync --onlyvisible --name '^Translate$' | head -n 1)
+sleep 0.5
+# Without a window manager nothing gives the window the keyboard by itself.
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+o
+dialog=$(xdotool search --sync --onlyvisible --name '^Open File$' | head -n 1)
+xdotool windowfocus --sync "$dialog"
+sleep 0.5
+xdotool type --delay 5 "$catalog"
+xdotool key Return
+sleep 1
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+# A few entries on, where the translations are Arabic prose.
+for _ in 1 2 3 4 5; do xdotool key alt+Down; done
+sleep 0.5
+import -window root "$out"
+echo "saved $out"
