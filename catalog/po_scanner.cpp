@@ -3,6 +3,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "check/msg_mod.h"
 #include "platform/file_error.h"
 
@@ -19,6 +23,24 @@ struct Line {
   std::size_t next = 0;
 };
 
+// The position of the first LF at or after `from`, or text.size(). Lines are
+// short, so this stays inline rather than paying for a library call per line.
+inline std::size_t FindLineFeed(std::string_view text, std::size_t from) {
+  const char* const data = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (i < n && data[i] != '\n') ++i;
+  return i;
+}
+
 class LineCursor {
  public:
   explicit LineCursor(std::string_view text) : text_(text) {}
@@ -27,9 +49,8 @@ class LineCursor {
   bool Advance() {
     if (pos_ >= text_.size()) return false;
     line_.start = pos_;
-    const void* lf = std::memchr(text_.data() + pos_, '\n', text_.size() - pos_);
-    std::size_t end = lf ? static_cast<const char*>(lf) - text_.data() : text_.size();
-    line_.next = lf ? end + 1 : end;
+    std::size_t end = FindLineFeed(text_, pos_);
+    line_.next = end < text_.size() ? end + 1 : end;
     if (end > pos_ && text_[end - 1] == '\r') --end;
     line_.content_end = end;
     pos_ = line_.next;

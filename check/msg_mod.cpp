@@ -9,14 +9,6 @@
 
 namespace MsgMod {
 
-std::string_view TrimSpaces(std::string_view text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && text[first] == ' ') ++first;
-  while (last > first && text[last - 1] == ' ') --last;
-  return text.substr(first, last - first);
-}
-
 std::string StripQuotes(const std::string& text) {
   const std::string_view trimmed = TrimSpaces(text);
   if (trimmed.size() < 2)

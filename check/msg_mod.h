@@ -10,7 +10,13 @@
 namespace MsgMod {
 
 // The text trimmed of spaces at both ends (only the space character; tabs stay).
-std::string_view TrimSpaces(std::string_view text);
+inline std::string_view TrimSpaces(std::string_view text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && text[first] == ' ') ++first;
+  while (last > first && text[last - 1] == ' ') --last;
+  return text.substr(first, last - first);
+}
 
 // The trimmed `text` less its first and last character, whatever they are:
 // "\"Hello\"" gives Hello. Throws std::invalid_argument when the trimmed text
