@@ -1,108 +1,122 @@
-// Loading, composing and saving a 2001-entry catalog, each beside the bare
-// operation it should stay close to: reading the file, copying the text once,
-// and replacing the file through QSaveFile.
+// Loading, composing and saving catalogs, each beside the bare operation it
+// should stay close to: reading the file into a string, copying the text
+// once, and replacing the file through QSaveFile.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QSaveFile>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
+#include "bench/bench_catalogs.h"
+#include "bench/ratio_reporter.h"
 #include "catalog/catalog.h"
 #include "catalog/pot_mod.h"
 
 namespace {
 
-// About 400 KB: 2001 entries with comments, references, a two-line msgid and
-// a two-line translation each.
-std::string GeneratedCatalog() {
-  std::string text = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
-  for (int i = 0; i < 2001; ++i) {
-    const std::string n = std::to_string(i);
-    text += "\n#. Shown in the status bar\n#: src/module" + n + ".c:" + n +
-            "\n#, c-format\nmsgid \"\"\n\"" + std::string(50, 'a') + " %s " + n + "\\n\"\n\"" +
-            std::string(30, 'b') + "\"\nmsgstr \"\"\n\"" + std::string(50, 'c') + " %s\\n\"\n\"" +
-            std::string(30, 'd') + "\"\n";
-  }
-  return text;
-}
-
-class Fixture {
- public:
-  Fixture() {
-    dir_ = std::filesystem::temp_directory_path() / ("translate-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    path_ = (dir_ / "catalog.po").string();
-    out_path_ = (dir_ / "saved.po").string();
-    std::ofstream(path_, std::ios::binary) << GeneratedCatalog();
-    PotMod::LoadPo(path_, *catalog_);
-  }
-  ~Fixture() { std::filesystem::remove_all(dir_); }
-  const std::string& path() const { return path_; }
-  const std::string& out_path() const { return out_path_; }
-  Catalog& catalog() { return *catalog_; }
-
- private:
-  std::filesystem::path dir_;
-  std::string path_, out_path_;
-  std::unique_ptr<Catalog> catalog_ = std::make_unique<Catalog>();
+struct Subject {
+  std::string path;
+  std::string out_path;
+  std::unique_ptr<Catalog> catalog = std::make_unique<Catalog>();
 };
 
-Fixture& Shared() {
-  static Fixture fixture;
-  return fixture;
+// 0: the generated catalog, 1: the real one.
+Subject& Catalogs(int which) {
+  static Subject subjects[2];
+  static const bool ready = [] {
+    const std::string texts[2] = {GeneratedCatalog(), RealCatalog()};
+    for (int i = 0; i < 2; ++i) {
+      if (texts[i].empty()) continue;
+      subjects[i].path = WriteBenchFile("in" + std::to_string(i) + ".po", texts[i]);
+      subjects[i].out_path = WriteBenchFile("out" + std::to_string(i) + ".po", "");
+      PotMod::LoadPo(subjects[i].path, *subjects[i].catalog);
+    }
+    return true;
+  }();
+  (void)ready;
+  return subjects[which];
 }
 
-void BM_BareRead(benchmark::State& state) {
+bool Skip(benchmark::State& state, const Subject& subject) {
+  if (!subject.path.empty()) return false;
+  state.SkipWithError("no compiled Arabic catalog on this system");
+  return true;
+}
+
+void BareRead(benchmark::State& state) {
+  const Subject& s = Catalogs(static_cast<int>(state.range(0)));
+  if (Skip(state, s)) return;
   for (auto _ : state) {
-    QFile file(QString::fromStdString(Shared().path()));
+    QFile file(QString::fromStdString(s.path));
     file.open(QIODevice::ReadOnly);
     std::string text(static_cast<std::size_t>(file.size()), '\0');
     file.read(text.data(), file.size());
     benchmark::DoNotOptimize(text.data());
   }
 }
-BENCHMARK(BM_BareRead);
 
-void BM_LoadPo(benchmark::State& state) {
+void LoadPo(benchmark::State& state) {
+  const Subject& s = Catalogs(static_cast<int>(state.range(0)));
+  if (Skip(state, s)) return;
   auto catalog = std::make_unique<Catalog>();
-  for (auto _ : state) PotMod::LoadPo(Shared().path(), *catalog);
+  for (auto _ : state) PotMod::LoadPo(s.path, *catalog);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(catalog->PoText.size()));
 }
-BENCHMARK(BM_LoadPo);
 
-void BM_CopyText(benchmark::State& state) {
+void CopyText(benchmark::State& state) {
+  const Subject& s = Catalogs(static_cast<int>(state.range(0)));
+  if (Skip(state, s)) return;
   for (auto _ : state) {
-    std::string copy = Shared().catalog().PoText;
+    std::string copy = s.catalog->PoText;
     benchmark::DoNotOptimize(copy.data());
   }
 }
-BENCHMARK(BM_CopyText);
 
-void BM_ComposePo(benchmark::State& state) {
-  Catalog& catalog = Shared().catalog();
-  for (auto _ : state) benchmark::DoNotOptimize(PotMod::ComposePo(catalog));
+void ComposePo(benchmark::State& state) {
+  const Subject& s = Catalogs(static_cast<int>(state.range(0)));
+  if (Skip(state, s)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(PotMod::ComposePo(*s.catalog));
 }
-BENCHMARK(BM_ComposePo);
 
-void BM_BareSave(benchmark::State& state) {
-  const std::string& text = Shared().catalog().PoText;
+void BareSave(benchmark::State& state) {
+  const Subject& s = Catalogs(static_cast<int>(state.range(0)));
+  if (Skip(state, s)) return;
+  const std::string& text = s.catalog->PoText;
   for (auto _ : state) {
-    QSaveFile file(QString::fromStdString(Shared().out_path()));
+    QSaveFile file(QString::fromStdString(s.out_path));
     file.open(QIODevice::WriteOnly);
     file.write(text.data(), static_cast<qint64>(text.size()));
     file.commit();
   }
 }
-BENCHMARK(BM_BareSave);
 
-void BM_SavePo(benchmark::State& state) {
-  for (auto _ : state) PotMod::SavePo(Shared().out_path(), Shared().catalog());
+void SavePo(benchmark::State& state) {
+  const Subject& s = Catalogs(static_cast<int>(state.range(0)));
+  if (Skip(state, s)) return;
+  for (auto _ : state) PotMod::SavePo(s.out_path, *s.catalog);
 }
-BENCHMARK(BM_SavePo);
+
+// Argument 0 is the generated catalog, 1 the real one.
+BENCHMARK(BareRead)->Arg(0)->Arg(1);
+BENCHMARK(LoadPo)->Arg(0)->Arg(1);
+BENCHMARK(CopyText)->Arg(0)->Arg(1);
+BENCHMARK(ComposePo)->Arg(0)->Arg(1);
+BENCHMARK(BareSave)->Arg(0)->Arg(1);
+BENCHMARK(SavePo)->Arg(0)->Arg(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::vector<RatioReporter::Ratio> ratios;
+  for (const char* arg : {"/0", "/1"}) {
+    const std::string a = arg;
+    ratios.push_back({"LoadPo" + a, "BareRead" + a, 5});
+    ratios.push_back({"ComposePo" + a, "CopyText" + a, 3});
+    ratios.push_back({"SavePo" + a, "BareSave" + a, 2});
+  }
+  RatioReporter reporter(ratios);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
