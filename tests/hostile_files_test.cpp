@@ -1,0 +1,127 @@
+// Files no editor should meet, and every one of them does sooner or later:
+// each must give a clear exception or a faithful save, never a crash, a hang
+// or a damaged file.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+
+#include "catalog/catalog.h"
+#include "catalog/pot_mod.h"
+#include "platform/file_error.h"
+#include "tests/po_fixtures.h"
+
+namespace {
+
+// Loads `bytes` and, when that succeeds, saves without edits and loads the
+// result again: the listed entries must come back the same.
+void ExpectFaithfulOrRefused(const TempDir& dir, const std::string& bytes, const char* name) {
+  auto catalog = std::make_unique<Catalog>();
+  WriteBytes(dir.File("h.po"), bytes);
+  try {
+    PotMod::LoadPo(dir.File("h.po"), *catalog);
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find(dir.File("h.po")), std::string::npos) << name;
+    return;
+  } catch (const std::out_of_range&) {
+    return;
+  }
+  PotMod::SavePo(dir.File("saved.po"), *catalog);
+  auto again = std::make_unique<Catalog>();
+  PotMod::LoadPo(dir.File("saved.po"), *again);
+  ASSERT_EQ(again->EntryCount(), catalog->EntryCount()) << name;
+  for (int s = 0; s < catalog->EntryCount(); ++s) {
+    ASSERT_EQ(again->MsgMods.at(s), catalog->MsgMods.at(s)) << name;
+    ASSERT_EQ(again->MsgIds.at(s), catalog->MsgIds.at(s)) << name;
+    ASSERT_EQ(again->MsgStrs.at(s), catalog->MsgStrs.at(s)) << name;
+  }
+}
+
+TEST(HostileFilesTest, OddBytesAreReadFaithfullyOrRefusedClearly) {
+  TempDir dir;
+  const std::string ten_mb(10 << 20, 'x');
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"one line of 10 MB", "#: " + ten_mb},
+      {"a translation of 10 MB", "#: a\nmsgid \"A\"\nmsgstr \"" + ten_mb + "\"\n"},
+      {"nul bytes", std::string("#: a\0b\nmsgid \"\0\"\nmsgstr \"x\0y\"\n\n\0\n#: c\n", 37)},
+      {"utf-16 with a byte-order mark",
+       std::string("\xff\xfe#\0:\0 \0a\0\n\0m\0s\0g\0i\0d\0 \0\"\0\"\0\n\0", 30)},
+      {"cr-only line ends", "# header\r#: a\rmsgid \"A\"\rmsgstr \"x\"\r"},
+      {"cr-only after a reference", "#: a\rmsgid \"A\"\rmsgstr \"x\"\r"},
+      {"ends inside a quoted string", "#: a\nmsgid \"A\"\nmsgstr \"unterminated"},
+      {"ends inside a continuation", "#: a\nmsgid \"A\"\nmsgstr \"\"\n\"more"},
+      {"only a reference", "#:"},
+  };
+  for (const Case& c : cases) ExpectFaithfulOrRefused(dir, c.bytes, c.name);
+}
+
+TEST(HostileFilesTest, RandomBytesNeverBreakTheSaveGuarantee) {
+  TempDir dir;
+  std::mt19937 rng(4242);
+  const std::string alphabet = "#:msgidtr\"\\ \r\n\n\n[]0_~|.,x\xd9\x85\0";
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = "#: start\n";
+    const int size = 1 + static_cast<int>(rng() % 400);
+    for (int i = 0; i < size; ++i)
+      bytes += round % 3 == 0 ? static_cast<char>(rng() & 0xff) : alphabet[rng() % alphabet.size()];
+    ExpectFaithfulOrRefused(dir, bytes, "random");
+  }
+}
+
+// Seconds to load and save `text`.
+double LoadAndSaveSeconds(const TempDir& dir, const std::string& text) {
+  WriteBytes(dir.File("big.po"), text);
+  const auto start = std::chrono::steady_clock::now();
+  auto catalog = std::make_unique<Catalog>();
+  PotMod::LoadPo(dir.File("big.po"), *catalog);
+  PotMod::SavePo(dir.File("big-saved.po"), *catalog);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(HostileFilesTest, AHundredMegabyteCatalogStaysLinearAndSmallInMemory) {
+  TempDir dir;
+  // Far beyond the 2001 slots: the tail is copied through as it stands.
+  const std::string small = ManyEntries(100000);
+  std::string large;
+  large.reserve(small.size() * 10);
+  for (int i = 0; i < 20; ++i) large += small;
+  ASSERT_GT(large.size(), 100u << 20);
+
+  const double small_seconds = LoadAndSaveSeconds(dir, small);
+  const double large_seconds = LoadAndSaveSeconds(dir, large);
+  EXPECT_LT(large_seconds, 60 * small_seconds + 0.5)
+      << "5 MB took " << small_seconds << " s, 110 MB took " << large_seconds << " s";
+  // Only the first 2001 entries are rewritten; the rest comes through whole.
+  const std::string saved = ReadBytes(dir.File("big-saved.po"));
+  EXPECT_EQ(saved.substr(saved.size() - 1000), large.substr(large.size() - 1000));
+
+  // The peak memory of a child that loads and saves it, against the file size.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    auto catalog = std::make_unique<Catalog>();
+    PotMod::LoadPo(dir.File("big.po"), *catalog);
+    PotMod::SavePo(dir.File("big-saved.po"), *catalog);
+    struct rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    const double grown_mb = (after.ru_maxrss - before.ru_maxrss) / 1024.0;
+    const double file_mb = static_cast<double>(large.size()) / (1 << 20);
+    _exit(grown_mb < 5 * file_mb ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "loading and saving used more than five times the file's size";
+}
+
+}  // namespace
