@@ -1,0 +1,99 @@
+// What can happen to a catalog's file while it is open, and what the
+// translator is told then: a clear message, and a file that is either saved
+// whole or left exactly as it was.
+#include <sys/resource.h>
+
+#include <QLabel>
+#include <csignal>
+#include <filesystem>
+
+#include "catalog/pot_mod.h"
+#include "tests/po_fixtures.h"
+#include "tests/ui/ui_harness.h"
+
+namespace {
+
+class HostileFilesUiTest : public UiTest {
+ protected:
+  // Opens a fresh catalog of `entries` entries and edits entry 0.
+  std::string OpenEdited(const std::string& name, int entries = 3) {
+    const std::string path = dir().File(name);
+    WriteBytes(path, ManyEntries(entries));
+    OpenFile(path);
+    TypeTranslation("edited");
+    Click("Command2");
+    return path;
+  }
+};
+
+TEST_F(HostileFilesUiTest, TheFileVanishingOrBecomingAFolderFailsTheSaveAndWritesNothing) {
+  WriteSettings();
+  Start();
+  const std::string path = OpenEdited("gone.po");
+  std::filesystem::remove(path);
+  Trigger("mnu_save");
+  EXPECT_EQ(messages().back(), "failed to save file");
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  std::filesystem::create_directory(path);
+  Trigger("mnu_save");
+  EXPECT_EQ(messages().back(), "failed to save file");
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_TRUE(std::filesystem::is_empty(path));
+}
+
+TEST_F(HostileFilesUiTest, AFullDiskDuringSaveKeepsTheOldFile) {
+  WriteSettings();
+  Start();
+  const std::string path = OpenEdited("full.po", 400);
+  const std::string before = ReadBytes(path);
+
+  struct rlimit old_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Trigger("mnu_save");
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(messages().back(), "failed to save file");
+  EXPECT_EQ(ReadBytes(path), before);
+  // Once there is room again, the same catalog saves.
+  Trigger("mnu_save");
+  EXPECT_EQ(messages().back(), "file saved successfully");
+  EXPECT_NE(ReadBytes(path).find("msgstr \"edited\"\r\n"), std::string::npos);
+}
+
+TEST_F(HostileFilesUiTest, SavingThroughASymbolicLinkWritesTheRealFile) {
+  WriteSettings();
+  Start();
+  const std::string real = dir().File("real.po");
+  WriteBytes(real, ManyEntries(3));
+  const std::string link = dir().File("link.po");
+  std::filesystem::create_symlink(real, link);
+  OpenFile(link);
+  TypeTranslation("through the link");
+  Click("Command2");
+  Trigger("mnu_save");
+  EXPECT_EQ(messages().back(), "file saved successfully");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_NE(ReadBytes(real).find("msgstr \"through the link\"\r\n"), std::string::npos);
+}
+
+TEST_F(HostileFilesUiTest, PathsWithSpacesAndNonAsciiLettersOpenAndSave) {
+  WriteSettings();
+  Start();
+  const std::string path = dir().File("ملفات الترجمة é.po");
+  WriteBytes(path, ManyEntries(3));
+  OpenFile(path);
+  EXPECT_EQ(Find<QLabel>("Label4")->text(), "Messages= 3");
+  const std::string copy = dir().File("نسخة copy.po");
+  Choose(copy);
+  Trigger("mnu_saveas");
+  EXPECT_EQ(messages().back(), "file saved successfully");
+  EXPECT_EQ(ReadBytes(copy), ReadBytes(path).empty() ? "" : PotMod::ComposePo(form().catalog()));
+}
+
+}  // namespace
