@@ -30,6 +30,10 @@ QString CatalogCodec::Decode(const std::string& bytes, bool* clean) const {
 std::optional<std::string> CatalogCodec::Encode(const QString& text) const {
   QStringEncoder encoder(name_.toLatin1().constData(), QStringConverter::Flag::Stateless);
   const QByteArray bytes = encoder(text);
+  // Some encoders put "?" for what they cannot store without saying so; only
+  // bytes that read back as the very text are taken.
   if (encoder.hasError()) return std::nullopt;
+  QStringDecoder decoder(name_.toLatin1().constData(), QStringConverter::Flag::Stateless);
+  if (decoder(bytes) != text || decoder.hasError()) return std::nullopt;
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }

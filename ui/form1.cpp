@@ -296,7 +296,8 @@ void Form1::LMod_Click() {
   const int row = LMod->currentRow();
   if (row < 0) return;
   const int slot = LMod->item(row)->data(Qt::UserRole).toInt();
-  SetBoxText(Text1, codec_.Decode(catalog_->MsgIds.at(slot)));
+  SetBoxText(Text1, codec_.Decode(catalog_->MsgIds.at(slot), &msgid_clean_));
+  shown_msgid_ = BoxText(Text1);
   SetBoxText(Text2, codec_.Decode(catalog_->MsgStrs.at(slot), &shown_clean_));
   shown_translation_ = BoxText(Text2);
   Label5->setText(codec_.Decode(catalog_->MsgComments.at(slot)));
@@ -329,10 +330,19 @@ void Form1::Command2_Click() {
   const int slot = LMod->currentRow();
   if (slot < 0) return;
   const QString edited = BoxText(Text2);
-  // An unedited translation keeps the very bytes it was read with.
-  if (edited != shown_translation_) {
+  // An unedited translation keeps the very bytes it was read with, and an
+  // unedited copy of the msgid takes the msgid's bytes.
+  if (edited == shown_msgid_ && edited != shown_translation_) {
+    catalog_->MsgStrs.at(slot) = catalog_->MsgIds.at(slot);
+    shown_translation_ = edited;
+    shown_clean_ = msgid_clean_;
+  } else if (edited != shown_translation_) {
+    // A replacement character shown for bytes the charset could not read
+    // would overwrite those bytes for good.
+    const bool lossy =
+        (!shown_clean_ || !msgid_clean_) && edited.contains(QChar::ReplacementCharacter);
     const std::optional<std::string> bytes = codec_.Encode(edited);
-    if (!bytes || (!shown_clean_ && edited.contains(QChar::ReplacementCharacter))) {
+    if (!bytes || lossy) {
       ShowMessage(this, QStringLiteral("The translation holds characters that the catalog's "
                                        "charset (%1) cannot store. Nothing was stored.")
                             .arg(codec_.Name()));
@@ -385,6 +395,7 @@ void Form1::mnu_Open_Click() {
   }
   Text2->clear();
   shown_translation_ = QString();
+  shown_msgid_ = QString();
 
   const int count = catalog_->EntryCount();
   {

@@ -75,9 +75,13 @@ class Form1 : public QMainWindow {
   // header names none that can be converted.
   std::string charset_setting_;
   CatalogCodec codec_;
-  // Text2 as last shown from the catalog, to tell an edit from none.
+  // Text2 and Text1 as last shown from the catalog, to tell an edit from none
+  // and a copied msgid from typed text, and whether their bytes decoded
+  // without loss.
   QString shown_translation_;
   bool shown_clean_ = true;
+  QString shown_msgid_;
+  bool msgid_clean_ = true;
 
   QFrame* FTrans;
   QLabel* Label1;

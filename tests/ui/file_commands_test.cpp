@@ -1,1 +1,428 @@
+#include <QLabel>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "catalog/pot_mod.h"
+#include "tests/po_fixtures.h"
+#include "tests/test_support.h"
 #include "tests/ui/ui_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kThree =
+    "msgid \"\"\n"
+    "msgstr \"\"\n"
+    "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+    "\n"
+    "#: src/open.c:10\n"
+    "#. menu item\n"
+    "msgid \"Open\"\n"
+    "msgstr \"Ouvrir\"\n"
+    "\n"
+    "#: src/save.c:20\n"
+    "msgid \"Save\"\n"
+    "msgstr \"\"\n"
+    "\n"
+    "#: src/quit.c:30\n"
+    "msgid \"Quit\"\n"
+    "msgstr \"Quitter\"\n";
+
+// A second catalog, to tell which one is in force after a failed Open.
+const std::string kOther =
+    "msgid \"\"\n"
+    "msgstr \"\"\n"
+    "\n"
+    "#: other.c:1\n"
+    "msgid \"Other\"\n"
+    "msgstr \"Autre\"\n";
+
+const QString kSaved = "file saved successfully";
+const QString kSaveFailed = "failed to save file";
+const QString kSaveAsFailed = "Failure on saving";
+const QString kOverwrite = "File already exists overwrite?";
+const QString kCannotOverwrite = "cann't overwrite file ,check if it's readonly or unreachable";
+
+using Messages = std::vector<QString>;
+
+class FileTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    WriteSettings();
+  }
+
+  // Writes kThree to `name` and opens it; the first entry then holds an edit
+  // stored with Save Message, so that a save has something to write.
+  std::string OpenEdited(const std::string& name = "three.po") {
+    const std::string path = dir().File(name);
+    WriteBytes(path, kThree);
+    OpenFile(path);
+    TypeTranslation("Ouvrir un fichier");
+    Click("Command2");
+    return path;
+  }
+
+  // What saving kThree with that edit must write, composed by the core from
+  // a catalog of its own.
+  std::string EditedBytes() {
+    TempDir scratch;
+    auto catalog = LoadText(scratch, kThree);
+    catalog->MsgStrs.at(0) = "Ouvrir un fichier";
+    return PotMod::ComposePo(*catalog);
+  }
+
+  // The names in `folder`, to see that nothing was left behind.
+  static std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  QListWidget* List() { return Find<QListWidget>("LMod"); }
+  QString Label(const char* name) { return Find<QLabel>(name)->text(); }
+};
+
+TEST_F(FileTest, OpenListsTheEntriesAndShowsTheFirst) {
+  Start();
+  const std::string path = dir().File("three.po");
+  WriteBytes(path, kThree);
+  OpenFile(path);
+
+  EXPECT_TRUE(messages().empty());
+  QListWidget* list = List();
+  ASSERT_EQ(list->count(), 3);
+  const char* modules[] = {"#: src/open.c:10", "#: src/save.c:20", "#: src/quit.c:30"};
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_EQ(list->item(row)->text(), modules[row]);
+    EXPECT_EQ(list->item(row)->data(Qt::UserRole), QVariant(row));
+  }
+  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_EQ(Text1(), "Open");
+  EXPECT_EQ(Text2(), "Ouvrir");
+  EXPECT_EQ(Label("Label5"), "#. menu item");
+  EXPECT_EQ(Label("Label4"), "Messages= 3");
+  EXPECT_EQ(form().catalog().PoPath, path);
+  EXPECT_TRUE(Find<QPlainTextEdit>("Text2")->isEnabled());
+  EXPECT_FALSE(Find<QPlainTextEdit>("Text1")->isEnabled());
+  for (const char* name : {"BFirst", "BPrev", "BNext", "BLast"})
+    EXPECT_TRUE(Find<QPushButton>(name)->isEnabled()) << name;
+}
+
+TEST_F(FileTest, CancellingEitherDialogChangesNothing) {
+  Start();
+  const std::string path = OpenEdited();
+  TypeTranslation("still typing");
+  const auto before = Names(dir().path());
+  struct Case {
+    const char* command;
+    const char* choice;
+  };
+  for (const Case& c : {Case{"mnu_Open", ""}, Case{"mnu_Open", "   "}, Case{"mnu_saveas", ""},
+                        Case{"mnu_saveas", "   "}}) {
+    SCOPED_TRACE(std::string(c.command) + " '" + c.choice + "'");
+    Choose(c.choice);
+    Trigger(c.command);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(form().catalog().PoPath, path);
+    EXPECT_EQ(List()->count(), 3);
+    EXPECT_EQ(List()->currentRow(), 0);
+    EXPECT_EQ(Text2(), "still typing");
+    EXPECT_EQ(form().catalog().MsgStrs.at(0), "Ouvrir un fichier");
+  }
+  EXPECT_EQ(Names(dir().path()), before);
+  EXPECT_EQ(ReadBytes(path), kThree);
+}
+
+TEST_F(FileTest, OpeningAMissingFileKeepsTheCatalogButSaveThenFails) {
+  Start();
+  const std::string path = OpenEdited();
+  const std::string missing = dir().File("missing.po");
+  OpenFile(missing);
+  EXPECT_EQ(messages(), Messages{"File not found"});
+  EXPECT_EQ(List()->count(), 3);
+  EXPECT_EQ(Text1(), "Open");
+  EXPECT_EQ(Label("Label4"), "Messages= 3");
+  EXPECT_EQ(form().catalog().MsgStrs.at(0), "Ouvrir un fichier");
+  EXPECT_EQ(form().catalog().PoPath, missing) << "Save now aims at the missing file";
+
+  Trigger("mnu_save");
+  EXPECT_EQ(messages(), (Messages{"File not found", kSaveFailed}));
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_EQ(ReadBytes(path), kThree);
+}
+
+TEST_F(FileTest, AFileThatCannotBeReadLeavesThePreviousCatalogInForce) {
+  Start();
+  const std::string path = OpenEdited();
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  std::string long_header;
+  for (int i = 0; i <= kCatalogSlots; ++i) long_header += "# header line\n";
+  const Case cases[] = {
+      {"no reference line", "msgid \"Other\"\nmsgstr \"Autre\"\n"},
+      {"empty", ""},
+      {"too many lines before the first reference", long_header + kOther},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bad = dir().File("bad.po");
+    WriteBytes(bad, c.text);
+    const std::size_t before = messages().size();
+    OpenFile(bad);
+    ASSERT_EQ(messages().size(), before + 1);
+    EXPECT_EQ(messages().back(), "file format error");
+    EXPECT_EQ(form().catalog().PoPath, path);
+    EXPECT_EQ(List()->count(), 3);
+    EXPECT_EQ(Text1(), "Open");
+    EXPECT_EQ(Label("Label4"), "Messages= 3");
+
+    // The previous catalog goes to its own file, and the bad one is untouched.
+    Trigger("mnu_save");
+    EXPECT_EQ(messages().back(), kSaved);
+    EXPECT_EQ(ReadBytes(path), EditedBytes());
+    EXPECT_EQ(ReadBytes(bad), c.text);
+  }
+}
+
+TEST_F(FileTest, ACatalogThatFillsEverySlotIsListedButReported) {
+  Start();
+  OpenEdited();
+  for (int entries : {kCatalogSlots, kCatalogSlots + 1}) {
+    SCOPED_TRACE(entries);
+    const std::string big = dir().File("big.po");
+    WriteBytes(big, ManyEntries(entries));
+    const std::size_t before = messages().size();
+    OpenFile(big);
+    ASSERT_EQ(messages().size(), before + 1);
+    EXPECT_EQ(messages().back(), "file format error");
+    EXPECT_EQ(List()->count(), kCatalogSlots);
+    EXPECT_EQ(List()->currentRow(), -1);
+    EXPECT_EQ(List()->item(kCatalogSlots - 1)->data(Qt::UserRole), QVariant(kCatalogSlots - 1));
+    EXPECT_EQ(Text1(), "");
+    EXPECT_EQ(Text2(), "");
+    EXPECT_TRUE(Find<QPlainTextEdit>("Text2")->isEnabled());
+    EXPECT_EQ(Label("Label4"), "Messages= 3") << "keeps the previous count";
+    EXPECT_EQ(Label("Label5"), "#. menu item") << "keeps the previous comment";
+    EXPECT_EQ(form().catalog().PoPath, big) << "the new catalog is in force";
+    EXPECT_EQ(form().catalog().MsgStrs.at(2000), "old 2000");
+  }
+}
+
+TEST_F(FileTest, SaveWritesTheStoredTranslationsToTheCurrentFile) {
+  Start();
+  const std::string path = OpenEdited();
+  Trigger("mnu_save");
+  EXPECT_EQ(messages(), Messages{kSaved});
+  EXPECT_EQ(ReadBytes(path), EditedBytes());
+
+  Catalog reloaded;
+  PotMod::LoadPo(path, reloaded);
+  EXPECT_EQ(reloaded.MsgStrs.at(0), "Ouvrir un fichier");
+  EXPECT_EQ(reloaded.MsgStrs.at(1), "");
+  EXPECT_EQ(reloaded.MsgStrs.at(2), "Quitter");
+
+  // Saving again composes from the file as opened, not as last saved.
+  Trigger("mnu_save");
+  EXPECT_EQ(ReadBytes(path), EditedBytes());
+}
+
+TEST_F(FileTest, SaveAsToANewFileMakesItTheCurrentOne) {
+  Start();
+  const std::string path = OpenEdited();
+  const std::string copy = dir().File("copy.po");
+  Choose(copy);
+  Trigger("mnu_saveas");
+  EXPECT_EQ(messages(), Messages{kSaved});
+  EXPECT_EQ(ReadBytes(copy), EditedBytes());
+  EXPECT_EQ(ReadBytes(path), kThree);
+  EXPECT_EQ(form().catalog().PoPath, copy);
+
+  Click("BNext");
+  TypeTranslation("Enregistrer");
+  Click("Command2");
+  Trigger("mnu_save");
+  Catalog reloaded;
+  PotMod::LoadPo(copy, reloaded);
+  EXPECT_EQ(reloaded.MsgStrs.at(1), "Enregistrer");
+  EXPECT_EQ(ReadBytes(path), kThree);
+}
+
+TEST_F(FileTest, SaveAsOntoAnExistingFileAsksFirst) {
+  Start();
+  const std::string path = OpenEdited();
+  const std::string existing = dir().File("existing.po");
+  WriteBytes(existing, kOther);
+
+  // No: nothing written, and Save still goes to the file opened.
+  Answer(MsgAnswer::kNo);
+  Choose(existing);
+  Trigger("mnu_saveas");
+  EXPECT_EQ(messages(), Messages{kOverwrite});
+  EXPECT_EQ(ReadBytes(existing), kOther);
+  EXPECT_EQ(form().catalog().PoPath, path);
+  Trigger("mnu_save");
+  EXPECT_EQ(ReadBytes(path), EditedBytes());
+  EXPECT_EQ(ReadBytes(existing), kOther);
+
+  // Yes: replaced, and current from now on.
+  WriteBytes(path, kThree);
+  Answer(MsgAnswer::kYes);
+  Choose(existing);
+  Trigger("mnu_saveas");
+  EXPECT_EQ(messages(), (Messages{kOverwrite, kSaved, kOverwrite, kSaved}));
+  EXPECT_EQ(ReadBytes(existing), EditedBytes());
+  EXPECT_EQ(form().catalog().PoPath, existing);
+  EXPECT_EQ(ReadBytes(path), kThree);
+}
+
+TEST_F(FileTest, SaveAsOntoAReadOnlyFileAnsweredYesLeavesItAlone) {
+  Start();
+  const std::string path = OpenEdited();
+  const std::string locked = dir().File("locked.po");
+  WriteBytes(locked, kOther);
+  fs::permissions(locked, fs::perms(0444));
+  const auto before = Names(dir().path());
+
+  Answer(MsgAnswer::kYes);
+  Choose(locked);
+  Trigger("mnu_saveas");
+  EXPECT_EQ(messages(), (Messages{kOverwrite, kCannotOverwrite}));
+  EXPECT_EQ(ReadBytes(locked), kOther);
+  EXPECT_EQ(PermissionBits(locked), 0444u);
+  EXPECT_EQ(Names(dir().path()), before);
+  EXPECT_EQ(form().catalog().PoPath, locked);
+
+  Trigger("mnu_save");
+  EXPECT_EQ(messages().back(), kSaveFailed);
+  EXPECT_EQ(ReadBytes(locked), kOther);
+  EXPECT_EQ(ReadBytes(path), kThree);
+}
+
+TEST_F(FileTest, SaveFailsWhenTheCurrentFileCannotBeReplaced) {
+  Start();
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& folder, const std::string& file)> spoil;
+  };
+  const Case cases[] = {
+      {"read-only",
+       [](const fs::path&, const std::string& file) { fs::permissions(file, fs::perms(0444)); }},
+      {"removed", [](const fs::path&, const std::string& file) { fs::remove(file); }},
+      {"folder removed",
+       [](const fs::path& folder, const std::string&) { fs::remove_all(folder); }},
+      {"folder replaced by a file",
+       [](const fs::path& folder, const std::string&) {
+         fs::remove_all(folder);
+         WriteBytes(folder.string(), "not a folder");
+       }},
+      {"folder replaced by an empty one",
+       [](const fs::path& folder, const std::string&) {
+         fs::remove_all(folder);
+         fs::create_directory(folder);
+       }},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir().path() / ("round" + std::to_string(round++));
+    fs::create_directory(folder);
+    const std::string path = (folder / "three.po").string();
+    WriteBytes(path, kThree);
+    OpenFile(path);
+    TypeTranslation("Ouvrir un fichier");
+    Click("Command2");
+    c.spoil(folder, path);
+    const auto top = Names(dir().path());
+    const auto inside = Names(folder);
+    std::string old_bytes;
+    if (fs::is_regular_file(path)) old_bytes = ReadBytes(path);
+    const std::size_t before = messages().size();
+
+    Trigger("mnu_save");
+    ASSERT_EQ(messages().size(), before + 1);
+    EXPECT_EQ(messages().back(), kSaveFailed);
+    EXPECT_EQ(Names(dir().path()), top);
+    EXPECT_EQ(Names(folder), inside) << "nothing half written is left behind";
+    if (!old_bytes.empty()) {
+      EXPECT_EQ(ReadBytes(path), old_bytes);
+    }
+  }
+}
+
+TEST_F(FileTest, SaveAsIntoAFolderThatIsGoneFailsAndLeavesNothing) {
+  Start();
+  const std::string path = OpenEdited();
+  const fs::path gone = dir().path() / "gone";
+  fs::create_directory(gone);
+  fs::remove(gone);
+  const auto before = Names(dir().path());
+  Choose((gone / "copy.po").string());
+  Trigger("mnu_saveas");
+  EXPECT_EQ(messages(), Messages{kSaveAsFailed});
+  EXPECT_EQ(Names(dir().path()), before);
+  EXPECT_EQ(ReadBytes(path), kThree);
+}
+
+TEST_F(FileTest, SavingBeforeAnyOpenFailsAndTouchesNoFile) {
+  Start();
+  const std::string existing = dir().File("existing.po");
+  WriteBytes(existing, kOther);
+  const auto before = Names(dir().path());
+
+  Trigger("mnu_save");
+  EXPECT_EQ(messages(), Messages{kSaveFailed});
+
+  Choose(dir().File("new.po"));
+  Trigger("mnu_saveas");
+  EXPECT_EQ(messages(), (Messages{kSaveFailed, kSaveAsFailed}));
+
+  Answer(MsgAnswer::kYes);
+  Choose(existing);
+  Trigger("mnu_saveas");
+  EXPECT_EQ(messages(), (Messages{kSaveFailed, kSaveAsFailed, kOverwrite, kSaveAsFailed}));
+
+  EXPECT_EQ(Names(dir().path()), before);
+  EXPECT_EQ(ReadBytes(existing), kOther);
+}
+
+TEST_F(FileTest, NamesWithSpacesAndNonLatinLettersAreOpenedAndSaved) {
+  Start();
+  const fs::path folder = dir().path() / "my files";
+  fs::create_directory(folder);
+  const std::string path = (folder / "\xd9\x85\xd9\x84\xd9\x81 1.po").string();
+  WriteBytes(path, kThree);
+  OpenFile(path);
+  ASSERT_EQ(List()->count(), 3);
+  TypeTranslation("Ouvrir un fichier");
+  Click("Command2");
+  Trigger("mnu_save");
+  const std::string copy = (folder / "\xd9\x86\xd8\xb3\xd8\xae\xd8\xa9.po").string();
+  Choose(copy);
+  Trigger("mnu_saveas");
+  EXPECT_EQ(messages(), (Messages{kSaved, kSaved}));
+  EXPECT_EQ(ReadBytes(path), EditedBytes());
+  EXPECT_EQ(ReadBytes(copy), EditedBytes());
+  EXPECT_EQ(form().catalog().PoPath, copy);
+}
+
+TEST_F(FileTest, QuitDiscardsUnsavedWorkWithoutAQuestion) {
+  Start();
+  const std::string path = OpenEdited();
+  TypeTranslation("still typing");
+  ASSERT_TRUE(form().isVisible());
+  Trigger("mnu_Quit");
+  QApplication::processEvents();
+  EXPECT_FALSE(form().isVisible());
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(ReadBytes(path), kThree);
+}
+
+}  // namespace
