@@ -66,12 +66,6 @@ int CaptionWidth(const QLabel* label, const QString& caption = QString()) {
   return label->fontMetrics().horizontalAdvance(text) + 2 * label->margin() + 4;
 }
 
-// Widens `button` when its caption needs more than its design width.
-void FitCaption(QPushButton* button) {
-  if (button->sizeHint().width() > button->width())
-    button->resize(button->sizeHint().width(), button->height());
-}
-
 // Reads right to left and aligns right, or reads left to right and aligns left.
 void SetReadingOrder(QPlainTextEdit* box, bool right_to_left) {
   box->setLayoutDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
@@ -152,12 +146,9 @@ void Form1::BuildControls() {
   Command2 = MakeButton(FButtons, "Command2", "Save Message", nullptr,
                         QKeySequence(Qt::CTRL | Qt::Key_Return));
   SetTwipsGeometry(Command2, 1680, 360, 1215, 495);
-  // Captions are never cut, and the two buttons never overlap.
-  FitCaption(Command1);
-  FitCaption(Command2);
-  const int gap = TwipsToPixelsX(this, 60);
-  if (Command2->x() < Command1->x() + Command1->width() + gap)
-    Command2->move(Command1->x() + Command1->width() + gap, Command2->y());
+  // Captions are never cut, and neighbours never overlap.
+  FitRow({Command1, Command2});
+  FitRow({BFirst, BPrev, BNext, BLast}, 0);
 
   Label3 = MakeLabel(client, "Label3", QStringLiteral("Modules of messages"));
   Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -246,6 +237,7 @@ void Form1::Load() {
   Label2->setText(FromLocal(ConfigFileMod::GetConfig("Language", kConfigPath)) + "(" +
                   FromLocal(charset_setting_) + ")");
   SetReadingOrder(Text2, IsRightToLeft(ConfigFileMod::GetConfig("Right To Left", kConfigPath)));
+  SetReadingOrder(Text1, false);
 
   LMod->clear();
   Text1->setEnabled(false);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "platform/file_error.h"
 #include "settings/config_file_mod.h"
@@ -31,7 +32,11 @@ QLineEdit* AddField(QWidget* parent, const char* name, double left, double top, 
   auto* field = new QLineEdit(parent);
   field->setObjectName(QString::fromLatin1(name));
   field->setMaxLength(max_length);
+  field->setProperty("typingLimit", max_length);
   SetTwipsGeometry(field, left, top, width, 285);
+  // A short field still shows a value of its full length, "text/plain" say.
+  const int shows_all = field->fontMetrics().horizontalAdvance(QStringLiteral("text/plain")) + 12;
+  if (max_length <= 10 && field->width() < shows_all) field->resize(shows_all, field->height());
   return field;
 }
 
@@ -80,6 +85,19 @@ PConfigForm::PConfigForm(TranslatorSettings& settings, QWidget* parent)
   save->setAutoDefault(false);
   cancel->setAutoDefault(false);
 
+  // Captions are never cut, and a wider caption pushes its field along.
+  auto label = [frame](const char* name) {
+    return frame->findChild<QLabel*>(QString::fromLatin1(name));
+  };
+  FitRow({label("Label1"), T_Name});
+  FitRow({label("Label2"), T_Mail});
+  FitRow({label("Label3"), T_Lang, C_RTL});
+  FitRow({label("Label4"), T_TeamMail});
+  FitRow({label("Label5"), T_Mime});
+  FitRow({label("Label7"), T_Encoding});
+  FitRow({label("Label6"), T_Content, label("Label8"), T_Charset});
+  FitRow({save, cancel});
+
   // The keyboard walks the fields in the order the form was designed with.
   QWidget* order[] = {T_Charset,  cancel, save,   T_Encoding, T_Content, T_Mime,
                       T_TeamMail, T_Lang, T_Mail, T_Name,     C_RTL};
@@ -98,7 +116,12 @@ void PConfigForm::Initorm(const std::int32_t& TheState) {
     }
   }
   auto fill = [](QLineEdit* field, const char* key) {
-    field->setText(FromSetting(ConfigFileMod::GetConfig(key, kConfigPath)));
+    // The length limit is for typing: a longer value from the file is shown
+    // and saved whole, not cut.
+    const QString value = FromSetting(ConfigFileMod::GetConfig(key, kConfigPath));
+    const int limit = field->property("typingLimit").toInt();
+    field->setMaxLength(std::max(limit, static_cast<int>(value.size())));
+    field->setText(value);
   };
   fill(T_Name, "Name");
   fill(T_Mail, "EMail");

@@ -1,5 +1,7 @@
 #include "ui/twips.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -25,4 +27,19 @@ void SetTwipsGeometry(QWidget* widget, double left, double top, double width, do
   widget->setGeometry(TwipsToPixelsX(widget, left), TwipsToPixelsY(widget, top),
                       std::max(0, TwipsToPixelsX(widget, width)),
                       std::max(0, TwipsToPixelsY(widget, height)));
+}
+
+void FitRow(std::initializer_list<QWidget*> row, double gap_twips) {
+  const QWidget* previous = nullptr;
+  for (QWidget* widget : row) {
+    if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget)) {
+      const int needed = widget->sizeHint().width();
+      if (needed > widget->width()) widget->resize(needed, widget->height());
+    }
+    if (previous) {
+      const int least_x = previous->x() + previous->width() + TwipsToPixelsX(widget, gap_twips);
+      if (widget->x() < least_x) widget->move(least_x, widget->y());
+    }
+    previous = widget;
+  }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 class QWidget;
 
 // Window layouts are designed in twips, 1440 to the inch, so that they keep
@@ -16,3 +18,9 @@ double PixelsToTwipsY(const QWidget* widget, int pixels);
 // Places `widget` at a position and size given in twips. A negative width or
 // height is taken as zero.
 void SetTwipsGeometry(QWidget* widget, double left, double top, double width, double height);
+
+// Makes each widget of a row, left to right, at least as wide as its caption
+// needs (labels and buttons), and moves each one right as far as it takes to
+// keep `gap_twips` clear of the one before. Captions are never cut and
+// neighbours never overlap, whatever the font.
+void FitRow(std::initializer_list<QWidget*> row, double gap_twips = 60);

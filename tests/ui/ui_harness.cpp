@@ -36,9 +36,9 @@ void UiTest::TearDown() {
 
 void UiTest::WriteSettings(const std::string& language, const std::string& charset,
                            const std::string& right_to_left) {
-  WriteBytes(dir_->File("Trans.cfg"), "# Translation configuration File\r\nName=Tester\r\nLanguage=" +
-                                          language + "\r\nCharset=" + charset +
-                                          "\r\nRight To Left=" + right_to_left + "\r\n");
+  WriteBytes(dir_->File("Trans.cfg"),
+             "# Translation configuration File\r\nName=Tester\r\nLanguage=" + language +
+                 "\r\nCharset=" + charset + "\r\nRight To Left=" + right_to_left + "\r\n");
 }
 
 Form1& UiTest::Start() {
