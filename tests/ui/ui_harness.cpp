@@ -5,6 +5,23 @@
 
 #include "tests/test_support.h"
 
+namespace {
+
+// Bumped at the end of every test, so that a wait left over from one test
+// never acts on the next test's dialogs.
+int test_generation = 0;
+
+void PollForModal(std::function<void(QWidget*)> action, int generation) {
+  if (generation != test_generation) return;
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    action(modal);
+    return;
+  }
+  QTimer::singleShot(5, [action, generation] { PollForModal(action, generation); });
+}
+
+}  // namespace
+
 void UiTest::SetUp() {
   dir_ = std::make_unique<TempDir>();
   old_cwd_ = std::filesystem::current_path();
@@ -27,6 +44,7 @@ void UiTest::SetUp() {
 }
 
 void UiTest::TearDown() {
+  ++test_generation;
   form_.reset();
   SetMessageResponder(nullptr);
   CommonDialog::SetChooser(nullptr);
@@ -50,15 +68,8 @@ Form1& UiTest::Start() {
 }
 
 void UiTest::RunWhenModal(std::function<void(QWidget* dialog)> action) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [action, poll] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      action(modal);
-      return;
-    }
-    QTimer::singleShot(5, *poll);
-  };
-  QTimer::singleShot(0, *poll);
+  const int generation = test_generation;
+  QTimer::singleShot(0, [action, generation] { PollForModal(action, generation); });
 }
 
 void UiTest::Trigger(const char* name) {
