@@ -1,11 +1,17 @@
 # Installs the Debian packages the project needs that are not there yet.
 # Sourced by the other scripts; uses sudo when not run as root.
 
+# What building and running the editor needs.
 TRANSLATE_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+)
+# What the tests need besides: gettext, polib and Babel read what we save, and
+# clang's libFuzzer and sanitizer runtimes fuzz the catalog core.
+TRANSLATE_TEST_PACKAGES=(
   gettext python3 python3-polib python3-babel
+  clang libclang-rt-dev llvm
 )
 
 ensure_packages() {
