@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds optimised and prints every benchmark beside its baseline or target:
+# the core against bare reads, copies and writes; a whole load-and-save
+# process against gettext's msgcat; the editor's Open, next-entry move and
+# peak memory offscreen; and the time from start to the main window shown
+# under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+ensure_packages "${TRANSLATE_PACKAGES[@]}" hyperfine xvfb xauth xdotool
+build=${TRANSLATE_BENCH_DIR:-build-bench}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target core_bench ui_bench po_roundtrip translate >/dev/null
+echo "cores: $(nproc)"
+
+echo "== catalog core"
+"$build/bench/core_bench" --benchmark_color=false
+
+echo "== editor, offscreen"
+"$build/bench/ui_bench" --benchmark_color=false
+
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+
+echo "== whole process: po_roundtrip against msgcat on a 2001-entry catalog"
+/usr/bin/python3 - "$work/in.po" <<'PY'
+import sys
+parts = ['msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n']
+for i in range(2001):
+    parts.append(f'\n#: src/module{i}.c:{i}\n#, c-format\nmsgid ""\n"{"a" * 40} %s {i}\\n"\n"{"b" * 20}"\n'
+                 f'msgstr ""\n"{"c" * 40} %s\\n"\n"{"d" * 20}"\n')
+open(sys.argv[1], "w").write("".join(parts))
+PY
+hyperfine --warmup 3 --min-runs 20 --export-json "$work/roundtrip.json" -N \
+  "$build/bench/po_roundtrip $work/in.po $work/out1.po" "msgcat -o $work/out2.po $work/in.po" >/dev/null
+/usr/bin/python3 - "$work/roundtrip.json" <<'PY'
+import json, sys
+ours, theirs = (r["mean"] for r in json.load(open(sys.argv[1]))["results"])
+ratio = theirs / ours
+print(f"po_roundtrip {ours*1000:.2f} ms, msgcat {theirs*1000:.2f} ms: "
+      f"{ratio:.1f} times faster   target >= 10  {'met' if ratio >= 10 else 'MISSED'}")
+PY
+
+echo "== start until the main window is shown, under Xvfb"
+printf '# Translation configuration File\r\nLanguage=Arabic\r\nCharset=UTF-8\r\nRight To Left=True\r\n' \
+  > "$work/Trans.cfg"
+display=:$((80 + RANDOM % 9))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+sleep 1
+times=()
+for run in $(seq 1 15); do
+  start=$(date +%s%N)
+  (cd "$work" && DISPLAY=$display exec "$OLDPWD/$build/ui/translate" >/dev/null 2>&1) &
+  pid=$!
+  # xdotool's own --sync looks only every half second, which would hide the
+  # figure; asking it again and again finds the window within a few ms.
+  until DISPLAY=$display xdotool search --onlyvisible --name '^Translate$' >/dev/null 2>&1; do
+    sleep 0.002
+  done
+  end=$(date +%s%N)
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  [ "$run" -gt 3 ] && times+=($(((end - start) / 1000000)))
+done
+median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+echo "start to window shown: median ${median} ms of ${#times[@]} runs   target < 150 ms  $([ "$median" -lt 150 ] && echo met || echo MISSED)"
