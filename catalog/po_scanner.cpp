@@ -124,16 +124,20 @@ struct EntryFacts {
   std::size_t value_line_end = 0;  // just past the value's last line end
 };
 
-// Where a plain entry's replacement stops: when only blank lines lie between
-// the value and the next line that begins with "#" (or the end of the text),
-// they go too, up to the LF that opens that line; otherwise only the value's
-// own lines are replaced.
+// Where a plain entry's replacement stops. When blank lines lie between the
+// value and the next line that begins with "#" (or the end of the text), they
+// go too, up to the LF that opens that line, and saving writes one empty line
+// there. A "#" line right after the value belongs to the same entry on
+// reading, so it stays right after it; and anything else after the value is
+// kept as it stands, so only the value's own lines are replaced.
 std::size_t ReplaceEnd(std::string_view text, std::size_t value_line_end) {
   LineCursor after(text.substr(value_line_end));
+  bool blank_between = false;
   while (after.Advance()) {
     if (after.Content().size() > 0 && after.Content()[0] == '#')
-      return value_line_end + after.line().start - 1;
+      return blank_between ? value_line_end + after.line().start - 1 : value_line_end;
     if (!after.T().empty()) return value_line_end;
+    blank_between = true;
   }
   return text.size();
 }
