@@ -125,21 +125,6 @@ void CloseDialog(QWidget* dialog, Close how) {
 
 class DialogTest : public UiTest {
  protected:
-  // Runs `action` on the next modal dialog; should the action leave it open,
-  // the dialog is closed and the test fails instead of hanging.
-  static void OnNextDialog(std::function<void(QWidget*)> action) {
-    RunWhenModal([action](QWidget* dialog) {
-      QPointer<QWidget> guard(dialog);
-      action(dialog);
-      QTimer::singleShot(3000, [guard] {
-        if (guard && guard->isVisible()) {
-          ADD_FAILURE() << guard->objectName().toStdString() << " did not close";
-          if (auto* modal = qobject_cast<QDialog*>(guard.data())) modal->reject();
-        }
-      });
-    });
-  }
-
   // Opens Edit > Configuration, looks at the dialog, lets `edit` change it and
   // closes it as `how` says.
   Seen Configure(Close how, std::function<void(QWidget*)> edit = nullptr) {

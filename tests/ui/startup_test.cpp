@@ -141,21 +141,6 @@ void ExpectReadingOrder(QPlainTextEdit* box, bool right_to_left) {
 
 class StartupTest : public UiTest {
  protected:
-  // Runs `action` on the next modal dialog; should the action leave it open, the
-  // dialog is closed and the test fails instead of hanging.
-  static void OnNextDialog(std::function<void(QWidget*)> action) {
-    RunWhenModal([action](QWidget* dialog) {
-      QPointer<QWidget> guard(dialog);
-      action(dialog);
-      QTimer::singleShot(3000, [guard] {
-        if (guard && guard->isVisible()) {
-          ADD_FAILURE() << guard->objectName().toStdString() << " did not close";
-          if (auto* modal = qobject_cast<QDialog*>(guard.data())) modal->reject();
-        }
-      });
-    });
-  }
-
   QPlainTextEdit* Box(const char* name) { return Find<QPlainTextEdit>(name); }
 };
 

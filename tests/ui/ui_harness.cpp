@@ -1,6 +1,8 @@
 #include "tests/ui/ui_harness.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include "tests/test_support.h"
@@ -70,6 +72,19 @@ Form1& UiTest::Start() {
 void UiTest::RunWhenModal(std::function<void(QWidget* dialog)> action) {
   const int generation = test_generation;
   QTimer::singleShot(0, [action, generation] { PollForModal(action, generation); });
+}
+
+void UiTest::OnNextDialog(std::function<void(QWidget* dialog)> action) {
+  RunWhenModal([action](QWidget* dialog) {
+    QPointer<QWidget> guard(dialog);
+    action(dialog);
+    QTimer::singleShot(3000, [guard] {
+      if (guard && guard->isVisible()) {
+        ADD_FAILURE() << guard->objectName().toStdString() << " did not close";
+        if (auto* modal = qobject_cast<QDialog*>(guard.data())) modal->reject();
+      }
+    });
+  });
 }
 
 void UiTest::Trigger(const char* name) {

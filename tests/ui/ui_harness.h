@@ -47,6 +47,9 @@ class UiTest : public ::testing::Test {
 
   // Runs `action` on the next modal dialog once it is showing.
   static void RunWhenModal(std::function<void(QWidget* dialog)> action);
+  // As RunWhenModal; should the action leave the dialog open, it is closed
+  // and the test fails instead of hanging.
+  static void OnNextDialog(std::function<void(QWidget* dialog)> action);
 
   // Finds a child of the main window by its object name; fails when missing.
   template <typename T>
