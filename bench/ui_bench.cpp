@@ -1,0 +1,121 @@
+// The editor as a translator meets it, under the offscreen platform: File >
+// Open on a catalog of 2000 entries until entry 0 is shown, a move to the next
+// entry, and the peak memory with that catalog open.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "bench/bench_catalogs.h"
+#include "ui/common_dialog.h"
+#include "ui/form1.h"
+#include "ui/message_box.h"
+
+namespace {
+
+// The largest catalog whose entries all fit the list with a slot to spare, so
+// that Open ends by showing entry 0.
+constexpr int kEntries = 2000;
+
+struct Editor {
+  std::string catalog_path;
+  std::unique_ptr<Form1> form;
+};
+
+Editor& TheEditor() {
+  static Editor editor = [] {
+    Editor e;
+    e.catalog_path = WriteBenchFile("ui.po", GeneratedCatalog(kEntries));
+    const std::string config =
+        WriteBenchFile("Trans.cfg",
+                       "# Translation configuration File\r\nLanguage=Arabic\r\nCharset=UTF-8\r\n"
+                       "Right To Left=True\r\n");
+    std::filesystem::current_path(std::filesystem::path(config).parent_path());
+    const QString path = QString::fromStdString(e.catalog_path);
+    CommonDialog::SetChooser([path](CommonDialog::Mode, const QString&) { return path; });
+    SetMessageResponder([](const QString&, MsgButtons) { return MsgAnswer::kOk; });
+    e.form = std::make_unique<Form1>();
+    e.form->Load();
+    e.form->show();
+    QApplication::processEvents();
+    return e;
+  }();
+  return editor;
+}
+
+void OpenUntilEntryZeroIsShown(benchmark::State& state) {
+  Editor& e = TheEditor();
+  auto* open = e.form->findChild<QAction*>("mnu_Open");
+  auto* text1 = e.form->findChild<QPlainTextEdit*>("Text1");
+  for (auto _ : state) {
+    open->trigger();
+    QApplication::processEvents();
+    if (text1->toPlainText().isEmpty()) state.SkipWithError("entry 0 was not shown");
+  }
+}
+BENCHMARK(OpenUntilEntryZeroIsShown)->Unit(benchmark::kMillisecond);
+
+void MoveToTheNextEntry(benchmark::State& state) {
+  Editor& e = TheEditor();
+  auto* next = e.form->findChild<QPushButton*>("BNext");
+  auto* first = e.form->findChild<QPushButton*>("BFirst");
+  first->click();
+  int moves = 0;
+  for (auto _ : state) {
+    next->click();
+    QApplication::processEvents();
+    if (++moves == kEntries - 1) {
+      state.PauseTiming();
+      first->click();
+      moves = 0;
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(MoveToTheNextEntry)->Unit(benchmark::kMillisecond);
+
+class TargetReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      ms_[run.benchmark_name()] =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000;
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    auto line = [](const char* what, double value, double target, const char* unit) {
+      std::printf("%-36s %9.2f %s   target < %.0f %s  %s\n", what, value, unit, target, unit,
+                  value < target ? "met" : "MISSED");
+    };
+    std::printf("\n");
+    line("Open until entry 0 is shown", ms_["OpenUntilEntryZeroIsShown"], 50, "ms");
+    line("Move to the next entry", ms_["MoveToTheNextEntry"], 5, "ms");
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    line("Peak memory with the catalog open", usage.ru_maxrss / 1024.0, 40, "MB");
+  }
+
+ private:
+  std::map<std::string, double> ms_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  TargetReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  TheEditor().form.reset();
+  benchmark::Shutdown();
+  return 0;
+}
