@@ -16,7 +16,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double target;         // the ratio must stay at or under this
   };
 
-  explicit RatioReporter(std::vector<Ratio> ratios) : ratios_(std::move(ratios)) {}
+  // Plain text, so that the table reads the same in a log as on a terminal.
+  explicit RatioReporter(std::vector<Ratio> ratios)
+      : ConsoleReporter(OO_Tabular), ratios_(std::move(ratios)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;

@@ -83,6 +83,7 @@ BENCHMARK(MoveToTheNextEntry)->Unit(benchmark::kMillisecond);
 
 class TargetReporter : public benchmark::ConsoleReporter {
  public:
+  TargetReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
