@@ -1,0 +1,62 @@
+// Inputs on which the fuzz target (fuzz/po_fuzzer.cpp) once found a broken
+// save promise, replayed through the same checker, so that each stays fixed.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "catalog/pot_mod.h"
+#include "fuzz/po_round_trip.h"
+#include "tests/po_fixtures.h"
+#include "tests/test_support.h"
+
+namespace {
+
+struct Finding {
+  const char* name;
+  std::string bytes;
+};
+
+// Each input goes through real files as well as through memory, whatever path
+// the fuzzer happened to take with it.
+void ExpectRoundTrips(const std::vector<Finding>& findings) {
+  TempDir dir;
+  const std::string prefix = dir.File("");
+  auto ws = std::make_unique<po_fuzz::Workspace>();
+  for (const Finding& f : findings)
+    EXPECT_EQ(po_fuzz::CheckRoundTrip(f.bytes, *ws, &prefix), "") << f.name;
+}
+
+// A plain entry whose value is followed at once by a comment line, with no
+// blank line between, used to gain a blank line on saving: the comment then
+// opened an entry of its own, and every entry after it fell out of the
+// listing on the next load.
+TEST(FuzzRegressionTest, ACommentRightAfterAValueStaysInItsEntry) {
+  ExpectRoundTrips({
+      {"comment ends the file", "#:\nmsgstr\"\"\n#"},
+      {"entry after the comment", "#:\nmsgstr\"\"\n#\n\n#:"},
+      {"msgid after the comment", "#:\nmsgstr\"\"\n#\nmsgid\"a\""},
+      {"obsolete tail without a blank line",
+       "#: a.c:1\nmsgid \"A\"\nmsgstr \"a\"\n#~ msgid \"B\"\n#~ msgstr \"b\"\n"},
+      {"CR LF",
+       "#: a\r\nmsgid \"A\"\r\nmsgstr \"a\"\r\n# note\r\n\r\n#: b\r\nmsgid \"B\"\r\nmsgstr "
+       "\"b\"\r\n"},
+  });
+
+  // The same fault seen as the translator sees it, without the checker.
+  TempDir dir;
+  auto c =
+      LoadText(dir, "#: a\nmsgid \"A\"\nmsgstr \"a\"\n# note\n\n#: b\nmsgid \"B\"\nmsgstr \"b\"\n");
+  ASSERT_EQ(c->EntryCount(), 2);
+  c->MsgStrs.at(0) = "x";
+  auto again = LoadText(dir, PotMod::ComposePo(*c), "again.po");
+  EXPECT_EQ(again->EntryCount(), 2);
+  EXPECT_EQ(again->MsgComments.at(0), "# note");
+  EXPECT_EQ(again->MsgStrs.at(0), "x");
+  EXPECT_EQ(again->MsgMods.at(1), "#: b");
+}
+
+}  // namespace
