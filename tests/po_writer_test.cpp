@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <random>
 
@@ -299,21 +297,16 @@ TEST(SavePoTest, ASaveThatFailsHalfWayLeavesTheOldFileWhole) {
   ASSERT_GT(original.size(), 20000u);
 
   // The file size limit stops the write part way, as a full disk would.
-  struct rlimit old_limit {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 8192;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   bool failed = false;
-  try {
-    PotMod::SavePo(dir.File("in.po"), *c);
-  } catch (const FileError& e) {
-    failed = true;
-    EXPECT_EQ(e.path(), dir.File("in.po"));
+  {
+    FileSizeLimit full_disk(8192);
+    try {
+      PotMod::SavePo(dir.File("in.po"), *c);
+    } catch (const FileError& e) {
+      failed = true;
+      EXPECT_EQ(e.path(), dir.File("in.po"));
+    }
   }
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
 
   EXPECT_TRUE(failed);
   EXPECT_EQ(ReadBytes(dir.File("in.po")), original);

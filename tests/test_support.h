@@ -20,6 +20,21 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// While it lives, no file of this process may grow past `bytes`: a write
+// beyond fails as on a full disk (the signal that would end the process is
+// ignored meanwhile). The old limit and signal handling come back with it.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(unsigned long bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  unsigned long old_soft_limit_ = 0;
+  void (*old_handler_)(int) = nullptr;
+};
+
 // Writes `bytes` to `path` exactly, replacing the file.
 void WriteBytes(const std::string& path, const std::string& bytes);
 // The exact bytes of the file at `path`; fails the test when it is unreadable.

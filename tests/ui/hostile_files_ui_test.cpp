@@ -1,10 +1,8 @@
 // What can happen to a catalog's file while it is open, and what the
 // translator is told then: a clear message, and a file that is either saved
 // whole or left exactly as it was.
-#include <sys/resource.h>
 
 #include <QLabel>
-#include <csignal>
 #include <filesystem>
 
 #include "catalog/pot_mod.h"
@@ -48,15 +46,10 @@ TEST_F(HostileFilesUiTest, AFullDiskDuringSaveKeepsTheOldFile) {
   const std::string path = OpenEdited("full.po", 400);
   const std::string before = ReadBytes(path);
 
-  struct rlimit old_limit {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  Trigger("mnu_save");
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  {
+    FileSizeLimit full_disk(4096);
+    Trigger("mnu_save");
+  }
 
   EXPECT_EQ(messages().back(), "failed to save file");
   EXPECT_EQ(ReadBytes(path), before);
