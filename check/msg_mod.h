@@ -18,6 +18,11 @@ inline std::string_view TrimSpaces(std::string_view text) {
   return text.substr(first, last - first);
 }
 
+// `text` with the ASCII letters a-z turned to A-Z, or A-Z to a-z; other bytes
+// stay as they are, so multi-byte characters are never touched.
+std::string AsciiUpper(std::string_view text);
+std::string AsciiLower(std::string_view text);
+
 // The trimmed `text` less its first and last character, whatever they are:
 // "\"Hello\"" gives Hello. Throws std::invalid_argument when the trimmed text
 // has fewer than two characters.

@@ -1,22 +1,9 @@
 #include "settings/config_file_mod.h"
 
-#include <algorithm>
-
 #include "check/msg_mod.h"
 #include "platform/text_file_service.h"
 
 namespace ConfigFileMod {
-
-namespace {
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; });
-  return upper;
-}
-
-}  // namespace
 
 void CreateConfig(const std::string& path, const TranslatorSettings& settings) {
   FileSystemObject fso;
@@ -44,7 +31,7 @@ void SaveConfig(const std::string& path, const TranslatorSettings& settings) {
 }
 
 std::string GetConfig(const std::string& key, const std::string& path) {
-  const std::string wanted = Upper(key);
+  const std::string wanted = MsgMod::AsciiUpper(key);
   try {
     FileSystemObject fso;
     TextStream file = fso.opentextfile(path, FileSystemObject::kForReading, false);
@@ -54,7 +41,7 @@ std::string GetConfig(const std::string& key, const std::string& path) {
       if (!trimmed.empty() && trimmed.front() == '#') continue;
       const std::size_t equals = trimmed.find('=');
       if (equals == std::string_view::npos) continue;
-      if (Upper(MsgMod::TrimSpaces(trimmed.substr(0, equals))) == wanted)
+      if (MsgMod::AsciiUpper(MsgMod::TrimSpaces(trimmed.substr(0, equals))) == wanted)
         return std::string(trimmed.substr(equals + 1));
     }
   } catch (const FileError&) {

@@ -1,11 +1,5 @@
 #include "settings/translator_settings.h"
 
-#include <algorithm>
+#include "check/msg_mod.h"
 
-bool IsRightToLeft(const std::string& value) {
-  if (value.size() != 4) return false;
-  std::string upper = value;
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; });
-  return upper == "TRUE";
-}
+bool IsRightToLeft(const std::string& value) { return MsgMod::AsciiUpper(value) == "TRUE"; }
