@@ -110,19 +110,6 @@ void Look(QWidget* dialog, Seen& seen) {
   seen.clipped = ClippedCaptions(dialog);
 }
 
-// How a dialog is closed. kCancel clicks Command2, which is About's "Close".
-enum class Close { kSave, kCancel, kCloseBox };
-
-void CloseDialog(QWidget* dialog, Close how) {
-  QPushButton* button = nullptr;
-  if (how != Close::kCloseBox)
-    button = dialog->findChild<QPushButton*>(how == Close::kSave ? "Command1" : "Command2");
-  if (button)
-    button->click();
-  else
-    dialog->close();
-}
-
 class DialogTest : public UiTest {
  protected:
   // Opens Edit > Configuration, looks at the dialog, lets `edit` change it and

@@ -60,20 +60,6 @@ void ReadDialog(QWidget* dialog, DialogSeen& seen) {
   if (auto* box = dialog->findChild<QCheckBox*>("C_RTL")) seen.right_to_left = box->isChecked();
 }
 
-enum class Close { kCancel, kCloseBox, kSave };
-
-void CloseDialog(QWidget* dialog, Close how) {
-  if (how == Close::kCloseBox) {
-    dialog->close();
-    return;
-  }
-  auto* button = dialog->findChild<QPushButton*>(how == Close::kSave ? "Command1" : "Command2");
-  if (button)
-    button->click();
-  else
-    dialog->close();
-}
-
 // Records, and closes, every modal dialog that shows while it lives.
 class DialogSpy : public QObject {
  public:

@@ -24,6 +24,16 @@ void PollForModal(std::function<void(QWidget*)> action, int generation) {
 
 }  // namespace
 
+void CloseDialog(QWidget* dialog, Close how) {
+  QPushButton* button = nullptr;
+  if (how != Close::kCloseBox)
+    button = dialog->findChild<QPushButton*>(how == Close::kSave ? "Command1" : "Command2");
+  if (button)
+    button->click();
+  else
+    dialog->close();
+}
+
 void UiTest::SetUp() {
   dir_ = std::make_unique<TempDir>();
   old_cwd_ = std::filesystem::current_path();

@@ -19,6 +19,11 @@
 #include "ui/form1.h"
 #include "ui/message_box.h"
 
+// How a test closes a dialog: kSave clicks Command1 ("Save"), kCancel clicks
+// Command2 ("Cancel", or About's "Close"), kCloseBox uses the close box.
+enum class Close { kSave, kCancel, kCloseBox };
+void CloseDialog(QWidget* dialog, Close how);
+
 // Drives the windows as a user would, under the offscreen platform: every
 // test runs in a fresh working folder (where "Trans.cfg" lives), message boxes
 // are answered from a queue and recorded, and file choosers return queued
