@@ -1,11 +1,11 @@
 #include "catalog/catalog.h"
 
 #include "catalog/po_scanner.h"
-#include "check/msg_mod.h"
+#include "platform/ascii_text.h"
 
 std::int32_t Catalog::EntryCount() const {
   std::int32_t count = 0;
-  while (count < kCatalogSlots && !MsgMod::TrimSpaces(MsgMods.at(count)).empty()) ++count;
+  while (count < kCatalogSlots && !AsciiText::TrimSpaces(MsgMods.at(count)).empty()) ++count;
   return count;
 }
 

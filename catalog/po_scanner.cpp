@@ -8,11 +8,12 @@
 #endif
 
 #include "check/msg_mod.h"
+#include "platform/ascii_text.h"
 #include "platform/file_error.h"
 
 namespace {
 
-using MsgMod::TrimSpaces;
+using AsciiText::TrimSpaces;
 
 // One line of the text: its content runs from `start` to `content_end`, which
 // leaves out the LF and a CR right before it; `next` is where the next line
@@ -72,19 +73,10 @@ class LineCursor {
   std::string_view trimmed_;
 };
 
+using AsciiText::StartsWithKeyword;
+
 bool IsReference(std::string_view t) { return t.size() >= 2 && t[0] == '#' && t[1] == ':'; }
 bool IsQuoted(std::string_view t) { return !t.empty() && t[0] == '"'; }
-
-// Whether `t` begins with `keyword`, ignoring the letter case of `t`.
-bool StartsWithKeyword(std::string_view t, std::string_view keyword) {
-  if (t.size() < keyword.size()) return false;
-  for (std::size_t i = 0; i < keyword.size(); ++i) {
-    char c = t[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != keyword[i]) return false;
-  }
-  return true;
-}
 
 enum class LineKind { kReference, kMsgid, kMsgstr, kComment, kBlank, kOther };
 

@@ -7,21 +7,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/ascii_text.h"
+
 namespace MsgMod {
 
-std::string AsciiUpper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
-
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
+using AsciiText::TrimSpaces;
 
 std::string StripQuotes(const std::string& text) {
   const std::string_view trimmed = TrimSpaces(text);

@@ -9,20 +9,6 @@
 // are byte strings; a line break inside a text is CR LF.
 namespace MsgMod {
 
-// The text trimmed of spaces at both ends (only the space character; tabs stay).
-inline std::string_view TrimSpaces(std::string_view text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && text[first] == ' ') ++first;
-  while (last > first && text[last - 1] == ' ') --last;
-  return text.substr(first, last - first);
-}
-
-// `text` with the ASCII letters a-z turned to A-Z, or A-Z to a-z; other bytes
-// stay as they are, so multi-byte characters are never touched.
-std::string AsciiUpper(std::string_view text);
-std::string AsciiLower(std::string_view text);
-
 // The trimmed `text` less its first and last character, whatever they are:
 // "\"Hello\"" gives Hello. Throws std::invalid_argument when the trimmed text
 // has fewer than two characters.

@@ -1,6 +1,6 @@
 #include "settings/config_file_mod.h"
 
-#include "check/msg_mod.h"
+#include "platform/ascii_text.h"
 #include "platform/text_file_service.h"
 
 namespace ConfigFileMod {
@@ -31,17 +31,17 @@ void SaveConfig(const std::string& path, const TranslatorSettings& settings) {
 }
 
 std::string GetConfig(const std::string& key, const std::string& path) {
-  const std::string wanted = MsgMod::AsciiUpper(key);
+  const std::string wanted = AsciiText::AsciiUpper(key);
   try {
     FileSystemObject fso;
     TextStream file = fso.opentextfile(path, FileSystemObject::kForReading, false);
     while (!file.AtEndOfStream()) {
       const std::string line = file.readline();
-      const std::string_view trimmed = MsgMod::TrimSpaces(line);
+      const std::string_view trimmed = AsciiText::TrimSpaces(line);
       if (!trimmed.empty() && trimmed.front() == '#') continue;
       const std::size_t equals = trimmed.find('=');
       if (equals == std::string_view::npos) continue;
-      if (MsgMod::AsciiUpper(MsgMod::TrimSpaces(trimmed.substr(0, equals))) == wanted)
+      if (AsciiText::AsciiUpper(AsciiText::TrimSpaces(trimmed.substr(0, equals))) == wanted)
         return std::string(trimmed.substr(equals + 1));
     }
   } catch (const FileError&) {

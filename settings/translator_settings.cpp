@@ -1,5 +1,5 @@
 #include "settings/translator_settings.h"
 
-#include "check/msg_mod.h"
+#include "platform/ascii_text.h"
 
-bool IsRightToLeft(const std::string& value) { return MsgMod::AsciiUpper(value) == "TRUE"; }
+bool IsRightToLeft(const std::string& value) { return AsciiText::AsciiUpper(value) == "TRUE"; }
