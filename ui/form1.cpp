@@ -353,16 +353,20 @@ void Form1::Command2_Click() {
 void Form1::mnu_copysame_Click() { SetBoxText(Text2, BoxText(Text1)); }
 
 void Form1::mnu_Open_Click() {
-  FileSystemObject fso;
   CD1->InitDir = QCoreApplication::applicationDirPath();
   CD1->FileName = QString();
   CD1->ShowOpen();
   if (CD1->FileName.trimmed().isEmpty()) return;
+  OpenCatalog(CD1->FileName);
+}
+
+bool Form1::OpenCatalog(const QString& path) {
+  FileSystemObject fso;
   const std::string previous_path = catalog_->PoPath;
-  catalog_->PoPath = ToLocal(CD1->FileName);
+  catalog_->PoPath = ToLocal(path);
   if (!fso.fileexists(catalog_->PoPath)) {
     ShowMessage(this, QStringLiteral("File not found"));
-    return;
+    return false;
   }
 
   // The catalog in force stays whole until the new one has been read.
@@ -372,7 +376,7 @@ void Form1::mnu_Open_Click() {
   } catch (const std::exception&) {
     catalog_->PoPath = previous_path;
     ShowMessage(this, QStringLiteral("file format error"));
-    return;
+    return false;
   }
   loaded->PoPath = catalog_->PoPath;
   catalog_ = std::move(loaded);
@@ -404,10 +408,11 @@ void Form1::mnu_Open_Click() {
   // of them is shown but reported.
   if (count >= kCatalogSlots) {
     ShowMessage(this, QStringLiteral("file format error"));
-    return;
+    return true;
   }
   SelectRow(0);
   Label4->setText(QStringLiteral("Messages= %1").arg(count));
+  return true;
 }
 
 void Form1::mnu_save_Click() {

@@ -38,6 +38,13 @@ class Form1 : public QMainWindow {
   Catalog& catalog() { return *catalog_; }
   TranslatorSettings& settings() { return settings_; }
 
+  // Opens the catalog at `path` as File > Open does once a file is chosen:
+  // "File not found" for a missing file, "file format error" for one that
+  // cannot be read as a catalog (the catalog in force then stays), otherwise
+  // the new catalog's entries in the list and its first entry shown. Returns
+  // true when the new catalog is in force. For the command line and drops.
+  bool OpenCatalog(const QString& path);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 

@@ -192,6 +192,35 @@ TEST_F(FileTest, AFileThatCannotBeReadLeavesThePreviousCatalogInForce) {
   }
 }
 
+TEST_F(FileTest, OpenCatalogOpensAsTheMenuDoesAndSaysWhetherItDid) {
+  Start();
+  const std::string path = dir().File("three.po");
+  WriteBytes(path, kThree);
+  const std::string bad = dir().File("bad.po");
+  WriteBytes(bad, "msgid \"Other\"\nmsgstr \"Autre\"\n");
+  struct Case {
+    std::string path;
+    bool opened;
+    Messages shown;
+  };
+  const Case cases[] = {
+      {path, true, {}},
+      {dir().File("missing.po"), false, {"File not found"}},
+      {bad, false, {"file format error"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::size_t before = messages().size();
+    EXPECT_EQ(form().OpenCatalog(QString::fromStdString(c.path)), c.opened);
+    EXPECT_EQ(Messages(messages().begin() + before, messages().end()), c.shown);
+    // The catalog opened first stays in force through the failures.
+    EXPECT_EQ(List()->count(), 3);
+    EXPECT_EQ(List()->currentRow(), 0);
+    EXPECT_EQ(Text1(), "Open");
+    EXPECT_EQ(Label("Label4"), "Messages= 3");
+  }
+}
+
 TEST_F(FileTest, ACatalogThatFillsEverySlotIsListedButReported) {
   Start();
   OpenEdited();
