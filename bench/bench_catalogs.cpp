@@ -26,18 +26,6 @@ const std::filesystem::path& Folder() {
 
 }  // namespace
 
-std::string GeneratedCatalog(int entries) {
-  std::string text = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
-  for (int i = 0; i < entries; ++i) {
-    const std::string n = std::to_string(i);
-    text += "\n#: src/module" + n + ".c:" + n + "\n#, c-format\nmsgid \"\"\n\"" +
-            std::string(40, 'a') + " %s " + n + "\\n\"\n\"" + std::string(20, 'b') +
-            "\"\nmsgstr \"\"\n\"" + std::string(40, 'c') + " %s\\n\"\n\"" + std::string(20, 'd') +
-            "\"\n";
-  }
-  return text;
-}
-
 std::string RealCatalog() {
   std::filesystem::path largest;
   std::error_code error;
@@ -53,25 +41,7 @@ std::string RealCatalog() {
   char buffer[1 << 16];
   for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) po.append(buffer, got);
   if (pclose(pipe) != 0) return std::string();
-  // Every entry but the header gets a reference line, as extracted catalogs have.
-  std::string text;
-  text.reserve(po.size() + po.size() / 8);
-  int entry = 0;
-  bool header_seen = false;
-  std::size_t start = 0;
-  while (start < po.size()) {
-    std::size_t end = po.find('\n', start);
-    end = end == std::string::npos ? po.size() : end + 1;
-    const std::string_view line(po.data() + start, end - start);
-    if (line.rfind("msgid ", 0) == 0 || line.rfind("msgctxt ", 0) == 0) {
-      if (header_seen)
-        text += "#: " + largest.stem().string() + ".c:" + std::to_string(++entry) + "\n";
-      header_seen = true;
-    }
-    text += line;
-    start = end;
-  }
-  return text;
+  return WithReferences(po, largest.stem().string() + ".c");
 }
 
 std::string WriteBenchFile(const std::string& name, const std::string& text) {

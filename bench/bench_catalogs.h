@@ -2,12 +2,11 @@
 
 #include <string>
 
+// GeneratedCatalog(), the synthetic catalog, comes from the test generator.
+#include "tests/catalogs/test_catalogs.h"
+
 // Catalogs to measure with, written into a fresh folder that is removed when
 // the program ends.
-
-// About 400 KB: 2001 entries with comments, references, a two-line msgid and
-// a two-line translation each. `entries` makes it shorter or longer.
-std::string GeneratedCatalog(int entries = 2001);
 
 // A real catalog: the largest Arabic one among the system's compiled catalogs,
 // turned back into a PO file with a reference line before each entry. Empty

@@ -7,10 +7,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
+source scripts/xvfb.sh
 ensure_packages "${TRANSLATE_PACKAGES[@]}" hyperfine xvfb xauth xdotool
 build=${TRANSLATE_BENCH_DIR:-build-bench}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target core_bench ui_bench po_roundtrip translate >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRANSLATE_BENCH=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target core_bench ui_bench po_roundtrip make_catalog translate \
+  >/dev/null
 echo "cores: $(nproc)"
 
 echo "== catalog core"
@@ -23,17 +25,10 @@ work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
 echo "== whole process: po_roundtrip against msgcat on a 2001-entry catalog"
-/usr/bin/python3 - "$work/in.po" <<'PY'
-import sys
-parts = ['msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n']
-for i in range(2001):
-    parts.append(f'\n#: src/module{i}.c:{i}\n#, c-format\nmsgid ""\n"{"a" * 40} %s {i}\\n"\n"{"b" * 20}"\n'
-                 f'msgstr ""\n"{"c" * 40} %s\\n"\n"{"d" * 20}"\n')
-open(sys.argv[1], "w").write("".join(parts))
-PY
+"$build/tests/catalogs/make_catalog" generated 2001 >"$work/in.po"
 hyperfine --warmup 3 --min-runs 20 --export-json "$work/roundtrip.json" -N \
   "$build/bench/po_roundtrip $work/in.po $work/out1.po" "msgcat -o $work/out2.po $work/in.po" >/dev/null
-/usr/bin/python3 - "$work/roundtrip.json" <<'PY'
+python3 - "$work/roundtrip.json" <<'PY'
 import json, sys
 ours, theirs = (r["mean"] for r in json.load(open(sys.argv[1]))["results"])
 ratio = theirs / ours
@@ -44,17 +39,15 @@ PY
 echo "== start until the main window is shown, under Xvfb"
 printf '# Translation configuration File\r\nLanguage=Arabic\r\nCharset=UTF-8\r\nRight To Left=True\r\n' \
   > "$work/Trans.cfg"
-display=:$((80 + RANDOM % 9))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-sleep 1
+start_xvfb "$work"
 times=()
 for run in $(seq 1 15); do
   start=$(date +%s%N)
-  (cd "$work" && DISPLAY=$display exec "$OLDPWD/$build/ui/translate" >/dev/null 2>&1) &
+  (cd "$work" && exec "$OLDPWD/$build/ui/translate" >/dev/null 2>&1) &
   pid=$!
   # xdotool's own --sync looks only every half second, which would hide the
   # figure; asking it again and again finds the window within a few ms.
-  until DISPLAY=$display xdotool search --onlyvisible --name '^Translate$' >/dev/null 2>&1; do
+  until xdotool search --onlyvisible --name '^Translate$' >/dev/null 2>&1; do
     sleep 0.002
   done
   end=$(date +%s%N)

@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
+source scripts/xvfb.sh
 ensure_packages "${TRANSLATE_PACKAGES[@]}" xvfb xauth x11-utils imagemagick xdotool openbox fonts-dejavu-core
 
 catalog=${1:-}
@@ -15,26 +16,22 @@ out=${2:-screenshot.png}
 wm=${3:-}
 build=${TRANSLATE_BUILD_DIR:-build}
 cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target translate >/dev/null
+cmake --build "$build" -j "$(nproc)" --target translate make_catalog >/dev/null
 
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 if [ -z "$catalog" ]; then
   mo=/usr/share/locale/ar/LC_MESSAGES/glib20.mo
   [ -f "$mo" ] || mo=$(ls /usr/share/locale/ar/LC_MESSAGES/*.mo | head -n 1)
-  msgunfmt "$mo" | awk 'BEGIN{n=0} /^msgid / && seen {print "#: src/main.c:" ++n} /^msgid /{seen=1} {print}' \
-    > "$work/ar.po"
+  msgunfmt "$mo" | "$build/tests/catalogs/make_catalog" references src/main.c >"$work/ar.po"
   catalog="$work/ar.po"
 fi
 catalog=$(realpath "$catalog")
 printf '# Translation configuration File\r\nName=Tester\r\nLanguage=Arabic\r\nCharset=UTF-8\r\nRight To Left=True\r\n' \
   > "$work/Trans.cfg"
 
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-sleep 1
-export DISPLAY=$display
-[ "$wm" = "--wm" ] && { openbox >/dev/null 2>&1 & sleep 1; }
+start_xvfb "$work"
+[ "$wm" = "--wm" ] && start_window_manager
 (cd "$work" && "$OLDPWD/$build/ui/translate" >/dev/null 2>&1 &)
 window=$(xdotool search --sync --onlyvisible --name '^Translate$' | head -n 1)
 sleep 0.5

@@ -1,11 +1,11 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """Saves real translation catalogs with po_resave and lets gettext, polib and
 Babel judge the result.
 
 The catalogs are the compiled ones installed under /usr/share/locale: msgunfmt
 turns them back into PO text, msgconv recodes them to a legacy charset where
-every message fits, and each entry gets a reference line so that the editor
-lists it. Some copies get CR LF line ends, some end with obsolete entries.
+every message fits, and each entry gets a reference line from make_catalog so
+that the editor lists it. Some copies get CR LF line ends, some end with obsolete entries.
 
 For each catalog, a few entries get new translations of the kinds a translator
 types (raw quotes, escapes, a trailing backslash, several lines). After saving,
@@ -13,7 +13,7 @@ msgfmt must compile the file, polib and Babel must read it, and all three must
 see exactly those entries changed, to the values written out by hand below,
 and everything else as it was. A save without edits must change nothing.
 
-usage: real_catalogs.py PO_RESAVE [--keep]
+usage: real_catalogs.py PO_RESAVE MAKE_CATALOG [--keep]
 Exit status: 0 when every check passed, 1 when one failed, 77 when no usable
 compiled catalog is installed.
 """
@@ -35,6 +35,7 @@ from babel.messages.pofile import read_po
 LOCALE_ROOT = os.environ.get("TRANSLATE_ORACLE_LOCALE_ROOT", "/usr/share/locale")
 SLOTS = 2001  # the editor lists at most this many entries
 SKIP = 77
+MAKE_CATALOG = "make_catalog"  # the test catalog generator, from the command line
 
 
 @dataclasses.dataclass
@@ -233,7 +234,8 @@ def facts_of(block):
 
 
 def build_po(text, domain, variant, flags):
-    """The listed PO text and the facts of each listed entry, slot by slot."""
+    """The listed PO text and the facts of each listed entry, slot by slot.
+    `text` has a reference line before each entry but the header."""
     blocks = split_blocks(text)
     header, entries = blocks[0], blocks[1:]
     if not header[0].startswith(b'msgid ""'):
@@ -245,7 +247,8 @@ def build_po(text, domain, variant, flags):
         f = facts_of(block)
         facts.append(f)
         given = [l for l in block if l.startswith(b"#,")]
-        block = [l for l in block if not l.startswith(b"#,")]
+        references = [l for l in block if l.startswith(b"#:")]
+        block = [l for l in block if not l.startswith((b"#,", b"#:"))]
         names = [x.strip() for l in given for x in l[2:].split(b",") if x.strip()]
         if flags and f.cformat and b"c-format" not in names:
             names.append(b"c-format")
@@ -259,7 +262,7 @@ def build_po(text, domain, variant, flags):
             lines.append(b"# checked against the manual")
         if decorate and n % 7 == 2:
             lines.append(b"#. shown in the status line")
-        lines.append(b"#: " + src_file(domain).encode() + b":%d" % n)
+        lines += references
         if decorate and n % 5 == 1:
             lines.append(b"#: lib/shared.c:%d" % (n + 1000))
         if names:
@@ -269,7 +272,8 @@ def build_po(text, domain, variant, flags):
         lines += block
     for block in obsolete:
         lines += list(variant.separator)
-        lines += [l if l.startswith(b"#") else b"#~ " + l for l in block]
+        lines += [l if l.startswith(b"#") else b"#~ " + l
+                  for l in block if not l.startswith(b"#:")]
     eol = b"\r\n" if variant.crlf else b"\n"
     return eol.join(lines) + eol, facts, len(obsolete)
 
@@ -438,8 +442,15 @@ def pick_edits(writable, facts, msgids, kinds, seed):
     return plan
 
 
+def with_references(text, domain):
+    done = subprocess.run([MAKE_CATALOG, "references", src_file(domain)], input=text,
+                          stdout=subprocess.PIPE, check=True)
+    return done.stdout
+
+
 def check_catalog(tool, workdir, variant, source):
     lang, domain, charset, text = source
+    text = with_references(text, domain)
     codec = codecs.lookup(charset).name
     tag = "%s %s/%s %s%s" % (variant.name, lang, domain, charset, " CRLF" if variant.crlf else "")
     base = os.path.join(workdir, variant.name)
@@ -560,11 +571,13 @@ def report(tool, workdir, variant, source):
 
 
 def main(argv):
-    if len(argv) < 2:
-        print("usage: real_catalogs.py PO_RESAVE [--keep]", file=sys.stderr)
+    global MAKE_CATALOG
+    if len(argv) < 3:
+        print("usage: real_catalogs.py PO_RESAVE MAKE_CATALOG [--keep]", file=sys.stderr)
         return 2
     tool = os.path.abspath(argv[1])
-    keep = "--keep" in argv[2:]
+    MAKE_CATALOG = os.path.abspath(argv[2])
+    keep = "--keep" in argv[3:]
     workdir = tempfile.mkdtemp(prefix="translate-oracle-")
     results = []
     try:
