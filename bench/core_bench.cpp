@@ -10,6 +10,7 @@
 #include "bench/bench_catalogs.h"
 #include "bench/ratio_reporter.h"
 #include "catalog/catalog.h"
+#include "catalog/plural_rule.h"
 #include "catalog/pot_mod.h"
 
 namespace {
@@ -96,6 +97,18 @@ void SavePo(benchmark::State& state) {
   for (auto _ : state) PotMod::SavePo(s.out_path, *s.catalog);
 }
 
+// Reading the Arabic rule, checked for n = 0..1000, and labelling its six tabs:
+// the work behind showing a plural entry of an Arabic catalog (budget 1 ms).
+void LabelArabicTabs(benchmark::State& state) {
+  const std::string header =
+      "Language: ar\nPlural-Forms: nplurals=6; plural=n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : "
+      "n%100>=3 && n%100<=10 ? 3 : n%100>=11 ? 4 : 5;\n";
+  for (auto _ : state) {
+    const PluralRule rule = ReadPluralRule(header, 6);
+    for (int form = 0; form < rule.forms; ++form) benchmark::DoNotOptimize(rule.TabLabel(form));
+  }
+}
+
 // Argument 0 is the generated catalog, 1 the real one.
 BENCHMARK(BareRead)->Arg(0)->Arg(1);
 BENCHMARK(LoadPo)->Arg(0)->Arg(1);
@@ -103,6 +116,7 @@ BENCHMARK(CopyText)->Arg(0)->Arg(1);
 BENCHMARK(ComposePo)->Arg(0)->Arg(1);
 BENCHMARK(BareSave)->Arg(0)->Arg(1);
 BENCHMARK(SavePo)->Arg(0)->Arg(1);
+BENCHMARK(LabelArabicTabs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,0 +1,307 @@
+#include "catalog/plural_expression.h"
+
+#include <climits>
+
+namespace {
+
+// A token of the expression. Two-character operators have their own kinds.
+enum class Token : std::uint8_t {
+  kEnd,
+  kNumber,
+  kVariable,
+  kNot,
+  kMul,
+  kDiv,
+  kMod,
+  kAdd,
+  kSub,
+  kLess,
+  kLessEqual,
+  kGreater,
+  kGreaterEqual,
+  kEqual,
+  kNotEqual,
+  kAnd,
+  kOr,
+  kQuestion,
+  kColon,
+  kOpen,
+  kClose
+};
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+}  // namespace
+
+// A recursive-descent parser, one function per precedence level. Every node
+// records how deep it is nested so that no expression can take the parser or
+// the evaluator deeper than kMaxPluralNesting.
+class PluralExpression::Parser {
+ public:
+  explicit Parser(std::string_view text) : text_(text) { Advance(); }
+
+  PluralExpression Run() {
+    const Sub root = Choice(1);
+    if (token_ != Token::kEnd) Unexpected();
+    (void)root;
+    return std::move(result_);
+  }
+
+ private:
+  // A parsed subexpression: its node and its nesting depth.
+  struct Sub {
+    std::int32_t node;
+    int depth;
+  };
+
+  // ?: groups to the right, and its middle operand may be any expression.
+  Sub Choice(int level) {
+    Guard(level);
+    Sub condition = Binary(0, level);
+    if (token_ != Token::kQuestion) return condition;
+    Advance();
+    const Sub then = Choice(level + 1);
+    if (token_ != Token::kColon) Unexpected();
+    Advance();
+    const Sub otherwise = Choice(level + 1);
+    return Add(Op::kChoice, {condition, then, otherwise});
+  }
+
+  // The binary levels from || (0) up to * / % (5), each left-associative.
+  Sub Binary(int precedence, int level) {
+    if (precedence > 5) return Unary(level);
+    Sub left = Binary(precedence + 1, level);
+    for (;;) {
+      const int op = BinaryOp(precedence);
+      if (op < 0) return left;
+      Advance();
+      const Sub right = Binary(precedence + 1, level);
+      left = Add(static_cast<Op>(op), {left, right});
+    }
+  }
+
+  // The operator of the current token when it belongs to `precedence`, else -1.
+  int BinaryOp(int precedence) const {
+    switch (precedence) {
+      case 0:
+        return token_ == Token::kOr ? static_cast<int>(Op::kOr) : -1;
+      case 1:
+        return token_ == Token::kAnd ? static_cast<int>(Op::kAnd) : -1;
+      case 2:
+        if (token_ == Token::kEqual) return static_cast<int>(Op::kEqual);
+        return token_ == Token::kNotEqual ? static_cast<int>(Op::kNotEqual) : -1;
+      case 3:
+        if (token_ == Token::kLess) return static_cast<int>(Op::kLess);
+        if (token_ == Token::kLessEqual) return static_cast<int>(Op::kLessEqual);
+        if (token_ == Token::kGreater) return static_cast<int>(Op::kGreater);
+        return token_ == Token::kGreaterEqual ? static_cast<int>(Op::kGreaterEqual) : -1;
+      case 4:
+        if (token_ == Token::kAdd) return static_cast<int>(Op::kAdd);
+        return token_ == Token::kSub ? static_cast<int>(Op::kSub) : -1;
+      default:
+        if (token_ == Token::kMul) return static_cast<int>(Op::kMul);
+        if (token_ == Token::kDiv) return static_cast<int>(Op::kDiv);
+        return token_ == Token::kMod ? static_cast<int>(Op::kMod) : -1;
+    }
+  }
+
+  Sub Unary(int level) {
+    Guard(level);
+    if (token_ == Token::kNot) {
+      Advance();
+      return Add(Op::kNot, {Unary(level + 1)});
+    }
+    if (token_ == Token::kOpen) {
+      Advance();
+      Sub inner = Choice(level + 1);
+      if (token_ != Token::kClose) Unexpected();
+      Advance();
+      ++inner.depth;
+      Guard(inner.depth);
+      return inner;
+    }
+    if (token_ == Token::kNumber || token_ == Token::kVariable) {
+      Node node{token_ == Token::kNumber ? Op::kNumber : Op::kVariable, {-1, -1, -1}, number_};
+      Advance();
+      result_.nodes_.push_back(node);
+      return {static_cast<std::int32_t>(result_.nodes_.size() - 1), 1};
+    }
+    Unexpected();
+  }
+
+  Sub Add(Op op, std::initializer_list<Sub> operands) {
+    Node node{op, {-1, -1, -1}, 0};
+    int depth = 0;
+    int i = 0;
+    for (const Sub& operand : operands) {
+      node.args[i++] = operand.node;
+      if (operand.depth > depth) depth = operand.depth;
+    }
+    Guard(depth + 1);
+    result_.nodes_.push_back(node);
+    return {static_cast<std::int32_t>(result_.nodes_.size() - 1), depth + 1};
+  }
+
+  static void Guard(int depth) {
+    if (depth > kMaxPluralNesting)
+      throw PluralExpressionError("nesting deeper than " + std::to_string(kMaxPluralNesting));
+  }
+
+  [[noreturn]] void Unexpected() const {
+    if (token_ == Token::kEnd) throw PluralExpressionError("the expression ends too early");
+    throw PluralExpressionError("unexpected " +
+                                Quoted(text_.substr(token_start_, pos_ - token_start_)));
+  }
+
+  // Reads the next token into token_ (and number_), as gettext's scanner does.
+  void Advance() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+    token_start_ = pos_;
+    if (pos_ >= text_.size() || text_[pos_] == ';' || text_[pos_] == '\n') {
+      token_ = Token::kEnd;
+      return;
+    }
+    const char c = text_[pos_++];
+    if (c >= '0' && c <= '9') return ReadNumber(c);
+    const char next = pos_ < text_.size() ? text_[pos_] : '\0';
+    const auto pair = [&](char second, Token both, Token single) {
+      if (next == second) {
+        ++pos_;
+        token_ = both;
+      } else {
+        token_ = single;
+      }
+    };
+    switch (c) {
+      case 'n':
+        token_ = Token::kVariable;
+        return;
+      case '*':
+        token_ = Token::kMul;
+        return;
+      case '/':
+        token_ = Token::kDiv;
+        return;
+      case '%':
+        token_ = Token::kMod;
+        return;
+      case '+':
+        token_ = Token::kAdd;
+        return;
+      case '-':
+        token_ = Token::kSub;
+        return;
+      case '?':
+        token_ = Token::kQuestion;
+        return;
+      case ':':
+        token_ = Token::kColon;
+        return;
+      case '(':
+        token_ = Token::kOpen;
+        return;
+      case ')':
+        token_ = Token::kClose;
+        return;
+      case '<':
+        return pair('=', Token::kLessEqual, Token::kLess);
+      case '>':
+        return pair('=', Token::kGreaterEqual, Token::kGreater);
+      case '!':
+        return pair('=', Token::kNotEqual, Token::kNot);
+      case '=':
+      case '&':
+      case '|':
+        if (next == (c == '=' ? '=' : c)) {
+          ++pos_;
+          token_ = c == '=' ? Token::kEqual : c == '&' ? Token::kAnd : Token::kOr;
+          return;
+        }
+        break;
+      default:
+        break;
+    }
+    throw PluralExpressionError("unexpected " +
+                                Quoted(text_.substr(token_start_, pos_ - token_start_)));
+  }
+
+  void ReadNumber(char first) {
+    unsigned long value = static_cast<unsigned long>(first - '0');
+    while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
+      const auto digit = static_cast<unsigned long>(text_[pos_++] - '0');
+      if (value > (ULONG_MAX - digit) / 10)
+        throw PluralExpressionError("the number " +
+                                    Quoted(text_.substr(token_start_, pos_ - token_start_)) +
+                                    "... is too large");
+      value = value * 10 + digit;
+    }
+    number_ = value;
+    token_ = Token::kNumber;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::size_t token_start_ = 0;
+  Token token_ = Token::kEnd;
+  unsigned long number_ = 0;
+  PluralExpression result_;
+};
+
+PluralExpression PluralExpression::Parse(std::string_view text) { return Parser(text).Run(); }
+
+unsigned long PluralExpression::Evaluate(unsigned long n) const {
+  return EvaluateNode(static_cast<std::int32_t>(nodes_.size()) - 1, n);
+}
+
+unsigned long PluralExpression::EvaluateNode(std::int32_t index, unsigned long n) const {
+  const Node& node = nodes_[static_cast<std::size_t>(index)];
+  const auto arg = [&](int i) { return EvaluateNode(node.args[i], n); };
+  const auto fault = [&](const char* what) -> unsigned long {
+    throw PluralExpressionError(std::string(what) + " for n = " + std::to_string(n));
+  };
+  switch (node.op) {
+    case Op::kNumber:
+      return node.number;
+    case Op::kVariable:
+      return n;
+    case Op::kNot:
+      return arg(0) == 0;
+    case Op::kAnd:
+      return arg(0) != 0 && arg(1) != 0;
+    case Op::kOr:
+      return arg(0) != 0 || arg(1) != 0;
+    case Op::kChoice:
+      return arg(0) != 0 ? arg(1) : arg(2);
+    default:
+      break;
+  }
+  const unsigned long a = arg(0);
+  const unsigned long b = arg(1);
+  unsigned long r = 0;
+  switch (node.op) {
+    case Op::kMul:
+      return __builtin_mul_overflow(a, b, &r) ? fault("overflow") : r;
+    case Op::kAdd:
+      return __builtin_add_overflow(a, b, &r) ? fault("overflow") : r;
+    case Op::kSub:
+      return __builtin_sub_overflow(a, b, &r) ? fault("overflow") : r;
+    case Op::kDiv:
+      return b == 0 ? fault("division by zero") : a / b;
+    case Op::kMod:
+      return b == 0 ? fault("division by zero") : a % b;
+    case Op::kLess:
+      return a < b;
+    case Op::kLessEqual:
+      return a <= b;
+    case Op::kGreater:
+      return a > b;
+    case Op::kGreaterEqual:
+      return a >= b;
+    case Op::kEqual:
+      return a == b;
+    case Op::kNotEqual:
+      return a != b;
+    default:
+      return 0;
+  }
+}
