@@ -29,10 +29,6 @@ namespace {
 
 const std::string kConfigPath = ConfigFileMod::kConfigFileName;
 
-// Design sizes, in twips, of the restored window's client area.
-constexpr double kClientWidth = 7275;
-constexpr double kClientHeight = 5670;
-
 QString FromLocal(const std::string& bytes) { return QString::fromLocal8Bit(bytes); }
 std::string ToLocal(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
@@ -86,13 +82,20 @@ Form1::Form1(QWidget* parent)
 
   // Restored, the window stands in the middle of the screen with the client
   // area it was designed with, widened where the right-hand column would be
-  // too narrow for its own captions; start-up then shows it maximized.
-  const int least_width = FTrans->x() + FTrans->width() + TwipsToPixelsX(this, 100) +
-                          std::max(CaptionWidth(Label3), CaptionWidth(Label4, "Messages= 2001"));
-  setMinimumWidth(least_width);
+  // too narrow for its own captions; start-up then shows it maximized. It can
+  // never be made so small that a control of the design leaves the client
+  // area: the column's captions stay whole and the buttons below the
+  // translation frame stay in sight.
+  Resize();
+  const int least_width =
+      Label3->x() + std::max(CaptionWidth(Label3), CaptionWidth(Label4, "Messages= 2001"));
+  const int least_height = std::max(FButtons->y() + FButtons->childrenRect().bottom() + 1,
+                                    Label4->y() + Label4->height());
+  const int menu_height = menuBar()->sizeHint().height();
+  setMinimumSize(least_width, least_height + menu_height);
   const QSize client(std::max(least_width, TwipsToPixelsX(this, kClientWidth)),
-                     TwipsToPixelsY(this, kClientHeight));
-  resize(client.width(), client.height() + menuBar()->sizeHint().height());
+                     std::max(least_height, TwipsToPixelsY(this, kClientHeight)));
+  resize(client.width(), client.height() + menu_height);
   if (QScreen* screen = this->screen()) {
     QRect frame = frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());

@@ -25,6 +25,10 @@ class Form1 : public QMainWindow {
   Q_OBJECT
 
  public:
+  // The restored window's client area as designed, in twips.
+  static constexpr double kClientWidth = 7275;
+  static constexpr double kClientHeight = 5670;
+
   explicit Form1(QWidget* parent = nullptr);
   ~Form1() override;
 

@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -29,17 +32,39 @@ void SetTwipsGeometry(QWidget* widget, double left, double top, double width, do
                       std::max(0, TwipsToPixelsY(widget, height)));
 }
 
+int ButtonCaptionWidth(const QAbstractButton* button) {
+  QStyleOptionButton option;
+  option.initFrom(button);
+  const QStyle* style = button->style();
+  int width = button->fontMetrics().horizontalAdvance(button->text()) +
+              style->pixelMetric(QStyle::PM_ButtonMargin, &option, button) +
+              2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
+  const auto* push = qobject_cast<const QPushButton*>(button);
+  if (push && (push->autoDefault() || push->isDefault()))
+    width += 2 * style->pixelMetric(QStyle::PM_ButtonDefaultIndicator, &option, button);
+  return width;
+}
+
 void FitRow(std::initializer_list<QWidget*> row, double gap_twips) {
   const QWidget* previous = nullptr;
   for (QWidget* widget : row) {
-    if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget)) {
-      const int needed = widget->sizeHint().width();
-      if (needed > widget->width()) widget->resize(needed, widget->height());
-    }
+    int needed = 0;
+    if (auto* push = qobject_cast<QPushButton*>(widget))
+      needed = ButtonCaptionWidth(push);
+    else if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget))
+      needed = widget->sizeHint().width();
+    if (needed > widget->width()) widget->resize(needed, widget->height());
     if (previous) {
       const int least_x = previous->x() + previous->width() + TwipsToPixelsX(widget, gap_twips);
       if (widget->x() < least_x) widget->move(least_x, widget->y());
     }
     previous = widget;
   }
+  if (!previous || !previous->parentWidget()) return;
+  const QRect room = previous->parentWidget()->contentsRect();
+  const int first_x = (*row.begin())->x();
+  const int shift =
+      std::min(previous->x() + previous->width() - (room.right() + 1), first_x - room.left());
+  if (shift <= 0) return;
+  for (QWidget* widget : row) widget->move(widget->x() - shift, widget->y());
 }

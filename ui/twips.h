@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+class QAbstractButton;
 class QWidget;
 
 // Window layouts are designed in twips, 1440 to the inch, so that they keep
@@ -19,8 +20,15 @@ double PixelsToTwipsY(const QWidget* widget, int pixels);
 // height is taken as zero.
 void SetTwipsGeometry(QWidget* widget, double left, double top, double width, double height);
 
+// The width a push button needs to show its caption uncut: the font's width
+// of the text plus the style's frame and margins, without the style's least
+// button width, so that a "<" button stays as narrow as its design.
+int ButtonCaptionWidth(const QAbstractButton* button);
+
 // Makes each widget of a row, left to right, at least as wide as its caption
 // needs (labels and buttons), and moves each one right as far as it takes to
 // keep `gap_twips` clear of the one before. Captions are never cut and
-// neighbours never overlap, whatever the font.
+// neighbours never overlap, whatever the font. A row that would then pass the
+// right edge of its parent's contents moves left as a whole, as far as the
+// contents' left edge allows, so that it stays inside its frame.
 void FitRow(std::initializer_list<QWidget*> row, double gap_twips = 60);

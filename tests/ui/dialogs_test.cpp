@@ -5,13 +5,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTimer>
 #include <filesystem>
 #include <map>
 
 #include "tests/test_support.h"
+#include "tests/ui/layout_checks.h"
 #include "tests/ui/ui_harness.h"
 #include "ui/twips.h"
 
@@ -52,40 +51,6 @@ struct Seen {
   QString label3;
   QString button;
 };
-
-// Names every caption in `window` that does not fit the room its widget gives it.
-std::vector<std::string> ClippedCaptions(QWidget* window) {
-  std::vector<std::string> clipped;
-  for (auto* label : window->findChildren<QLabel*>()) {
-    if (label->text().isEmpty()) continue;
-    const QRect room = label->contentsRect();
-    const bool fits = label->wordWrap()
-                          ? label->heightForWidth(room.width()) <= room.height()
-                          : label->fontMetrics().horizontalAdvance(label->text()) <= room.width() &&
-                                label->fontMetrics().height() <= room.height();
-    if (!fits)
-      clipped.push_back(label->objectName().toStdString() + " \"" + label->text().toStdString() +
-                        "\" needs " +
-                        std::to_string(label->fontMetrics().horizontalAdvance(label->text())) +
-                        " by " + std::to_string(label->fontMetrics().height()) + " px, has " +
-                        std::to_string(room.width()) + " by " + std::to_string(room.height()));
-  }
-  for (auto* button : window->findChildren<QAbstractButton*>()) {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    const QStyle::SubElement contents = qobject_cast<QCheckBox*>(button)
-                                            ? QStyle::SE_CheckBoxContents
-                                            : QStyle::SE_PushButtonContents;
-    const QRect room = button->style()->subElementRect(contents, &option, button);
-    const int needs = button->fontMetrics().horizontalAdvance(button->text());
-    if (needs > room.width())
-      clipped.push_back(button->objectName().toStdString() + " \"" + button->text().toStdString() +
-                        "\" needs " + std::to_string(needs) + " px, has " +
-                        std::to_string(room.width()));
-  }
-  return clipped;
-}
 
 void Look(QWidget* dialog, Seen& seen) {
   ++seen.times;

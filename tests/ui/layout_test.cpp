@@ -12,46 +12,23 @@
 #include <string>
 #include <vector>
 
+#include "tests/ui/layout_checks.h"
 #include "tests/ui/ui_harness.h"
 #include "ui/twips.h"
 
 namespace {
 
-// Design sizes, in twips.
 constexpr double kFTransWidth = 6495;
-constexpr double kFTransHeight = 4575;
-constexpr double kFButtonsWidth = 6615;
-constexpr double kFButtonsHeight = 1215;
-constexpr double kClientWidth = 7275;
-constexpr double kClientHeight = 5670;
-
-// Names every caption in `window` that does not fit the room its widget gives it.
-std::vector<std::string> ClippedCaptions(QWidget* window) {
-  std::vector<std::string> clipped;
-  for (auto* label : window->findChildren<QLabel*>()) {
-    if (label->text().isEmpty() || label->wordWrap()) continue;
-    const QRect room = label->contentsRect();
-    const QFontMetrics metrics = label->fontMetrics();
-    const int needs = metrics.horizontalAdvance(label->text());
-    if (needs > room.width() || metrics.height() > room.height())
-      clipped.push_back(label->objectName().toStdString() + " needs " + std::to_string(needs) +
-                        " px, has " + std::to_string(room.width()));
-  }
-  for (auto* button : window->findChildren<QPushButton*>()) {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    const QRect room =
-        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-    const int needs = button->fontMetrics().horizontalAdvance(button->text());
-    if (needs > room.width())
-      clipped.push_back(button->objectName().toStdString() + " needs " + std::to_string(needs) +
-                        " px, has " + std::to_string(room.width()));
-  }
-  return clipped;
-}
 
 class LayoutTest : public UiTest {
+ public:
+  // Where the right-hand column stands, in twips, for one outer width.
+  struct Column {
+    double outer_width;
+    double heading_width;  // Label3 and Label4
+    double list_width;     // LMod
+  };
+
  protected:
   void SetUp() override {
     UiTest::SetUp();
@@ -82,46 +59,43 @@ class LayoutTest : public UiTest {
     QApplication::processEvents();
   }
 
-  // Checks the layout rule against the window as it stands.
-  void ExpectLayout() {
+  // Checks the window as it stands against concrete twips: the frames and
+  // their contents keep their design places, and only the column's widths
+  // follow the window.
+  void ExpectLayout(const Column& column) {
     const double px = Pixel();
-    const Twips ftrans = Place("FTrans");
-    EXPECT_NEAR(ftrans.left, 0, px);
-    EXPECT_NEAR(ftrans.top, 100, px);
-    EXPECT_NEAR(ftrans.width, kFTransWidth, px);
-    EXPECT_NEAR(ftrans.height, kFTransHeight, px);
-
-    const Twips label3 = Place("Label3");
-    const double column_left = ftrans.width + ftrans.left + 100;
-    const double column_width = std::max(0.0, OuterWidth() - column_left);
-    EXPECT_NEAR(label3.left, column_left, px);
-    EXPECT_NEAR(label3.top, 0, px);
-    EXPECT_NEAR(label3.width, column_width, px);
-
-    const Twips list = Place("LMod");
-    EXPECT_NEAR(list.left, column_left, px);
-    EXPECT_NEAR(list.width, column_width * 0.8, px);
-    EXPECT_NEAR(list.height, ftrans.height, px);
-    EXPECT_NEAR(list.top, label3.height * 1.2 + label3.top, px);
-
-    const Twips label4 = Place("Label4");
-    EXPECT_NEAR(label4.left, column_left, px);
-    EXPECT_NEAR(label4.top, list.height + list.top, px);
-    EXPECT_NEAR(label4.width, column_width, px);
-
-    const Twips buttons = Place("FButtons");
-    EXPECT_NEAR(buttons.left, ftrans.left, px);
-    EXPECT_NEAR(buttons.top, ftrans.height + ftrans.top, px);
-    EXPECT_NEAR(buttons.width, kFButtonsWidth, px);
-    EXPECT_NEAR(buttons.height, kFButtonsHeight, px);
-
-    // The frames' contents keep their design places.
-    const Twips text1 = Place("Text1");
-    EXPECT_NEAR(text1.left, 120, px);
-    EXPECT_NEAR(text1.top, 600, px);
-    const Twips check = Place("Command1");
-    EXPECT_NEAR(check.left, 360, px);
-    EXPECT_NEAR(check.top, 360, px);
+    struct Want {
+      const char* name;
+      double left, top, width, height;
+    };
+    constexpr double kAny = -1;
+    const Want wants[] = {
+        {"FTrans", 0, 100, kFTransWidth, 4575},
+        {"Label3", 6595, 0, column.heading_width, 255},
+        // 1.2 times the heading's height below the top; as high as FTrans.
+        {"LMod", 6595, 306, column.list_width, 4575},
+        // Right below the list as it reports itself, 20 px and 305 px here.
+        {"Label4", 6595, 4875, column.heading_width, 255},
+        {"FButtons", 0, 4675, 6615, 1215},
+        {"Text1", 120, 600, 6135, 1215},
+        {"Text2", 120, 2280, 6135, 1215},
+        {"Label5", 120, 3600, 6135, 855},
+        {"Command1", 360, 360, kAny, 495},
+    };
+    for (const Want& want : wants) {
+      SCOPED_TRACE(want.name);
+      const Twips got = Place(want.name);
+      EXPECT_NEAR(got.left, want.left, px);
+      EXPECT_NEAR(got.top, want.top, px);
+      if (want.width != kAny) {
+        EXPECT_NEAR(got.width, want.width, px);
+      }
+      EXPECT_NEAR(got.height, want.height, px);
+    }
+  }
+  void ExpectLayoutAtThisWidth() {
+    const double outer = OuterWidth();
+    ExpectLayout({outer, std::max(0.0, outer - 6595), std::max(0.0, outer - 6595) * 0.8});
   }
 };
 
@@ -236,20 +210,30 @@ TEST_F(LayoutTest, KeysReachEveryCommandWithoutClashing) {
           << keys[i].second.toString().toStdString();
 }
 
-// Only the right-hand column follows the window's width, at any width.
-class ResizeTest : public LayoutTest, public ::testing::WithParamInterface<int> {};
+// Only the right-hand column follows the window's width, at any width; the
+// column starts 100 twips right of FTrans (6495 + 100) and the list takes 0.8
+// of the heading's width.
+class ResizeTest : public LayoutTest, public ::testing::WithParamInterface<LayoutTest::Column> {};
 
 TEST_P(ResizeTest, TheColumnFollowsTheWidth) {
-  SetOuterWidth(GetParam());
-  ASSERT_EQ(form().frameGeometry().width(), GetParam());
-  ExpectLayout();
+  ASSERT_EQ(form().logicalDpiX(), 96) << "the table's pixel widths are for 96 dpi";
+  const int pixels = TwipsToPixelsX(&form(), GetParam().outer_width);
+  SetOuterWidth(pixels);
+  ASSERT_EQ(form().frameGeometry().width(), pixels);
+  ExpectLayout(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Layout, ResizeTest, ::testing::Values(600, 640, 777, 1024, 1600, 2560));
+INSTANTIATE_TEST_SUITE_P(Layout, ResizeTest,
+                         ::testing::Values(LayoutTest::Column{9000, 2405, 1924},
+                                           LayoutTest::Column{9600, 3005, 2404},
+                                           LayoutTest::Column{11655, 5060, 4048},
+                                           LayoutTest::Column{15360, 8765, 7012},
+                                           LayoutTest::Column{24000, 17405, 13924},
+                                           LayoutTest::Column{38400, 31805, 25444}));
 
 TEST_F(LayoutTest, TheMaximizedWindowFollowsTheRule) {
   ASSERT_TRUE(form().isMaximized());
-  ExpectLayout();
+  ExpectLayoutAtThisWidth();
   EXPECT_NEAR(
       Place("Label3").width,
       PixelsToTwipsX(&form(), form().screen()->availableGeometry().width()) - (kFTransWidth + 100),
@@ -265,7 +249,7 @@ TEST_F(LayoutTest, AWindowNarrowerThanTheColumnNeverFails) {
   for (int width : {1, 40, column_left / 2, column_left - 1, column_left, column_left + 1}) {
     SCOPED_TRACE(width);
     SetOuterWidth(width);
-    ExpectLayout();
+    ExpectLayout({OuterWidth(), 0, 0});
     EXPECT_LE(Find<QWidget>("Label3")->width(), 1);
     EXPECT_LE(Find<QWidget>("LMod")->width(), 1);
     EXPECT_LE(Find<QWidget>("Label4")->width(), 1);
@@ -274,7 +258,7 @@ TEST_F(LayoutTest, AWindowNarrowerThanTheColumnNeverFails) {
   QApplication::processEvents();
   form().showMaximized();
   QApplication::processEvents();
-  ExpectLayout();
+  ExpectLayoutAtThisWidth();
   EXPECT_GT(Find<QWidget>("Label3")->width(), 0);
 }
 
@@ -287,7 +271,7 @@ TEST_F(LayoutTest, TheLeastWidthKeepsTheColumnCaptionsWhole) {
             heading->contentsRect().width());
   EXPECT_LE(count->fontMetrics().horizontalAdvance("Messages= 2001"),
             count->contentsRect().width());
-  ExpectLayout();
+  ExpectLayoutAtThisWidth();
 }
 
 // Restored, the window is centred with the client area it was designed with,
@@ -299,9 +283,9 @@ TEST_F(LayoutTest, TheRestoredWindowIsCentredWithItsDesignClientArea) {
   const QWidget* client = form().centralWidget();
   const double width = PixelsToTwipsX(&form(), client->width());
   const double height = PixelsToTwipsY(&form(), client->height());
-  EXPECT_NEAR(height, kClientHeight, Pixel());
-  EXPECT_GE(width, kClientWidth - Pixel());
-  if (width > kClientWidth + Pixel()) {
+  EXPECT_NEAR(height, Form1::kClientHeight, Pixel());
+  EXPECT_GE(width, Form1::kClientWidth - Pixel());
+  if (width > Form1::kClientWidth + Pixel()) {
     QLabel* heading = Find<QLabel>("Label3");
     const int needs = std::max(heading->fontMetrics().horizontalAdvance(heading->text()),
                                heading->fontMetrics().horizontalAdvance("Messages= 2001"));
@@ -313,7 +297,7 @@ TEST_F(LayoutTest, TheRestoredWindowIsCentredWithItsDesignClientArea) {
   const int margin = (frame.width() - form().width()) / 2 + 1;
   EXPECT_NEAR(frame.center().x(), centre.x(), margin);
   EXPECT_NEAR(frame.center().y(), centre.y(), margin + (frame.height() - form().height()) / 2);
-  ExpectLayout();
+  ExpectLayoutAtThisWidth();
   EXPECT_TRUE(ClippedCaptions(&form()).empty())
       << ::testing::PrintToString(ClippedCaptions(&form()));
 }
@@ -358,5 +342,118 @@ TEST_F(LayoutTest, ControlsDoNotOverlap) {
     EXPECT_TRUE(overlaps.empty()) << ::testing::PrintToString(overlaps);
   }
 }
+
+}  // namespace
+
+namespace {
+
+// Every control of the three windows lies wholly inside its frame and inside
+// the window's client area, restored and maximized. The two parts of the
+// column that follow the outer width may pass the client's right edge by the
+// border, and the borderless FButtons may pass its lower edge with its empty
+// part; its buttons may not.
+TEST_F(LayoutTest, EveryControlLiesInsideItsFrameAndTheWindow) {
+  const std::vector<std::string> outer = {"Label3", "Label4"};
+  for (bool maximized : {true, false}) {
+    SCOPED_TRACE(maximized ? "maximized" : "restored");
+    if (!maximized) {
+      form().showNormal();
+      QApplication::processEvents();
+    }
+    EXPECT_TRUE(ControlsOutOfPlace(&form(), outer).empty())
+        << ::testing::PrintToString(ControlsOutOfPlace(&form(), outer));
+  }
+
+  for (const char* item : {"mnu_Config", "mnu_about"}) {
+    SCOPED_TRACE(item);
+    std::vector<std::string> shown, maximized;
+    OnNextDialog([&](QWidget* dialog) {
+      shown = ControlsOutOfPlace(dialog);
+      if (!(dialog->windowFlags() & Qt::MSWindowsFixedSizeDialogHint)) {
+        dialog->showMaximized();
+        QApplication::processEvents();
+        maximized = ControlsOutOfPlace(dialog);
+      }
+      CloseDialog(dialog, Close::kCancel);
+    });
+    Trigger(item);
+    EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(shown);
+    EXPECT_TRUE(maximized.empty()) << ::testing::PrintToString(maximized);
+  }
+}
+
+// The four navigation buttons are as narrow as their captions allow, not as
+// wide as the style's least button width, so that all four fit in FTrans.
+TEST_F(LayoutTest, NavigationButtonsAreOnlyAsWideAsTheirCaptions) {
+  int right = 0;
+  for (const char* name : {"BFirst", "BPrev", "BNext", "BLast"}) {
+    SCOPED_TRACE(name);
+    auto* button = Find<QPushButton>(name);
+    EXPECT_LT(button->width(), button->sizeHint().width());
+    EXPECT_GE(button->x(), right) << "overlaps the button before";
+    right = button->x() + button->width();
+  }
+  EXPECT_LE(right, Find<QFrame>("FTrans")->contentsRect().right() + 1);
+  EXPECT_TRUE(ClippedCaptions(&form()).empty())
+      << ::testing::PrintToString(ClippedCaptions(&form()));
+}
+
+// The user cannot make the window so small that a control leaves it.
+TEST_F(LayoutTest, TheLeastSizeKeepsEveryControlInTheWindow) {
+  form().showNormal();
+  QApplication::processEvents();
+  form().resize(1, 1);
+  QApplication::processEvents();
+  EXPECT_EQ(form().size(), form().minimumSize());
+  const std::vector<std::string> outer = {"Label3", "Label4"};
+  EXPECT_TRUE(ControlsOutOfPlace(&form(), outer).empty())
+      << ::testing::PrintToString(ControlsOutOfPlace(&form(), outer));
+  EXPECT_TRUE(ClippedCaptions(&form()).empty())
+      << ::testing::PrintToString(ClippedCaptions(&form()));
+}
+
+// With a larger font the buttons grow with their captions, and a row that
+// would pass its frame moves left to stay inside it.
+class LargeFontTest : public LayoutTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    old_font_ = QApplication::font();
+    QFont font = old_font_;
+    font.setPointSize(GetParam());
+    QApplication::setFont(font);
+    LayoutTest::SetUp();
+  }
+  void TearDown() override {
+    LayoutTest::TearDown();
+    QApplication::setFont(old_font_);
+  }
+  QFont old_font_;
+};
+
+TEST_P(LargeFontTest, ButtonsStayInsideTheirFrames) {
+  for (bool maximized : {true, false}) {
+    SCOPED_TRACE(maximized ? "maximized" : "restored");
+    if (!maximized) {
+      form().showNormal();
+      QApplication::processEvents();
+    }
+    std::vector<std::string> faults;
+    for (const std::string& fault : ControlsOutOfPlace(&form(), {"Label3", "Label4"}))
+      if (fault.find("passes its frame") != std::string::npos) faults.push_back(fault);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    // Labels keep their design heights, so only the buttons' captions count.
+    for (const std::string& clipped : ClippedCaptions(&form()))
+      for (const char* button : {"BFirst", "BPrev", "BNext", "BLast", "Command1", "Command2"})
+        EXPECT_NE(clipped.rfind(std::string(button) + " ", 0), 0u) << clipped;
+  }
+  int right = 0;
+  for (const char* name : {"BFirst", "BPrev", "BNext", "BLast"}) {
+    auto* button = Find<QPushButton>(name);
+    EXPECT_GE(button->x(), right) << name << " overlaps the button before";
+    right = button->x() + button->width();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, LargeFontTest, ::testing::Values(12, 16));
 
 }  // namespace
