@@ -17,9 +17,10 @@
 
 #include "catalog/pot_mod.h"
 #include "check/msg_mod.h"
-#include "platform/text_file_service.h"
 #include "settings/config_file_mod.h"
+#include "settings/first_run.h"
 #include "ui/common_dialog.h"
+#include "ui/failure_report.h"
 #include "ui/frm_about.h"
 #include "ui/message_box.h"
 #include "ui/pconfig_form.h"
@@ -73,8 +74,7 @@ void SetReadingOrder(QPlainTextEdit* box, bool right_to_left) {
 
 }  // namespace
 
-Form1::Form1(QWidget* parent)
-    : QMainWindow(parent), catalog_(std::make_unique<Catalog>()), CD1(new CommonDialog(this)) {
+Form1::Form1(QWidget* parent) : QMainWindow(parent), CD1(new CommonDialog(this)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Translate"));
   BuildControls();
@@ -219,26 +219,13 @@ void Form1::BuildMenus() {
 
 void Form1::Load() {
   settings_ = TranslatorSettings();
-  catalog_->PoText.clear();
+  session_.catalog().PoText.clear();
+  if (PrepareFirstRun(kConfigPath)) AskFirstSettings();
 
-  FileSystemObject fso;
-  bool first_run = true;
-  try {
-    if (!fso.fileexists(kConfigPath)) fso.createtextfile(kConfigPath, true, false).Close();
-    first_run = fso.filesize(kConfigPath) == 0;
-  } catch (const FileError&) {
-    // A settings file that cannot be made is treated as a new one each start.
-  }
-  if (first_run) {
-    ShowMessage(this, QStringLiteral("configuration file didn't exist and will be generated "));
-    PConfigForm dialog(settings_, this);
-    dialog.Initorm(0);
-    dialog.exec();
-  }
-
-  charset_setting_ = ConfigFileMod::GetConfig("Charset", kConfigPath);
+  const std::string charset = ConfigFileMod::GetConfig("Charset", kConfigPath);
+  session_ = EditingSession(charset);
   Label2->setText(FromLocal(ConfigFileMod::GetConfig("Language", kConfigPath)) + "(" +
-                  FromLocal(charset_setting_) + ")");
+                  FromLocal(charset) + ")");
   SetReadingOrder(Text2, IsRightToLeft(ConfigFileMod::GetConfig("Right To Left", kConfigPath)));
   SetReadingOrder(Text1, false);
 
@@ -248,6 +235,13 @@ void Form1::Load() {
   Text2->setEnabled(false);
   Text2->clear();
   Label4->setText(QString());
+}
+
+void Form1::AskFirstSettings() {
+  ShowMessage(this, tr("configuration file didn't exist and will be generated "));
+  PConfigForm dialog(settings_, this);
+  dialog.Initorm(0);
+  dialog.exec();
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {
@@ -287,15 +281,16 @@ void Form1::SetBoxText(QPlainTextEdit* box, const QString& text) {
   box->setPlainText(lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
+void Form1::ShowEntry(const ShownEntry& entry) {
+  SetBoxText(Text1, entry.msgid);
+  SetBoxText(Text2, entry.translation);
+  Label5->setText(entry.comment);
+}
+
 void Form1::LMod_Click() {
   const int row = LMod->currentRow();
   if (row < 0) return;
-  const int slot = LMod->item(row)->data(Qt::UserRole).toInt();
-  SetBoxText(Text1, codec_.Decode(catalog_->MsgIds.at(slot), &msgid_clean_));
-  shown_msgid_ = BoxText(Text1);
-  SetBoxText(Text2, codec_.Decode(catalog_->MsgStrs.at(slot), &shown_clean_));
-  shown_translation_ = BoxText(Text2);
-  Label5->setText(codec_.Decode(catalog_->MsgComments.at(slot)));
+  ShowEntry(session_.Show(LMod->item(row)->data(Qt::UserRole).toInt()));
 }
 
 void Form1::SelectRow(int row) {
@@ -321,36 +316,19 @@ void Form1::Command1_Click() {
   ShowMessage(this, QString::fromStdString(verdict));
 }
 
-void Form1::Command2_Click() {
-  const int slot = LMod->currentRow();
-  if (slot < 0) return;
-  const QString edited = BoxText(Text2);
-  // An unedited translation keeps the very bytes it was read with, and an
-  // unedited copy of the msgid takes the msgid's bytes.
-  if (edited == shown_msgid_ && edited != shown_translation_) {
-    catalog_->MsgStrs.at(slot) = catalog_->MsgIds.at(slot);
-    shown_translation_ = edited;
-    shown_clean_ = msgid_clean_;
-  } else if (edited != shown_translation_) {
-    // A replacement character shown for bytes the charset could not read
-    // would overwrite those bytes for good.
-    const bool lossy =
-        (!shown_clean_ || !msgid_clean_) && edited.contains(QChar::ReplacementCharacter);
-    const std::optional<std::string> bytes = codec_.Encode(edited);
-    if (!bytes || lossy) {
-      ShowMessage(this, QStringLiteral("The translation holds characters that the catalog's "
-                                       "charset (%1) cannot store. Nothing was stored.")
-                            .arg(codec_.Name()));
-      return;
-    }
-    catalog_->MsgStrs.at(slot) = *bytes;
-    shown_translation_ = edited;
-    shown_clean_ = true;
-  }
-  if (!catalog_->SavesSlot(slot))
-    ShowMessage(this, QStringLiteral("This entry is kept as it stands in the file (plural forms, "
-                                     "or an entry that shares its place with another), so saving "
-                                     "will not write this translation."));
+void Form1::Command2_Click() { StoreTranslation(); }
+
+bool Form1::StoreTranslation() {
+  const StoreResult result = session_.Store(BoxText(Text2));
+  if (result == StoreResult::kRefused)
+    ShowMessage(this, tr("The translation holds characters that the catalog's charset (%1) "
+                         "cannot store. Nothing was stored.")
+                          .arg(session_.codec().Name()));
+  if (result == StoreResult::kKept)
+    ShowMessage(this, tr("This entry is kept as it stands in the file (plural forms, or an "
+                         "entry that shares its place with another), so saving will not write "
+                         "this translation."));
+  return result != StoreResult::kRefused;
 }
 
 void Form1::mnu_copysame_Click() { SetBoxText(Text2, BoxText(Text1)); }
@@ -364,111 +342,85 @@ void Form1::mnu_Open_Click() {
 }
 
 bool Form1::OpenCatalog(const QString& path) {
-  FileSystemObject fso;
-  const std::string previous_path = catalog_->PoPath;
-  catalog_->PoPath = ToLocal(path);
-  if (!fso.fileexists(catalog_->PoPath)) {
-    ShowMessage(this, QStringLiteral("File not found"));
-    return false;
-  }
-
-  // The catalog in force stays whole until the new one has been read.
-  auto loaded = std::make_unique<Catalog>();
   try {
-    PotMod::LoadPo(catalog_->PoPath, *loaded);
-  } catch (const std::exception&) {
-    catalog_->PoPath = previous_path;
-    ShowMessage(this, QStringLiteral("file format error"));
+    session_.Open(ToLocal(path));
+  } catch (const CatalogNotFound&) {
+    ShowMessage(this, tr("File not found"));
+    return false;
+  } catch (const std::exception& failure) {
+    ShowFailure(this, tr("file format error"), failure);
     return false;
   }
-  loaded->PoPath = catalog_->PoPath;
-  catalog_ = std::move(loaded);
-  codec_ = CatalogCodec::ForCatalog(*catalog_, charset_setting_);
-
-  Text1->clear();
-  Text2->setEnabled(true);
-  for (QPushButton* button : {BNext, BLast, BPrev, BFirst}) button->setEnabled(true);
-  {
-    const QSignalBlocker quiet(LMod);
-    LMod->clear();
-  }
-  Text2->clear();
-  shown_translation_ = QString();
-  shown_msgid_ = QString();
-
-  const int count = catalog_->EntryCount();
-  {
-    const QSignalBlocker quiet(LMod);
-    for (int slot = 0; slot < count; ++slot) {
-      auto* item = new QListWidgetItem(codec_.Decode(catalog_->MsgMods.at(slot))
-                                           .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-      item->setData(Qt::UserRole, slot);
-      LMod->addItem(item);
-    }
-    LMod->setCurrentRow(-1);
-  }
-  // The list needs a free slot after the last entry; a catalog that fills all
-  // of them is shown but reported.
-  if (count >= kCatalogSlots) {
-    ShowMessage(this, QStringLiteral("file format error"));
-    return true;
-  }
-  SelectRow(0);
-  Label4->setText(QStringLiteral("Messages= %1").arg(count));
+  ListEntries();
   return true;
 }
 
-void Form1::mnu_save_Click() {
-  FileSystemObject fso;
-  const std::string& path = catalog_->PoPath;
-  try {
-    PotMod::ComposePo(*catalog_);
-    // A missing or read-only file is refused before anything is written; the
-    // file is then replaced in one step, never deleted first.
-    if (!fso.fileexists(path)) throw FileError(path, "no such file");
-    if (fso.isreadonly(path)) throw FileError(path, "the file is read-only");
-    PotMod::SavePo(path, *catalog_);
-  } catch (const std::exception&) {
-    ShowMessage(this, QStringLiteral("failed to save file"));
-    return;
+void Form1::ListEntries() {
+  Text1->clear();
+  Text2->setEnabled(true);
+  for (QPushButton* button : {BNext, BLast, BPrev, BFirst}) button->setEnabled(true);
+  Text2->clear();
+  ListModules();
+  // The list needs a free slot after the last entry; a catalog that fills all
+  // of them is shown but reported.
+  if (session_.FillsEverySlot()) return void(ShowMessage(this, tr("file format error")));
+  SelectRow(0);
+  Label4->setText(tr("Messages= %1").arg(session_.EntryCount()));
+}
+
+// Each row shows its entry's reference lines and carries its slot.
+void Form1::ListModules() {
+  const QSignalBlocker quiet(LMod);
+  LMod->clear();
+  for (int slot = 0; slot < session_.EntryCount(); ++slot) {
+    auto* item = new QListWidgetItem(session_.ModuleText(slot).replace("\r\n", "\n"));
+    item->setData(Qt::UserRole, slot);
+    LMod->addItem(item);
   }
-  ShowMessage(this, QStringLiteral("file saved successfully"));
+}
+
+void Form1::mnu_save_Click() { SaveCatalog(); }
+
+bool Form1::SaveCatalog() {
+  try {
+    session_.CheckSave();
+    if (session_.ChangedOnDisk() &&
+        ShowMessage(this, tr("The file has changed on disk since it was opened. Overwrite it?"),
+                    MsgButtons::kYesNo) != MsgAnswer::kYes)
+      return false;
+    session_.Save();
+  } catch (const std::exception& failure) {
+    ShowFailure(this, tr("failed to save file"), failure);
+    return false;
+  }
+  ShowMessage(this, tr("file saved successfully"));
+  return true;
 }
 
 void Form1::mnu_saveas_Click() {
-  FileSystemObject fso;
   CD1->InitDir = QStringLiteral("f:\\");
   CD1->FileName = QString();
   CD1->ShowSave();
   if (CD1->FileName.trimmed().isEmpty()) return;
-  const std::string chosen = ToLocal(CD1->FileName);
+  SaveCatalogAs(ToLocal(CD1->FileName));
+}
 
-  if (fso.fileexists(chosen)) {
-    if (ShowMessage(this, QStringLiteral("File already exists overwrite?"), MsgButtons::kYesNo) !=
-        MsgAnswer::kYes)
-      return;
-    catalog_->PoPath = chosen;
-    try {
-      PotMod::ComposePo(*catalog_);
-    } catch (const std::exception&) {
-      ShowMessage(this, QStringLiteral("Failure on saving"));
-      return;
-    }
-    if (fso.isreadonly(chosen) || !fso.fileexists(chosen)) {
-      ShowMessage(this,
-                  QStringLiteral("cann't overwrite file ,check if it's readonly or unreachable"));
-      return;
-    }
-  } else {
-    catalog_->PoPath = chosen;
-  }
+bool Form1::SaveCatalogAs(const std::string& path) {
+  const bool replacing = session_.WouldReplace(path);
+  if (replacing && ShowMessage(this, tr("File already exists overwrite?"), MsgButtons::kYesNo) !=
+                       MsgAnswer::kYes)
+    return false;
   try {
-    PotMod::SavePo(chosen, *catalog_);
-  } catch (const std::exception&) {
-    ShowMessage(this, QStringLiteral("Failure on saving"));
-    return;
+    session_.SaveAs(path, replacing);
+  } catch (const CannotOverwrite&) {
+    ShowMessage(this, tr("cann't overwrite file ,check if it's readonly or unreachable"));
+    return false;
+  } catch (const std::exception& failure) {
+    ShowFailure(this, tr("Failure on saving"), failure);
+    return false;
   }
-  ShowMessage(this, QStringLiteral("file saved successfully"));
+  ShowMessage(this, tr("file saved successfully"));
+  return true;
 }
 
 void Form1::mnu_Quit_Click() { close(); }

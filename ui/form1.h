@@ -6,8 +6,8 @@
 #include <string>
 
 #include "catalog/catalog.h"
+#include "catalog/editing_session.h"
 #include "settings/translator_settings.h"
-#include "ui/catalog_codec.h"
 
 class QAction;
 class QFrame;
@@ -39,7 +39,10 @@ class Form1 : public QMainWindow {
   void Load();
 
   // The catalog in force and the settings in memory, for the program's life.
-  Catalog& catalog() { return *catalog_; }
+  Catalog& catalog() { return session_.catalog(); }
+  // The editing session behind the window: the catalog, its charset, the
+  // entry shown and what is stored but not saved.
+  EditingSession& session() { return session_; }
   TranslatorSettings& settings() { return settings_; }
 
   // Opens the catalog at `path` as File > Open does once a file is chosen:
@@ -56,8 +59,10 @@ class Form1 : public QMainWindow {
   void BuildControls();
   void BuildMenus();
   void Resize();
+  void AskFirstSettings();
 
   // Message browsing and editing.
+  void ShowEntry(const ShownEntry& entry);
   void LMod_Click();
   void SelectRow(int row);
   void BFirst_Click();
@@ -66,12 +71,23 @@ class Form1 : public QMainWindow {
   void BLast_Click();
   void Command1_Click();
   void Command2_Click();
+  // Save Message: stores Text2 in the shown entry, saying why when it cannot
+  // or when saving will not write it. False when storing was refused.
+  bool StoreTranslation();
   void mnu_copysame_Click();
 
   // File commands, settings and About.
   void mnu_Open_Click();
+  // Lists the catalog in force and shows its first entry.
+  void ListEntries();
+  void ListModules();
   void mnu_save_Click();
+  // File > Save after its question, with its messages; true when written.
+  bool SaveCatalog();
   void mnu_saveas_Click();
+  // Save As to `path` once chosen, with its question and messages; true when
+  // written.
+  bool SaveCatalogAs(const std::string& path);
   void mnu_Quit_Click();
   void mnu_Config_Click();
   void mnu_about_Click();
@@ -80,19 +96,8 @@ class Form1 : public QMainWindow {
   static QString BoxText(const QPlainTextEdit* box);
   static void SetBoxText(QPlainTextEdit* box, const QString& text);
 
-  std::unique_ptr<Catalog> catalog_;
+  EditingSession session_;
   TranslatorSettings settings_;
-  // The Charset setting read at start-up: the catalogs' charset when their
-  // header names none that can be converted.
-  std::string charset_setting_;
-  CatalogCodec codec_;
-  // Text2 and Text1 as last shown from the catalog, to tell an edit from none
-  // and a copied msgid from typed text, and whether their bytes decoded
-  // without loss.
-  QString shown_translation_;
-  bool shown_clean_ = true;
-  QString shown_msgid_;
-  bool msgid_clean_ = true;
 
   QFrame* FTrans;
   QLabel* Label1;

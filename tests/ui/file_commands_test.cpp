@@ -1,6 +1,8 @@
 #include <QLabel>
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "tests/po_fixtures.h"
 #include "tests/test_support.h"
 #include "tests/ui/ui_harness.h"
+#include "ui/failure_report.h"
 
 namespace {
 
@@ -440,6 +443,55 @@ TEST_F(FileTest, NamesWithSpacesAndNonLatinLettersAreOpenedAndSaved) {
   EXPECT_EQ(ReadBytes(path), EditedBytes());
   EXPECT_EQ(ReadBytes(copy), EditedBytes());
   EXPECT_EQ(form().catalog().PoPath, copy);
+}
+
+TEST_F(FileTest, SaveAsksBeforeOverwritingAFileChangedOnDisk) {
+  const QString kChanged = "The file has changed on disk since it was opened. Overwrite it?";
+  const std::string theirs = kThree + "\n#: src/new.c:40\nmsgid \"New\"\nmsgstr \"\"\n";
+  Start();
+  const std::string path = OpenEdited();
+  WriteBytes(path, theirs);
+
+  Answer(MsgAnswer::kNo);
+  Trigger("mnu_save");
+  EXPECT_EQ(messages(), Messages{kChanged});
+  EXPECT_EQ(ReadBytes(path), theirs) << "No writes nothing";
+
+  Answer(MsgAnswer::kYes);
+  Trigger("mnu_save");
+  EXPECT_EQ(messages(), (Messages{kChanged, kChanged, kSaved}));
+  EXPECT_EQ(ReadBytes(path), EditedBytes());
+
+  // What the editor wrote itself is no change.
+  Trigger("mnu_save");
+  EXPECT_EQ(messages().back(), kSaved);
+  EXPECT_EQ(messages().size(), 4u);
+}
+
+TEST_F(FileTest, AnUnexpectedFailureIsShownAsItsCommandsFailureAndWrittenToStandardError) {
+  Start();
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+    bool internal;
+  };
+  const Case cases[] = {
+      {"a file failure", [] { throw FileError("x.po", "no such file"); }, false},
+      {"a programming error", [] { throw std::logic_error("slot -3"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::internal::CaptureStderr();
+    try {
+      c.fail();
+    } catch (const std::exception& failure) {
+      ShowFailure(&form(), "failed to save file", failure);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(messages().back(), kSaveFailed);
+    EXPECT_EQ(err.find("slot -3") != std::string::npos, c.internal) << err;
+    EXPECT_EQ(err.empty(), !c.internal) << err;
+  }
 }
 
 TEST_F(FileTest, QuitDiscardsUnsavedWorkWithoutAQuestion) {

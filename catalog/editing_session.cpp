@@ -1,0 +1,114 @@
+#include "catalog/editing_session.h"
+
+#include "catalog/pot_mod.h"
+#include "platform/text_file_service.h"
+
+EditingSession::EditingSession(std::string charset_setting)
+    : catalog_(std::make_unique<Catalog>()), charset_setting_(std::move(charset_setting)) {}
+
+void EditingSession::Open(const std::string& path) {
+  FileSystemObject fso;
+  if (!fso.fileexists(path)) {
+    catalog_->PoPath = path;
+    throw CatalogNotFound(path);
+  }
+  // The catalog in force stays whole until the new one has been read.
+  auto loaded = std::make_unique<Catalog>();
+  PotMod::LoadPo(path, *loaded);
+  loaded->PoPath = path;
+  catalog_ = std::move(loaded);
+  codec_ = CatalogCodec::ForCatalog(*catalog_, charset_setting_);
+  stamp_ = FileStamp::Of(path, catalog_->PoText);
+  unsaved_ = false;
+  ClearShown();
+}
+
+QString EditingSession::ModuleText(int slot) const {
+  return codec_.Decode(catalog_->MsgMods.at(slot));
+}
+
+ShownEntry EditingSession::Show(int slot) {
+  ShownEntry entry;
+  entry.slot = slot;
+  entry.msgid = codec_.Decode(catalog_->MsgIds.at(slot), &msgid_clean_);
+  entry.translation = codec_.Decode(catalog_->MsgStrs.at(slot), &translation_clean_);
+  entry.comment = codec_.Decode(catalog_->MsgComments.at(slot));
+  shown_slot_ = slot;
+  shown_msgid_ = entry.msgid;
+  shown_translation_ = entry.translation;
+  return entry;
+}
+
+void EditingSession::ClearShown() {
+  shown_slot_.reset();
+  shown_msgid_.clear();
+  shown_translation_.clear();
+  msgid_clean_ = translation_clean_ = true;
+}
+
+bool EditingSession::HasUnstoredEdit(const QString& translation) const {
+  return shown_slot_ && translation != shown_translation_;
+}
+
+StoreResult EditingSession::Store(const QString& translation) {
+  if (!shown_slot_) return StoreResult::kNoEntry;
+  const int slot = *shown_slot_;
+  if (translation == shown_msgid_ && translation != shown_translation_) {
+    catalog_->MsgStrs.at(slot) = catalog_->MsgIds.at(slot);
+    translation_clean_ = msgid_clean_;
+  } else if (translation != shown_translation_) {
+    const bool lossy =
+        (!translation_clean_ || !msgid_clean_) && translation.contains(QChar::ReplacementCharacter);
+    const std::optional<std::string> bytes = codec_.Encode(translation);
+    if (!bytes || lossy) return StoreResult::kRefused;
+    catalog_->MsgStrs.at(slot) = *bytes;
+    translation_clean_ = true;
+  } else {
+    return catalog_->SavesSlot(slot) ? StoreResult::kStored : StoreResult::kKept;
+  }
+  shown_translation_ = translation;
+  if (!catalog_->SavesSlot(slot)) return StoreResult::kKept;
+  unsaved_ = true;
+  return StoreResult::kStored;
+}
+
+void EditingSession::CheckSave() const {
+  FileSystemObject fso;
+  const std::string& path = catalog_->PoPath;
+  PotMod::ComposePo(*catalog_);
+  // A missing or read-only file is refused before anything is written.
+  if (!fso.fileexists(path)) throw FileError(path, "no such file");
+  if (fso.isreadonly(path)) throw FileError(path, "the file is read-only");
+}
+
+bool EditingSession::ChangedOnDisk() const {
+  return stamp_ && stamp_->ChangedOnDisk(catalog_->PoPath);
+}
+
+void EditingSession::Save() {
+  CheckSave();
+  // The file is replaced in one step, never deleted first.
+  PotMod::SavePo(catalog_->PoPath, *catalog_);
+  Saved();
+}
+
+bool EditingSession::WouldReplace(const std::string& path) const {
+  return FileSystemObject().fileexists(path);
+}
+
+void EditingSession::SaveAs(const std::string& path, bool replacing) {
+  catalog_->PoPath = path;
+  if (replacing) {
+    PotMod::ComposePo(*catalog_);
+    FileSystemObject fso;
+    if (!fso.fileexists(path)) throw CannotOverwrite(path, "the file is gone");
+    if (fso.isreadonly(path)) throw CannotOverwrite(path, "the file is read-only");
+  }
+  PotMod::SavePo(path, *catalog_);
+  Saved();
+}
+
+void EditingSession::Saved() {
+  stamp_ = FileStamp::Read(catalog_->PoPath);
+  unsaved_ = false;
+}

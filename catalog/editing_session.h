@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "catalog/catalog.h"
+#include "catalog/catalog_codec.h"
+#include "platform/file_error.h"
+#include "platform/file_stamp.h"
+
+// Open found no file at the path it was given.
+class CatalogNotFound : public FileError {
+ public:
+  explicit CatalogNotFound(const std::string& path) : FileError(path, "no such file") {}
+};
+
+// Save As was to replace an existing file that has since become read-only or
+// vanished.
+class CannotOverwrite : public FileError {
+ public:
+  CannotOverwrite(const std::string& path, const std::string& cause) : FileError(path, cause) {}
+};
+
+// One entry as a window shows it: texts decoded from the catalog's charset,
+// their lines joined by CR LF.
+struct ShownEntry {
+  int slot = -1;
+  QString msgid;
+  QString translation;
+  QString comment;
+};
+
+// What storing an edited translation came to.
+enum class StoreResult {
+  kStored,   // in the catalog, and the next save writes it
+  kKept,     // in the catalog, but saving keeps the entry as it stands in
+             // the file (plural forms, an entry sharing its place, ...)
+  kRefused,  // not stored: the charset cannot hold the text
+  kNoEntry,  // nothing stored: no entry is shown
+};
+
+// The translator's work on one catalog, without any window: the catalog in
+// force, the charset its texts are shown in, the entry last shown and what
+// has been stored but not yet saved. The windows show what it gives and ask
+// the translator what it asks; every rule of opening, showing, storing and
+// saving lives here.
+//
+// Texts given and returned hold their lines joined by CR LF. Features that
+// work entry by entry (entry states, statistics, search, the fuzzy flag,
+// validation, plural forms) belong in this layer too.
+class EditingSession {
+ public:
+  // `charset_setting` is the translator's Charset setting: the catalogs'
+  // charset when their header names none that can be converted.
+  explicit EditingSession(std::string charset_setting = std::string());
+
+  // The catalog in force: an empty one until the first successful Open.
+  const Catalog& catalog() const { return *catalog_; }
+  Catalog& catalog() { return *catalog_; }
+  // The charset the catalog's texts are shown and stored in.
+  const CatalogCodec& codec() const { return codec_; }
+
+  // Opening.
+
+  // Reads the file at `path` into a second catalog and puts it in force only
+  // when reading succeeded, choosing its charset; nothing is then shown and
+  // nothing is unsaved. Throws CatalogNotFound when no file is there: the
+  // catalog stays, but PoPath names the missing file from then on, so that a
+  // Save fails rather than writing elsewhere. Throws whatever PotMod::LoadPo
+  // throws when the file cannot be read as a catalog; the catalog in force,
+  // PoPath included, then stays exactly as it was.
+  void Open(const std::string& path);
+
+  // The number of entries to list (Catalog::EntryCount).
+  int EntryCount() const { return catalog_->EntryCount(); }
+  // True when the entries fill every slot, leaving the list no free slot
+  // after the last one; such a catalog is listed but reported as a format
+  // error.
+  bool FillsEverySlot() const { return EntryCount() >= kCatalogSlots; }
+  // The reference lines of `slot`, decoded, for the list. Throws
+  // std::out_of_range outside 0..2000.
+  QString ModuleText(int slot) const;
+
+  // Showing and storing.
+
+  // Shows entry `slot`: returns its texts and remembers them as what the
+  // window now shows, to tell an edit from none later. Throws
+  // std::out_of_range outside 0..2000.
+  ShownEntry Show(int slot);
+  // Forgets the entry shown, as when the window clears its boxes.
+  void ClearShown();
+  // The entry last shown, or nothing.
+  std::optional<int> ShownSlot() const { return shown_slot_; }
+
+  // True when `translation`, the text now in the translation box, differs
+  // from what was last shown there: an edit that storing would keep and
+  // showing another entry would drop. False when no entry is shown.
+  bool HasUnstoredEdit(const QString& translation) const;
+
+  // Stores `translation` as the shown entry's translation. An unedited
+  // translation keeps the very bytes it was read with; an unedited copy of
+  // the msgid takes the msgid's bytes; any other text is encoded in the
+  // catalog's charset, and refused when the charset cannot hold it or when it
+  // holds a replacement character standing for bytes that did not decode
+  // (storing it would overwrite those bytes for good). After kStored and
+  // kKept the text counts as shown.
+  StoreResult Store(const QString& translation);
+
+  // True when a translation has been stored since the last successful Open,
+  // Save or Save As, and saving would write it.
+  bool HasUnsavedTranslations() const { return unsaved_; }
+
+  // Saving.
+
+  // The checks Save makes before it writes anything: throws FileError when
+  // nothing can be composed (no catalog has been read, or its text cannot be
+  // written back), when the current file is missing, or when it is read-only
+  // by its permission bits.
+  void CheckSave() const;
+  // True when the current file no longer holds what the editor last read or
+  // wrote there: someone else has changed it. False before any Open.
+  bool ChangedOnDisk() const;
+  // Makes the checks of CheckSave and then replaces the current file with
+  // the catalog in one step; nothing is then unsaved. Throws FileError, the
+  // file on disk then unchanged.
+  void Save();
+
+  // True when Save As to `path` would replace an existing file, which the
+  // translator is asked about first.
+  bool WouldReplace(const std::string& path) const;
+  // Writes the catalog to `path` and makes it the current file; nothing is
+  // then unsaved. PoPath names `path` from the start, also when writing then
+  // fails. With `replacing` (the translator agreed to replace a file that was
+  // there), throws CannotOverwrite when that file has since vanished or is
+  // read-only. Throws FileError when composing or writing fails.
+  void SaveAs(const std::string& path, bool replacing);
+
+ private:
+  void Saved();
+
+  std::unique_ptr<Catalog> catalog_;
+  std::string charset_setting_;
+  CatalogCodec codec_;
+  // The current file as last read or written, to notice changes by others.
+  std::optional<FileStamp> stamp_;
+  bool unsaved_ = false;
+
+  // What the window shows of the entry last shown, and whether its bytes
+  // decoded without loss.
+  std::optional<int> shown_slot_;
+  QString shown_msgid_;
+  bool msgid_clean_ = true;
+  QString shown_translation_;
+  bool translation_clean_ = true;
+};

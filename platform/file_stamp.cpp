@@ -1,0 +1,62 @@
+#include "platform/file_stamp.h"
+
+#include <sys/stat.h>
+
+#include "platform/text_file_service.h"
+
+namespace {
+
+// FNV-1a: fast, and enough to tell one content from a changed one.
+std::uint64_t Hash(const std::string& content) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char byte : content) {
+    hash ^= byte;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+bool Stat(const std::string& path, std::int64_t& size, std::int64_t& modified_ns) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  size = static_cast<std::int64_t>(info.st_size);
+  modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return true;
+}
+
+std::optional<std::string> Content(const std::string& path) {
+  try {
+    FileSystemObject fso;
+    TextStream file = fso.opentextfile(path, FileSystemObject::kForReading, false);
+    std::string text = file.read(fso.filesize(path));
+    file.Close();
+    return text;
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<FileStamp> FileStamp::Of(const std::string& path, const std::string& content) {
+  FileStamp stamp;
+  if (!Stat(path, stamp.size, stamp.modified_ns)) return std::nullopt;
+  stamp.hash = Hash(content);
+  return stamp;
+}
+
+std::optional<FileStamp> FileStamp::Read(const std::string& path) {
+  const std::optional<std::string> content = Content(path);
+  if (!content) return std::nullopt;
+  return Of(path, *content);
+}
+
+bool FileStamp::ChangedOnDisk(const std::string& path) const {
+  std::int64_t now_size = 0;
+  std::int64_t now_modified = 0;
+  if (!Stat(path, now_size, now_modified)) return true;
+  if (now_size != size) return true;
+  if (now_modified == modified_ns) return false;
+  const std::optional<std::string> content = Content(path);
+  return !content || Hash(*content) != hash;
+}
