@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,10 @@ struct Catalog {
 
   // What the reader recorded of PoText for the writer.
   PoLayout Layout;
+
+  // The entries whose fuzzy flag the translator turned over since the file
+  // was read: saving rewrites the flag lines of these entries alone.
+  std::bitset<kCatalogSlots> FuzzyToggled;
 
   // The number of listed entries: the slots from 0 up whose MsgMods, trimmed
   // of spaces, is not empty, up to the first one that is.

@@ -1,5 +1,6 @@
 #include "catalog/pot_mod.h"
 
+#include "catalog/fuzzy_flag.h"
 #include "catalog/po_scanner.h"
 #include "check/msg_mod.h"
 #include "platform/text_file_service.h"
@@ -14,6 +15,7 @@ void LoadPo(const std::string& path, Catalog& catalog) {
 
   ClearTables(catalog);
   catalog.Layout = PoLayout();
+  catalog.FuzzyToggled.reset();
   try {
     catalog.Layout = ScanPo(text, catalog);
   } catch (const NoReferenceLine& e) {
@@ -33,12 +35,24 @@ std::string ComposePo(const Catalog& catalog) {
   PoLayout scratch;
   const PoLayout& layout = LayoutOf(catalog, scratch);
 
+  // Flag lines lie before their entry's msgid, values after its msgstr
+  // keyword, so the edits come out in text order slot by slot.
+  const std::vector<EntryRange> ranges =
+      catalog.FuzzyToggled.any() ? EntryRanges(text) : std::vector<EntryRange>();
   std::string out;
   out.reserve(text.size() + text.size() / 8 + 64);
   std::size_t copied = 0;
   for (std::size_t s = 0; s < layout.spans.size(); ++s) {
     const SlotSpan& span = layout.spans[s];
     if (!span.writable) continue;
+    if (catalog.FuzzyToggled[s] && s < ranges.size()) {
+      const std::string_view entry(text.data() + ranges[s].begin, ranges[s].end - ranges[s].begin);
+      for (const TextEdit& edit : FuzzyFlagEdits(text, ranges[s], !ReadEntryLines(entry).fuzzy)) {
+        out.append(text, copied, edit.begin - copied);
+        out += edit.text;
+        copied = edit.end;
+      }
+    }
     out.append(text, copied, span.keyword_end - copied);
     out += ' ';
     MsgMod::AppendQuoted(out, catalog.MsgStrs.at(s));

@@ -24,6 +24,8 @@ void LoadPo(const std::string& path, Catalog& catalog);
 // saving writes (see Catalog::SavesSlot) replaced by its MsgStrs slot in
 // quoted lines, one space after the msgstr keyword and CR LF after the value.
 // Blank lines between such a value and the next entry become one empty line.
+// Such an entry whose fuzzy flag was turned over (Catalog::FuzzyToggled) also
+// gets its flag lines rewritten as FuzzyFlagEdits says.
 // Everything else, plural entries, obsolete entries and whatever follows the
 // last entry included, is kept byte for byte. Throws FileError when PoText
 // holds no "#:" at all, as before any file has been read.

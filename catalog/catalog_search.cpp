@@ -1,0 +1,85 @@
+#include "catalog/catalog_search.h"
+
+#include <QStringDecoder>
+
+#include "catalog/entry_lines.h"
+
+namespace {
+
+// Keeps the fields apart, so that a match never spans two of them.
+constexpr QChar kFieldBreak = QChar(0);
+
+}  // namespace
+
+CatalogSearch::CatalogSearch(const QString& charset) { Reset(charset); }
+
+void CatalogSearch::Reset(const QString& charset) {
+  charset_ = QStringDecoder(charset.toLatin1().constData()).isValid()
+                 ? charset
+                 : QStringLiteral("ISO-8859-1");
+  text_data_ = nullptr;
+  text_size_ = 0;
+  slots_.clear();
+  comments_.clear();
+}
+
+QString CatalogSearch::Fold(const std::string& bytes) const {
+  QStringDecoder decoder(charset_.toLatin1().constData(), QStringConverter::Flag::Stateless);
+  const QString text = decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  return text.toCaseFolded();
+}
+
+const CatalogSearch::Folded& CatalogSearch::FoldedSlot(const Catalog& catalog, std::int32_t slot) {
+  if (catalog.PoText.data() != text_data_ || catalog.PoText.size() != text_size_) {
+    // Another text: what was read of the old one says nothing of it.
+    slots_.assign(kCatalogSlots, Folded());
+    comments_.assign(kCatalogSlots, std::string());
+    const std::string_view text = catalog.PoText;
+    const std::vector<EntryRange> ranges = EntryRanges(text);
+    for (std::size_t s = 0; s < ranges.size(); ++s) {
+      const EntryLines lines =
+          ReadEntryLines(text.substr(ranges[s].begin, ranges[s].end - ranges[s].begin));
+      for (const std::string& line : lines.comments) comments_[s] += line + "\r\n";
+    }
+    text_data_ = catalog.PoText.data();
+    text_size_ = catalog.PoText.size();
+  }
+  const std::size_t s = static_cast<std::size_t>(slot);
+  Folded& folded = slots_.at(s);
+  const std::string& msgid = catalog.MsgIds.at(s);
+  const std::string& translation = catalog.MsgStrs.at(s);
+  if (!folded.read || folded.msgid != msgid) {
+    folded.msgid = msgid;
+    folded.fixed =
+        Fold(msgid) + kFieldBreak + Fold(catalog.MsgMods.at(s)) + kFieldBreak + Fold(comments_[s]);
+    folded.read = false;
+  }
+  if (!folded.read || folded.translation != translation) {
+    folded.translation = translation;
+    folded.folded_translation = Fold(translation);
+  }
+  folded.read = true;
+  return folded;
+}
+
+bool CatalogSearch::Matches(const Catalog& catalog, std::int32_t slot, const QString& needle) {
+  if (needle.isEmpty()) return false;
+  const QString folded_needle = needle.toCaseFolded();
+  const Folded& folded = FoldedSlot(catalog, slot);
+  return folded.fixed.contains(folded_needle) || folded.folded_translation.contains(folded_needle);
+}
+
+std::int32_t CatalogSearch::FindNext(const Catalog& catalog, const QString& needle,
+                                     std::int32_t from) {
+  const std::int32_t count = catalog.EntryCount();
+  if (needle.isEmpty() || count == 0) return -1;
+  const QString folded_needle = needle.toCaseFolded();
+  if (from < 0 || from >= count) from = count - 1;
+  for (std::int32_t step = 1; step <= count; ++step) {
+    const std::int32_t slot = (from + step) % count;
+    const Folded& folded = FoldedSlot(catalog, slot);
+    if (folded.fixed.contains(folded_needle) || folded.folded_translation.contains(folded_needle))
+      return slot;
+  }
+  return -1;
+}

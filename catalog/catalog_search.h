@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalog/catalog.h"
+
+// Finds listed entries by a piece of text, ignoring letter case, in the text
+// the translator sees: the bytes decoded in the catalog's charset. A row
+// matches when the text is in its msgid, its translation, its reference lines
+// or its comment lines.
+class CatalogSearch {
+ public:
+  // Decodes with the converter named `charset` (as QStringDecoder names them);
+  // a name no converter knows decodes as Latin-1.
+  explicit CatalogSearch(const QString& charset = QStringLiteral("ISO-8859-1"));
+
+  // Forgets every text read so far, for a catalog that has just been opened,
+  // and decodes with `charset` from now on.
+  void Reset(const QString& charset);
+
+  // The first listed entry after `from` whose texts hold `needle`, going on
+  // from slot 0 after the last one and ending with `from` itself; -1 when no
+  // entry matches, when `needle` is empty or when nothing is listed. `from` may
+  // be -1 (no entry shown), which starts at slot 0.
+  std::int32_t FindNext(const Catalog& catalog, const QString& needle, std::int32_t from);
+
+  // True when listed entry `slot` holds `needle`, ignoring case.
+  bool Matches(const Catalog& catalog, std::int32_t slot, const QString& needle);
+
+ private:
+  struct Folded {
+    bool read = false;
+    std::string msgid;        // the bytes the folded text was made from
+    std::string translation;  // ditto
+    QString fixed;            // msgid, references and comment lines
+    QString folded_translation;
+  };
+  const Folded& FoldedSlot(const Catalog& catalog, std::int32_t slot);
+  QString Fold(const std::string& bytes) const;
+
+  QString charset_;
+  const char* text_data_ = nullptr;
+  std::size_t text_size_ = 0;
+  std::vector<Folded> slots_;
+  std::vector<std::string> comments_;
+};

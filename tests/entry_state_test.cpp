@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include "catalog/entry_lines.h"
+#include "catalog/entry_state.h"
+#include "tests/po_fixtures.h"
+
+namespace {
+
+// Every state, each with and without flags; the plural entry and the entry
+// that follows another without a blank line are kept as they stand, and the
+// entry without a reference line ends the list.
+const char* const kStates =
+    "# header comment\n"
+    "#, fuzzy\n"
+    "msgid \"\"\n"
+    "msgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+    "\n"
+    "#: a.c:1\n"
+    "msgid \"translated\"\n"
+    "msgstr \"done\"\n"
+    "\n"
+    "#: a.c:2\n"
+    "#, c-format\n"
+    "msgid \"translated %d\"\n"
+    "msgstr \"done %d\"\n"
+    "\n"
+    "#: a.c:3\n"
+    "msgid \"untranslated\"\n"
+    "msgstr \"\"\n"
+    "\n"
+    "#: a.c:4\n"
+    "#, c-format\n"
+    "msgid \"untranslated lines\"\n"
+    "msgstr \"\"\n"
+    "\"\"\n"
+    "\n"
+    "#: a.c:5\n"
+    "#, fuzzy\n"
+    "msgid \"fuzzy\"\n"
+    "msgstr \"guess\"\n"
+    "\n"
+    "#: a.c:6\n"
+    "#, c-format, fuzzy\n"
+    "msgid \"fuzzy untranslated\"\n"
+    "msgstr \"\"\n"
+    "\n"
+    "#: a.c:7\n"
+    "#, fuzzy\n"
+    "msgid \"plural\"\n"
+    "msgid_plural \"plurals\"\n"
+    "msgstr[0] \"one\"\n"
+    "msgstr[1] \"many\"\n"
+    "\n"
+    "#: a.c:8\n"
+    "msgid \"space only\"\n"
+    "msgstr \" \"\n"
+    "\n"
+    "#~ msgid \"obsolete\"\n"
+    "#~ msgstr \"alt\"\n";
+
+TEST(EntryStateTest, TheFirstStateThatHoldsWins) {
+  TempDir dir;
+  auto c = LoadText(dir, kStates);
+  const EntryStates states(*c);
+  const std::vector<std::string> expected = {"translated",   "translated", "untranslated",
+                                             "untranslated", "fuzzy",      "fuzzy",
+                                             "kept",         "translated"};
+  ASSERT_EQ(states.size(), static_cast<int>(expected.size()));
+  for (int slot = 0; slot < states.size(); ++slot)
+    EXPECT_EQ(StateName(states.At(slot)), expected[slot]) << "slot " << slot;
+  EXPECT_THROW(states.At(static_cast<int>(expected.size())), std::out_of_range);
+  EXPECT_THROW(states.At(-1), std::out_of_range);
+}
+
+TEST(EntryStateTest, CountsFollowStoresAndFlags) {
+  TempDir dir;
+  auto c = LoadText(dir, kStates);
+  EntryStates states(*c);
+  auto counts = [&] {
+    const StateCounts& n = states.Counts();
+    return std::vector<int>{n.translated, n.fuzzy, n.untranslated, n.kept};
+  };
+  EXPECT_EQ(counts(), (std::vector<int>{3, 2, 2, 1}));
+
+  c->MsgStrs.at(2) = "now done";  // untranslated -> translated
+  states.Refresh(*c, 2);
+  EXPECT_EQ(counts(), (std::vector<int>{4, 2, 1, 1}));
+  c->MsgStrs.at(0) = "\r\n";  // translated -> untranslated: line breaks only
+  states.Refresh(*c, 0);
+  EXPECT_EQ(counts(), (std::vector<int>{3, 2, 2, 1}));
+
+  states.SetFuzzy(*c, 4, false);
+  EXPECT_EQ(StateName(states.At(4)), std::string("translated"));
+  EXPECT_TRUE(c->FuzzyToggled[4]);
+  states.SetFuzzy(*c, 4, true);  // back as read: nothing to write
+  EXPECT_FALSE(c->FuzzyToggled[4]);
+  states.SetFuzzy(*c, 1, true);
+  EXPECT_EQ(counts(), (std::vector<int>{2, 3, 2, 1}));
+  EXPECT_TRUE(states.IsFuzzy(*c, 1));
+  EXPECT_FALSE(states.FuzzyInFile(1));
+
+  // A kept entry's flag cannot be turned: saving would not write it.
+  EXPECT_THROW(states.SetFuzzy(*c, 6, false), std::invalid_argument);
+  EXPECT_EQ(counts(), (std::vector<int>{2, 3, 2, 1}));
+}
+
+TEST(EntryStateTest, AnEmptyCatalogHasNoStates) {
+  const Catalog empty;
+  const EntryStates states(empty);
+  EXPECT_EQ(states.size(), 0);
+  EXPECT_EQ(states.NextNeedingWork(-1, true), -1);
+}
+
+TEST(EntryStateTest, NextNeedingWorkGoesRoundBothWays) {
+  TempDir dir;
+  auto c = LoadText(dir, kStates);
+  // Needing work: 2, 3 (untranslated), 4, 5 (fuzzy).
+  const EntryStates states(*c);
+  struct Case {
+    int from;
+    bool forward;
+    int expected;
+  };
+  const Case cases[] = {
+      {0, true, 2},  {2, true, 3},  {5, true, 2},  {7, true, 2},   {-1, true, 2},
+      {0, false, 5}, {3, false, 2}, {2, false, 5}, {-1, false, 5}, {6, false, 5},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(states.NextNeedingWork(k.from, k.forward), k.expected)
+        << "from " << k.from << (k.forward ? " forward" : " back");
+}
+
+TEST(EntryStateTest, NoWorkLeftGivesNone) {
+  TempDir dir;
+  auto c = LoadText(dir, ManyEntries(5));
+  EntryStates states(*c);
+  EXPECT_EQ(states.NextNeedingWork(2, true), -1);
+  EXPECT_EQ(states.NextNeedingWork(2, false), -1);
+  // The only entry needing work is found from itself, going round.
+  states.SetFuzzy(*c, 3, true);
+  EXPECT_EQ(states.NextNeedingWork(3, true), 3);
+  EXPECT_EQ(states.NextNeedingWork(3, false), 3);
+}
+
+TEST(EntryLinesTest, ReadsCommentsContextAndFlags) {
+  struct Case {
+    const char* name;
+    std::string entry;
+    std::vector<std::string> comments;
+    std::string msgctxt;
+    std::vector<std::string> flags;
+    bool fuzzy;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "#: a:1\nmsgid \"x\"\nmsgstr \"\"\n", {}, "", {}, false},
+      {"every kind",
+       "# translator\r\n#. extracted\r\n#: a:1\r\n#, fuzzy, c-format\r\n#| msgid \"old\"\r\n"
+       "msgctxt \"menu\"\r\nmsgid \"x\"\r\nmsgstr \"\"\r\n",
+       {"# translator", "#. extracted", "#, fuzzy, c-format", "#| msgid \"old\""},
+       "menu",
+       {"fuzzy", "c-format"},
+       true},
+      {"compact and spaced flags",
+       "#: a:1\n  #,c-format,\tfuzzy ,\nmsgid \"x\"\n",
+       {"#,c-format,\tfuzzy ,"},
+       "",
+       {"c-format", "fuzzy"},
+       true},
+      {"two flag lines",
+       "#: a:1\n#, c-format\n#, no-wrap\nmsgid \"x\"\n",
+       {"#, c-format", "#, no-wrap"},
+       "",
+       {"c-format", "no-wrap"},
+       false},
+      {"fuzzy only inside a word",
+       "#: a:1\n#, fuzzyish\n# fuzzy\nmsgid \"x\"\n",
+       {"#, fuzzyish", "# fuzzy"},
+       "",
+       {"fuzzyish"},
+       false},
+      {"context of two lines",
+       "#: a:1\nmsgctxt \"\"\n\"a\"\n\"b\"\nmsgid \"x\"\n",
+       {},
+       "\r\na\r\nb",
+       {},
+       false},
+      {"Arabic comment",
+       "#: a:1\n# \xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a\nmsgid \"x\"\n",
+       {"# \xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a"},
+       "",
+       {},
+       false},
+  };
+  for (const Case& k : cases) {
+    const EntryLines lines = ReadEntryLines(k.entry);
+    EXPECT_EQ(lines.comments, k.comments) << k.name;
+    EXPECT_EQ(lines.msgctxt, k.msgctxt) << k.name;
+    EXPECT_EQ(lines.has_msgctxt, !k.msgctxt.empty()) << k.name;
+    EXPECT_EQ(lines.flags, k.flags) << k.name;
+    EXPECT_EQ(lines.fuzzy, k.fuzzy) << k.name;
+  }
+}
+
+TEST(EntryLinesTest, RangesFollowTheReadersEntries) {
+  // Comment lines right above the first reference line belong to entry 0;
+  // runs of blank lines (spaces only) separate entries, a tab line does not.
+  const std::string text =
+      "msgid \"\"\nmsgstr \"\"\n\n#. first\n#: a:1\nmsgid \"a\"\nmsgstr \"\"\n\n\n  \n"
+      "#: a:2\nmsgid \"b\"\n\t\nmsgstr \"\"\n\n#~ msgid \"c\"\n#~ msgstr \"\"";
+  const std::vector<EntryRange> ranges = EntryRanges(text);
+  ASSERT_EQ(ranges.size(), 3u);
+  auto slice = [&](const EntryRange& r) { return text.substr(r.begin, r.end - r.begin); };
+  EXPECT_EQ(slice(ranges[0]), "#. first\n#: a:1\nmsgid \"a\"\nmsgstr \"\"\n");
+  EXPECT_EQ(slice(ranges[1]), "#: a:2\nmsgid \"b\"\n\t\nmsgstr \"\"\n");
+  EXPECT_EQ(slice(ranges[2]), "#~ msgid \"c\"\n#~ msgstr \"\"");
+  EXPECT_TRUE(EntryRanges("msgid \"\"\nmsgstr \"\"\n").empty());
+}
+
+TEST(EntryLinesTest, RangesStopAtTheCatalogsCapacity) {
+  const std::string text = ManyEntries(kCatalogSlots + 5);
+  const std::vector<EntryRange> ranges = EntryRanges(text);
+  ASSERT_EQ(ranges.size(), static_cast<std::size_t>(kCatalogSlots));
+  const EntryRange& last = ranges.back();
+  EXPECT_EQ(text.substr(last.begin, last.end - last.begin),
+            "#: src/main.c:2000\nmsgid \"id 2000\"\nmsgstr \"old 2000\"\n");
+}
+
+}  // namespace

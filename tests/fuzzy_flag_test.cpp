@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+#include <set>
+#include <sstream>
+
+#include "catalog/entry_state.h"
+#include "catalog/fuzzy_flag.h"
+#include "catalog/pot_mod.h"
+#include "tests/po_fixtures.h"
+
+namespace {
+
+// One entry of the fixture: its lines before the msgid, and those lines as
+// they must read after its flag was turned over (when `toggle` is set).
+struct FlagCase {
+  const char* name;
+  std::vector<std::string> before;  // lines between "#:" and msgid, msgctxt included
+  bool toggle;
+  std::vector<std::string> after;
+};
+
+const std::vector<FlagCase>& Cases() {
+  static const std::vector<FlagCase> cases = {
+      {"set, no flag line", {}, true, {"#, fuzzy"}},
+      {"set, a flag line", {"#, c-format"}, true, {"#, fuzzy, c-format"}},
+      {"set, compact flag line", {"#,c-format"}, true, {"#, fuzzy, c-format"}},
+      {"set, two flag lines",
+       {"#, c-format", "#, no-wrap"},
+       true,
+       {"#, c-format", "#, fuzzy, no-wrap"}},
+      {"set, before previous lines",
+       {"# note", "#| msgid \"old\""},
+       true,
+       {"# note", "#, fuzzy", "#| msgid \"old\""}},
+      {"set, before msgctxt", {"msgctxt \"menu\""}, true, {"#, fuzzy", "msgctxt \"menu\""}},
+      {"clear, alone", {"#, fuzzy"}, true, {}},
+      {"clear, first of two", {"#, fuzzy, c-format"}, true, {"#, c-format"}},
+      {"clear, last of two", {"#, c-format, fuzzy"}, true, {"#, c-format"}},
+      {"clear, compact", {"#,fuzzy,c-format"}, true, {"#, c-format"}},
+      {"clear, on a second line", {"#, c-format", "#, fuzzy"}, true, {"#, c-format"}},
+      {"clear, with previous lines", {"#, fuzzy", "#| msgid \"old\""}, true, {"#| msgid \"old\""}},
+      {"untouched fuzzy", {"#, fuzzy, c-format"}, false, {"#, fuzzy, c-format"}},
+      {"untouched plain", {"#, c-format"}, false, {"#, c-format"}},
+  };
+  return cases;
+}
+
+bool FuzzyBefore(const FlagCase& k) {
+  for (const std::string& line : k.before)
+    if (line.find("fuzzy") != std::string::npos) return true;
+  return false;
+}
+
+std::string Join(const std::vector<std::string>& lines, const std::string& eol) {
+  std::string text;
+  for (const std::string& line : lines) text += line + eol;
+  return text;
+}
+
+std::string EntryText(std::size_t i, const std::vector<std::string>& flags, const std::string& eol,
+                      const std::string& translation) {
+  const std::string n = std::to_string(i);
+  return "#: src/f.c:" + n + eol + Join(flags, eol) + "msgid \"id " + n + " %s\"" + eol +
+         "msgstr \"" + translation + "\"" + eol;
+}
+
+// The fixture, each entry translated "old <i> %s".
+std::string Fixture(const std::string& eol) {
+  std::string text = "msgid \"\"" + eol + "msgstr \"\"" + eol +
+                     "\"Content-Type: text/plain; charset=UTF-8\\n\"" + eol;
+  for (std::size_t i = 0; i < Cases().size(); ++i) {
+    const FlagCase& k = Cases()[i];
+    text += eol + EntryText(i, k.before, eol, "old " + std::to_string(i) + " %s");
+  }
+  return text;
+}
+
+// Runs `program` and returns what it wrote; fails the test when it fails.
+std::string Run(const QString& program, const QStringList& args) {
+  QProcess process;
+  process.start(program, args);
+  EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
+  EXPECT_EQ(process.exitCode(), 0)
+      << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+  return process.readAllStandardOutput().toStdString();
+}
+
+// The msgids of the fuzzy entries of the file at `path`, by msgattrib.
+std::set<std::string> FuzzyByMsgattrib(const std::string& path) {
+  std::istringstream out(
+      Run("msgattrib", {"--only-fuzzy", "--no-wrap", QString::fromStdString(path)}));
+  std::set<std::string> ids;
+  for (std::string line; std::getline(out, line);)
+    if (line.rfind("msgid \"", 0) == 0 && line != "msgid \"\"")
+      ids.insert(line.substr(7, line.size() - 8));
+  return ids;
+}
+
+// A Python that has polib: the first python3 on the PATH, or else Debian's,
+// which python3-polib installs into.
+QString PythonWithPolib() {
+  for (const char* python : {"python3", "/usr/bin/python3"}) {
+    QProcess probe;
+    probe.start(QString::fromLatin1(python), {"-c", "import polib"});
+    if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit &&
+        probe.exitCode() == 0)
+      return QString::fromLatin1(python);
+  }
+  ADD_FAILURE() << "no python3 with polib (Debian package python3-polib)";
+  return QStringLiteral("python3");
+}
+
+// The same by polib.
+std::set<std::string> FuzzyByPolib(const std::string& path) {
+  std::istringstream out(Run(PythonWithPolib(), {"-c",
+                                                 "import polib, sys\n"
+                                                 "for e in polib.pofile(sys.argv[1]):\n"
+                                                 "    if 'fuzzy' in e.flags: print(e.msgid)\n",
+                                                 QString::fromStdString(path)}));
+  std::set<std::string> ids;
+  for (std::string line; std::getline(out, line);) ids.insert(line);
+  return ids;
+}
+
+class FuzzyFlagTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FuzzyFlagTest, WritesEachFlagLineShapeAsMsgattribDoes) {
+  const std::string eol = GetParam();
+  TempDir dir;
+  auto c = LoadText(dir, Fixture(eol));
+  EntryStates states(*c);
+  for (std::size_t i = 0; i < Cases().size(); ++i)
+    if (Cases()[i].toggle) states.SetFuzzy(*c, static_cast<int>(i), !FuzzyBefore(Cases()[i]));
+  c->MsgStrs.at(1) = "edited %s";
+  PotMod::SavePo(dir.File("out.po"), *c);
+  const std::string saved = ReadBytes(dir.File("out.po"));
+  EXPECT_EQ(saved, PotMod::ComposePo(*c));
+
+  // Entry by entry, only the toggled flag lines differ from the same save
+  // without toggles, and those read as msgattrib writes them.
+  Catalog untoggled = *c;
+  untoggled.FuzzyToggled.reset();
+  const std::string baseline = PotMod::ComposePo(untoggled);
+  const std::vector<EntryRange> ranges = EntryRanges(saved);
+  const std::vector<EntryRange> baseline_ranges = EntryRanges(baseline);
+  ASSERT_EQ(ranges.size(), Cases().size());
+  ASSERT_EQ(baseline_ranges.size(), Cases().size());
+  for (std::size_t i = 0; i < Cases().size(); ++i) {
+    std::string expected = baseline.substr(baseline_ranges[i].begin,
+                                           baseline_ranges[i].end - baseline_ranges[i].begin);
+    const std::size_t flags_at = expected.find(eol) + eol.size();
+    expected.replace(flags_at, Join(Cases()[i].before, eol).size(), Join(Cases()[i].after, eol));
+    EXPECT_EQ(saved.substr(ranges[i].begin, ranges[i].end - ranges[i].begin), expected)
+        << Cases()[i].name;
+  }
+  EXPECT_NE(saved.find("msgstr \"edited %s\""), std::string::npos);
+
+  // gettext and polib agree on which entries are fuzzy now.
+  std::set<std::string> expected_before, expected_after;
+  for (std::size_t i = 0; i < Cases().size(); ++i) {
+    const std::string id = "id " + std::to_string(i) + " %s";
+    if (FuzzyBefore(Cases()[i])) expected_before.insert(id);
+    if (FuzzyBefore(Cases()[i]) != Cases()[i].toggle) expected_after.insert(id);
+  }
+  EXPECT_EQ(FuzzyByMsgattrib(dir.File("in.po")), expected_before);
+  EXPECT_EQ(FuzzyByMsgattrib(dir.File("out.po")), expected_after);
+  EXPECT_EQ(FuzzyByPolib(dir.File("out.po")), expected_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, FuzzyFlagTest, ::testing::Values("\n", "\r\n"),
+                         [](const auto& info) { return info.param == "\n" ? "LF" : "CRLF"; });
+
+TEST(FuzzyFlagEditsTest, TouchOnlyTheFlagLines) {
+  const std::string text = "#: a:1\r\n#, fuzzy, c-format\r\nmsgid \"x\"\r\nmsgstr \"y\"\r\n";
+  const EntryRange all{0, text.size()};
+  const std::vector<TextEdit> clear = FuzzyFlagEdits(text, all, false);
+  ASSERT_EQ(clear.size(), 1u);
+  EXPECT_EQ(text.substr(clear[0].begin, clear[0].end - clear[0].begin), "#, fuzzy, c-format");
+  EXPECT_EQ(clear[0].text, "#, c-format");
+  EXPECT_TRUE(FuzzyFlagEdits(text, all, true).empty());
+  // Nothing to put a flag line before: no edit rather than a misplaced line.
+  EXPECT_TRUE(FuzzyFlagEdits("#: a:1\n#~ msgid \"x\"\n", {0, 20}, true).empty());
+}
+
+TEST(FuzzyFlagTest, AnUntoggledSaveLeavesFlagsAlone) {
+  TempDir dir;
+  auto c = LoadText(dir, Fixture("\n"));
+  EntryStates states(*c);
+  // Turned over twice: as read again, so nothing of it is written.
+  states.SetFuzzy(*c, 0, true);
+  states.SetFuzzy(*c, 0, false);
+  EXPECT_FALSE(c->FuzzyToggled.any());
+  Catalog fresh = *c;
+  EXPECT_EQ(PotMod::ComposePo(*c), PotMod::ComposePo(fresh));
+}
+
+TEST(FuzzyFlagTest, ANewCatalogForgetsTheToggles) {
+  TempDir dir;
+  auto c = LoadText(dir, Fixture("\n"));
+  EntryStates(*c).SetFuzzy(*c, 0, true);
+  PotMod::LoadPo(c->PoPath, *c);
+  EXPECT_FALSE(c->FuzzyToggled.any());
+}
+
+}  // namespace
