@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "catalog/catalog_search.h"
+#include "tests/po_fixtures.h"
+
+namespace {
+
+// Each field holds a word of its own, so a hit says which field was searched.
+const char* const kFields =
+    "msgid \"\"\n"
+    "msgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+    "\n"
+    "#: src/alpha.c:1\n"
+    "msgid \"Open the File\"\n"
+    "msgstr \"\xd0\x9e\xd1\x82\xd0\xba\xd1\x80\xd1\x8b\xd1\x82\xd1\x8c "
+    "\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb\"\n"
+    "\n"
+    "# translator remark\n"
+    "#: src/beta.c:2\n"
+    "#. extracted hint\n"
+    "#, c-format\n"
+    "#| msgid \"earlier text\"\n"
+    "msgid \"Save\"\n"
+    "msgstr \"\xd8\xad\xd9\x81\xd8\xb8\"\n"
+    "\n"
+    "#: src/gamma.c:3\n"
+    "msgctxt \"contextword\"\n"
+    "msgid \"Quit\"\n"
+    "msgstr \"\"\n"
+    "\"Second line\"\n";
+
+TEST(CatalogSearchTest, FindsInEveryFieldIgnoringCase) {
+  TempDir dir;
+  auto c = LoadText(dir, kFields);
+  CatalogSearch search(QStringLiteral("UTF-8"));
+  struct Case {
+    const char* name;
+    QString needle;
+    int expected;  // the slot found going on from slot 2, -1 for none
+  };
+  const std::vector<Case> cases = {
+      {"msgid", "open THE", 0},
+      {"translation, Cyrillic folded",
+       QString::fromUtf8("\xd0\xbe\xd0\xa2\xd0\x9a\xd0\xa0\xd0\xab"), 0},
+      {"translation, Cyrillic capital", QString::fromUtf8("\xd0\xa4\xd0\x90\xd0\x99\xd0\x9b"), 0},
+      {"translation, Arabic", QString::fromUtf8("\xd8\xad\xd9\x81\xd8\xb8"), 1},
+      {"translation, second line", "second LINE", 2},
+      {"reference", "BETA.c:2", 1},
+      {"translator comment", "Translator Remark", 1},
+      {"extracted comment", "extracted", 1},
+      {"flag line", "C-FORMAT", 1},
+      {"previous msgid", "earlier", 1},
+      {"nothing", "nowhere", -1},
+      {"across two fields", "file src", -1},
+      {"context is no field of the list", "contextword", -1},
+      {"empty", "", -1},
+  };
+  for (const Case& k : cases) EXPECT_EQ(search.FindNext(*c, k.needle, 2), k.expected) << k.name;
+}
+
+TEST(CatalogSearchTest, GoesOnAfterTheCurrentRowAndRoundToItself) {
+  TempDir dir;
+  auto c = LoadText(dir, ManyEntries(6));
+  CatalogSearch search;
+  EXPECT_EQ(search.FindNext(*c, "ID", 1), 2);
+  EXPECT_EQ(search.FindNext(*c, "ID", 5), 0);
+  EXPECT_EQ(search.FindNext(*c, "ID", -1), 0);
+  EXPECT_EQ(search.FindNext(*c, "id 3", 3), 3);  // only the current row matches
+  EXPECT_EQ(search.FindNext(*c, "id 3", 4), 3);
+  EXPECT_EQ(search.FindNext(Catalog(), "id", 0), -1);
+}
+
+TEST(CatalogSearchTest, SeesStoredTranslationsAndNewCatalogs) {
+  TempDir dir;
+  auto c = LoadText(dir, ManyEntries(4));
+  CatalogSearch search;
+  EXPECT_EQ(search.FindNext(*c, "fresh", 0), -1);
+  c->MsgStrs.at(2) = "Fresh work";
+  EXPECT_EQ(search.FindNext(*c, "fresh", 0), 2);
+  EXPECT_TRUE(search.Matches(*c, 2, "WORK"));
+  EXPECT_FALSE(search.Matches(*c, 1, "WORK"));
+
+  auto other = LoadText(dir, kFields, "other.po");
+  search.Reset(QStringLiteral("UTF-8"));
+  EXPECT_EQ(search.FindNext(*other, "remark", 0), 1);
+  EXPECT_EQ(search.FindNext(*other, "fresh", 0), -1);
+}
+
+TEST(CatalogSearchTest, DecodesInTheCatalogsCharset) {
+  TempDir dir;
+  // "Файл" in KOI8-R, and the Arabic "حفظ" in CP1256.
+  auto koi = LoadText(dir, "#: a:1\nmsgid \"File\"\nmsgstr \"\xe6\xc1\xca\xcc\"\n", "koi.po");
+  CatalogSearch search(QStringLiteral("KOI8-R"));
+  EXPECT_EQ(search.FindNext(*koi, QString::fromUtf8("\xd1\x84\xd0\x90\xd0\x99\xd0\xbb"), 0), 0);
+  auto arabic = LoadText(dir, "#: a:1\nmsgid \"Save\"\nmsgstr \"\xcd\xdd\xd9\"\n", "ar.po");
+  search.Reset(QStringLiteral("windows-1256"));
+  EXPECT_EQ(search.FindNext(*arabic, QString::fromUtf8("\xd8\xad\xd9\x81\xd8\xb8"), 0), 0);
+  // Read as Latin-1 the same bytes are other letters.
+  search.Reset(QStringLiteral("no such charset"));
+  EXPECT_EQ(search.FindNext(*arabic, QString::fromUtf8("\xd8\xad\xd9\x81\xd8\xb8"), 0), -1);
+  EXPECT_EQ(search.FindNext(*arabic, QString::fromLatin1("\xcd\xdd\xd9"), 0), 0);
+}
+
+}  // namespace
