@@ -7,6 +7,7 @@
 
 #include "platform/file_error.h"
 #include "settings/translator_settings.h"
+#include "tests/settings_fixtures.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -15,22 +16,17 @@ using ConfigFileMod::CreateConfig;
 using ConfigFileMod::GetConfig;
 using ConfigFileMod::SaveConfig;
 
-const char kDefaultFile[] =
-    "# Translation configuration File\r\nName=UnKnown\r\nEMail=UnKnown\r\nLanguage=UnKnown\r\n"
-    "Team Mail=UnKnown\r\nMime Type=1.0\r\nContent Type=text/plain\r\nContent Encoding=8bit\r\n"
-    "Charset=CP1256\r\nRight To Left=True\r\n";
-
 TEST(ConfigFileTest, BothWritersProduceTheTenLines) {
   TempDir dir;
   const std::string path = dir.File("Trans.cfg");
   CreateConfig(path, TranslatorSettings());
-  EXPECT_EQ(ReadBytes(path), kDefaultFile);
+  EXPECT_EQ(ReadBytes(path), kDefaultSettingsFile);
   WriteBytes(path, "junk that is longer than the settings file would ever be, to be replaced");
   SaveConfig(path, TranslatorSettings());
-  EXPECT_EQ(ReadBytes(path), kDefaultFile);
+  EXPECT_EQ(ReadBytes(path), kDefaultSettingsFile);
   std::remove(path.c_str());
   SaveConfig(path, TranslatorSettings());
-  EXPECT_EQ(ReadBytes(path), kDefaultFile);
+  EXPECT_EQ(ReadBytes(path), kDefaultSettingsFile);
 }
 
 TEST(ConfigFileTest, ValuesAreWrittenAsHeld) {

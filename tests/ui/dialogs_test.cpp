@@ -10,79 +10,21 @@
 #include <map>
 
 #include "tests/test_support.h"
+#include "tests/ui/dialog_reader.h"
 #include "tests/ui/layout_checks.h"
 #include "tests/ui/ui_harness.h"
 #include "ui/twips.h"
 
 namespace {
 
-const char* const kFieldNames[] = {"T_Name", "T_Mail",    "T_Lang",     "T_TeamMail",
-                                   "T_Mime", "T_Content", "T_Encoding", "T_Charset"};
-
-// Field texts by field name, as UTF-8 so that a failure prints them legibly.
-using Fields = std::map<std::string, std::string>;
-
-// The ten lines the dialog's Save writes, in the file's own order.
-std::string SettingsFile(const Fields& f, const std::string& right_to_left) {
-  auto v = [&f](const char* name) { return f.at(name); };
-  return "# Translation configuration File\r\nName=" + v("T_Name") + "\r\nEMail=" + v("T_Mail") +
-         "\r\nLanguage=" + v("T_Lang") + "\r\nTeam Mail=" + v("T_TeamMail") +
-         "\r\nMime Type=" + v("T_Mime") + "\r\nContent Type=" + v("T_Content") +
-         "\r\nContent Encoding=" + v("T_Encoding") + "\r\nCharset=" + v("T_Charset") +
-         "\r\nRight To Left=" + right_to_left + "\r\n";
-}
-
-// What a dialog showed while it was open.
-struct Seen {
-  int times = 0;
-  QString name;
-  QString title;
-  Fields fields;
-  bool right_to_left = false;
-  bool modal = false;
-  bool active_modal = false;
-  Qt::WindowFlags flags;
-  QSize size;
-  QSize minimum;
-  QSize maximum;
-  QPoint centre;
-  std::map<std::string, int> max_lengths;
-  std::vector<std::string> clipped;
-  QString label3;
-  QString button;
-};
-
-void Look(QWidget* dialog, Seen& seen) {
-  ++seen.times;
-  seen.name = dialog->objectName();
-  seen.title = dialog->windowTitle();
-  seen.modal = dialog->isModal();
-  seen.active_modal = QApplication::activeModalWidget() == dialog;
-  seen.flags = dialog->windowFlags();
-  seen.size = dialog->size();
-  seen.minimum = dialog->minimumSize();
-  seen.maximum = dialog->maximumSize();
-  seen.centre = dialog->frameGeometry().center();
-  for (const char* name : kFieldNames) {
-    if (auto* field = dialog->findChild<QLineEdit*>(name)) {
-      seen.fields[name] = field->text().toStdString();
-      seen.max_lengths[name] = field->maxLength();
-    }
-  }
-  if (auto* box = dialog->findChild<QCheckBox*>("C_RTL")) seen.right_to_left = box->isChecked();
-  if (auto* label = dialog->findChild<QLabel*>("Label3")) seen.label3 = label->text();
-  if (auto* button = dialog->findChild<QPushButton*>("Command2")) seen.button = button->text();
-  seen.clipped = ClippedCaptions(dialog);
-}
-
 class DialogTest : public UiTest {
  protected:
   // Opens Edit > Configuration, looks at the dialog, lets `edit` change it and
   // closes it as `how` says.
-  Seen Configure(Close how, std::function<void(QWidget*)> edit = nullptr) {
-    Seen seen;
+  DialogSeen Configure(Close how, std::function<void(QWidget*)> edit = nullptr) {
+    DialogSeen seen;
     OnNextDialog([&seen, how, edit](QWidget* dialog) {
-      Look(dialog, seen);
+      ReadDialog(dialog, seen);
       if (edit) edit(dialog);
       CloseDialog(dialog, how);
     });
@@ -108,7 +50,7 @@ TEST_F(DialogTest, ShowsTheFileAsItIsAndSavesItBack) {
       "Language=Arabic (Egypt)\r\nTeam Mail=team@example.org\r\nMime Type=2.0\r\n"
       "Name=Second\r\n");
 
-  const Seen seen = Configure(Close::kSave);
+  const DialogSeen seen = Configure(Close::kSave);
   const Fields expected = {{"T_Name", " Ahmad Saleh"},
                            {"T_Mail", "ahmad@example.org"},
                            {"T_Lang", "Arabic (Egypt)"},
@@ -157,7 +99,7 @@ TEST_F(DialogTest, WhatTheUserTypesIsSavedAsTyped) {
   // which reading the file drops.
   Fields reread = typed;
   reread["T_Name"] = "  Leila";
-  const Seen again = Configure(Close::kCancel);
+  const DialogSeen again = Configure(Close::kCancel);
   EXPECT_EQ(again.fields, reread);
   EXPECT_FALSE(again.right_to_left);
 }
@@ -165,7 +107,7 @@ TEST_F(DialogTest, WhatTheUserTypesIsSavedAsTyped) {
 TEST_F(DialogTest, AMissingKeyShowsEmptyAndIsSavedEmpty) {
   WriteSettingsBytes("Name=Tester\r\nLanguage=Arabic\r\n");
   Start();
-  const Seen seen = Configure(Close::kSave);
+  const DialogSeen seen = Configure(Close::kSave);
   const Fields expected = {{"T_Name", "Tester"}, {"T_Mail", ""},   {"T_Lang", "Arabic"},
                            {"T_TeamMail", ""},   {"T_Mime", ""},   {"T_Content", ""},
                            {"T_Encoding", ""},   {"T_Charset", ""}};
@@ -190,7 +132,7 @@ TEST_P(RightToLeftValueTest, TicksTheBoxAndIsSavedInItsOwnSpelling) {
   if (*GetParam().line) file += std::string(GetParam().line) + "\r\n";
   WriteSettingsBytes(file);
   Start();
-  const Seen seen = Configure(Close::kSave);
+  const DialogSeen seen = Configure(Close::kSave);
   EXPECT_EQ(seen.right_to_left, GetParam().checked);
   const std::string saved = SettingsBytes();
   EXPECT_EQ(saved.substr(saved.rfind("Right To Left=")),
@@ -218,7 +160,7 @@ TEST_F(DialogTest, FieldsLimitWhatCanBeTyped) {
   WriteSettings();
   Start();
   std::map<std::string, std::string> typed;
-  const Seen seen = Configure(Close::kCancel, [&typed](QWidget* dialog) {
+  const DialogSeen seen = Configure(Close::kCancel, [&typed](QWidget* dialog) {
     for (const char* name : kFieldNames) {
       auto* field = dialog->findChild<QLineEdit*>(name);
       field->clear();
@@ -252,7 +194,7 @@ TEST_F(DialogTest, ALongerValueFromTheFileIsNotCut) {
                               {"T_Charset", "windows-1256"}};
   WriteSettingsBytes(SettingsFile(file_values, "True"));
   Start();
-  const Seen seen = Configure(Close::kSave);
+  const DialogSeen seen = Configure(Close::kSave);
   EXPECT_EQ(seen.fields, file_values);
   EXPECT_EQ(SettingsBytes(), SettingsFile(file_values, "true"));
 }
@@ -266,7 +208,7 @@ TEST_P(DiscardTest, ChangesNothing) {
       "# hand-made\r\nLanguage=Arabic\r\nName = Tester \r\nRight To Left=True\r\n";
   WriteSettingsBytes(file);
   Start();
-  const Seen first = Configure(GetParam(), [](QWidget* dialog) {
+  const DialogSeen first = Configure(GetParam(), [](QWidget* dialog) {
     for (const char* name : kFieldNames) dialog->findChild<QLineEdit*>(name)->setText("changed");
     dialog->findChild<QCheckBox*>("C_RTL")->setChecked(false);
   });
@@ -277,7 +219,7 @@ TEST_P(DiscardTest, ChangesNothing) {
   EXPECT_EQ(form().settings().CfgRightToLeft, "True");
   EXPECT_TRUE(messages().empty());
 
-  const Seen second = Configure(Close::kCancel);
+  const DialogSeen second = Configure(Close::kCancel);
   EXPECT_EQ(second.fields, first.fields);
   EXPECT_TRUE(second.right_to_left);
 }
@@ -309,10 +251,10 @@ class DialogWindowTest : public DialogTest, public ::testing::WithParamInterface
 
 TEST_P(DialogWindowTest, IsAFixedModalWindowInTheMiddleOfTheScreen) {
   const bool first_run = GetParam();
-  Seen seen;
+  DialogSeen seen;
   if (first_run) {
     OnNextDialog([&seen](QWidget* dialog) {
-      Look(dialog, seen);
+      ReadDialog(dialog, seen);
       CloseDialog(dialog, Close::kCancel);
     });
     Start();
@@ -346,16 +288,18 @@ INSTANTIATE_TEST_SUITE_P(Dialog, DialogWindowTest, ::testing::Bool(), [](const a
 TEST_F(DialogTest, NoCaptionIsCut) {
   WriteSettings();
   Start();
-  const Seen settings = Configure(Close::kCancel);
-  EXPECT_TRUE(settings.clipped.empty()) << ::testing::PrintToString(settings.clipped);
-  Seen about;
-  OnNextDialog([&about](QWidget* dialog) {
-    Look(dialog, about);
+  std::vector<std::string> clipped;
+  Configure(Close::kCancel, [&clipped](QWidget* dialog) { clipped = ClippedCaptions(dialog); });
+  EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
+  DialogSeen about;
+  OnNextDialog([&about, &clipped](QWidget* dialog) {
+    ReadDialog(dialog, about);
+    clipped = ClippedCaptions(dialog);
     CloseDialog(dialog, Close::kCancel);
   });
   Trigger("mnu_about");
   ASSERT_EQ(about.name, "frmAbout");
-  EXPECT_TRUE(about.clipped.empty()) << ::testing::PrintToString(about.clipped);
+  EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
 }
 
 // About: modal, no title, the version line exactly, and closed by its button
@@ -365,10 +309,10 @@ class AboutTest : public DialogTest, public ::testing::WithParamInterface<Close>
 TEST_P(AboutTest, ShowsTheVersionAndClosesUnloaded) {
   WriteSettings();
   Start();
-  Seen first;
+  DialogSeen first;
   QPointer<QWidget> first_window;
   OnNextDialog([&](QWidget* dialog) {
-    Look(dialog, first);
+    ReadDialog(dialog, first);
     first_window = dialog;
     dialog->resize(dialog->width() + 200, dialog->height() + 100);  // the user widens it
     CloseDialog(dialog, GetParam() == Close::kCloseBox ? Close::kCloseBox : Close::kCancel);
@@ -387,9 +331,9 @@ TEST_P(AboutTest, ShowsTheVersionAndClosesUnloaded) {
   EXPECT_NEAR(PixelsToTwipsX(&form(), first.size.width()), 4680, 15);
   EXPECT_NEAR(PixelsToTwipsY(&form(), first.size.height()), 3195, 15);
 
-  Seen second;
+  DialogSeen second;
   OnNextDialog([&second](QWidget* dialog) {
-    Look(dialog, second);
+    ReadDialog(dialog, second);
     CloseDialog(dialog, Close::kCancel);
   });
   Trigger("mnu_about");

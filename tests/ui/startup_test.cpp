@@ -13,51 +13,18 @@
 #include <filesystem>
 #include <map>
 
+#include "tests/settings_fixtures.h"
 #include "tests/test_support.h"
+#include "tests/ui/dialog_reader.h"
 #include "tests/ui/ui_harness.h"
 
 namespace {
 
-const std::string kDefaultFile =
-    "# Translation configuration File\r\nName=UnKnown\r\nEMail=UnKnown\r\nLanguage=UnKnown\r\n"
-    "Team Mail=UnKnown\r\nMime Type=1.0\r\nContent Type=text/plain\r\nContent Encoding=8bit\r\n"
-    "Charset=CP1256\r\nRight To Left=True\r\n";
-
 const char kFirstRunMessage[] = "configuration file didn't exist and will be generated ";
-
-const char* const kFieldNames[] = {"T_Name", "T_Mail",    "T_Lang",     "T_TeamMail",
-                                   "T_Mime", "T_Content", "T_Encoding", "T_Charset"};
-
-// Field texts by field name, as UTF-8 so that a failure prints them legibly.
-using Fields = std::map<std::string, std::string>;
-
-Fields DefaultFields() {
-  return {{"T_Name", "UnKnown"},     {"T_Mail", "UnKnown"},  {"T_Lang", "UnKnown"},
-          {"T_TeamMail", "UnKnown"}, {"T_Mime", "1.0"},      {"T_Content", "text/plain"},
-          {"T_Encoding", "8bit"},    {"T_Charset", "CP1256"}};
-}
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   text.replace(text.find(from), from.size(), to);
   return text;
-}
-
-// What the personal information dialog showed while it was open.
-struct DialogSeen {
-  int times = 0;
-  QString name;
-  Fields fields;
-  bool right_to_left = false;
-  bool main_window_visible = true;
-};
-
-void ReadDialog(QWidget* dialog, DialogSeen& seen) {
-  ++seen.times;
-  seen.name = dialog->objectName();
-  for (const char* name : kFieldNames)
-    if (auto* field = dialog->findChild<QLineEdit*>(name))
-      seen.fields[name] = field->text().toStdString();
-  if (auto* box = dialog->findChild<QCheckBox*>("C_RTL")) seen.right_to_left = box->isChecked();
 }
 
 // Records, and closes, every modal dialog that shows while it lives.
@@ -166,12 +133,13 @@ TEST_P(FirstRunTest, SaysSoThenAsksWithTheDefaultsAndStartsRightToLeft) {
   EXPECT_FALSE(seen.main_window_visible) << "the dialog comes before the main window";
   EXPECT_EQ(seen.fields, DefaultFields());
   EXPECT_TRUE(seen.right_to_left);
-  EXPECT_EQ(file_while_shown, kDefaultFile) << "the defaults are written before the dialog shows";
+  EXPECT_EQ(file_while_shown, kDefaultSettingsFile)
+      << "the defaults are written before the dialog shows";
 
   const bool saved = GetParam().close == Close::kSave;
-  EXPECT_EQ(
-      ReadBytes(dir().File("Trans.cfg")),
-      saved ? Replace(kDefaultFile, "Right To Left=True", "Right To Left=true") : kDefaultFile);
+  EXPECT_EQ(ReadBytes(dir().File("Trans.cfg")),
+            saved ? Replace(kDefaultSettingsFile, "Right To Left=True", "Right To Left=true")
+                  : kDefaultSettingsFile);
   const TranslatorSettings& memory = form().settings();
   EXPECT_EQ((std::vector<std::string>{memory.CfgName, memory.CfgEMail, memory.CfgLanguage,
                                       memory.CfgTeamMail, memory.CfgMimeType, memory.CfgContentType,
@@ -202,7 +170,7 @@ TEST_F(StartupTest, WhatTheFirstRunDialogSavesCaptionsAndDirectsTheWindow) {
   });
   Start();
   EXPECT_EQ(ReadBytes(dir().File("Trans.cfg")),
-            Replace(Replace(Replace(kDefaultFile, "Language=UnKnown", "Language=Persian"),
+            Replace(Replace(Replace(kDefaultSettingsFile, "Language=UnKnown", "Language=Persian"),
                             "Charset=CP1256", "Charset=UTF-8"),
                     "Right To Left=True", "Right To Left=False"));
   EXPECT_EQ(form().settings().CfgLanguage, "Persian");
@@ -235,15 +203,17 @@ TEST_P(SettingsFileTest, CaptionAndDirectionComeFromTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Startup, SettingsFileTest,
     ::testing::Values(
-        SettingsCase{"Defaults", kDefaultFile, "UnKnown(CP1256)", true},
-        SettingsCase{"LowerCaseTrue", Replace(kDefaultFile, "=True", "=true"), "UnKnown(CP1256)",
-                     true},
-        SettingsCase{"UpperCaseTrue", Replace(kDefaultFile, "=True", "=TRUE"), "UnKnown(CP1256)",
-                     true},
-        SettingsCase{"False", Replace(kDefaultFile, "=True", "=False"), "UnKnown(CP1256)", false},
-        SettingsCase{"Yes", Replace(kDefaultFile, "=True", "=yes"), "UnKnown(CP1256)", false},
-        SettingsCase{"SpaceBeforeTrue", Replace(kDefaultFile, "=True", "= True"), "UnKnown(CP1256)",
+        SettingsCase{"Defaults", kDefaultSettingsFile, "UnKnown(CP1256)", true},
+        SettingsCase{"LowerCaseTrue", Replace(kDefaultSettingsFile, "=True", "=true"),
+                     "UnKnown(CP1256)", true},
+        SettingsCase{"UpperCaseTrue", Replace(kDefaultSettingsFile, "=True", "=TRUE"),
+                     "UnKnown(CP1256)", true},
+        SettingsCase{"False", Replace(kDefaultSettingsFile, "=True", "=False"), "UnKnown(CP1256)",
                      false},
+        SettingsCase{"Yes", Replace(kDefaultSettingsFile, "=True", "=yes"), "UnKnown(CP1256)",
+                     false},
+        SettingsCase{"SpaceBeforeTrue", Replace(kDefaultSettingsFile, "=True", "= True"),
+                     "UnKnown(CP1256)", false},
         SettingsCase{"NoRightToLeftLine", "Language=Arabic\r\nCharset=CP1256\r\n", "Arabic(CP1256)",
                      false},
         SettingsCase{"NoLanguageOrCharset", "Name=Tester\r\nRight To Left=True\r\n", "()", true},
