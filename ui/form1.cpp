@@ -17,8 +17,10 @@
 
 #include "catalog/pot_mod.h"
 #include "check/msg_mod.h"
+#include "platform/ascii_text.h"
 #include "settings/config_file_mod.h"
 #include "settings/first_run.h"
+#include "settings/setting_codec.h"
 #include "ui/common_dialog.h"
 #include "ui/failure_report.h"
 #include "ui/frm_about.h"
@@ -30,7 +32,10 @@ namespace {
 
 const std::string kConfigPath = ConfigFileMod::kConfigFileName;
 
-QString FromLocal(const std::string& bytes) { return QString::fromLocal8Bit(bytes); }
+// True when the chooser gave no name: nothing but spaces. A tab or any other
+// white space makes a name, which is then used as given.
+bool NoFileName(const QString& name) { return AsciiText::TrimSpaces(name.toStdString()).empty(); }
+
 std::string ToLocal(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption) {
@@ -167,6 +172,7 @@ void Form1::BuildControls() {
   // The keyboard walks the controls in the order the window was designed with.
   QWidget* order[] = {LMod, FTrans, Text2, Text1, Command1, BPrev, BNext, BLast, BFirst, Command2};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  order[0]->setFocus();
 
   connect(LMod, &QListWidget::currentRowChanged, this, [this] { LMod_Click(); });
   connect(LMod, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
@@ -224,8 +230,9 @@ void Form1::Load() {
 
   const std::string charset = ConfigFileMod::GetConfig("Charset", kConfigPath);
   session_ = EditingSession(charset);
-  Label2->setText(FromLocal(ConfigFileMod::GetConfig("Language", kConfigPath)) + "(" +
-                  FromLocal(charset) + ")");
+  const SettingCodec setting_text(charset);
+  Label2->setText(setting_text.Decode(ConfigFileMod::GetConfig("Language", kConfigPath)).text +
+                  "(" + setting_text.Decode(charset).text + ")");
   SetReadingOrder(Text2, IsRightToLeft(ConfigFileMod::GetConfig("Right To Left", kConfigPath)));
   SetReadingOrder(Text1, false);
 
@@ -337,7 +344,7 @@ void Form1::mnu_Open_Click() {
   CD1->InitDir = QCoreApplication::applicationDirPath();
   CD1->FileName = QString();
   CD1->ShowOpen();
-  if (CD1->FileName.trimmed().isEmpty()) return;
+  if (NoFileName(CD1->FileName)) return;
   OpenCatalog(CD1->FileName);
 }
 
@@ -401,7 +408,7 @@ void Form1::mnu_saveas_Click() {
   CD1->InitDir = QStringLiteral("f:\\");
   CD1->FileName = QString();
   CD1->ShowSave();
-  if (CD1->FileName.trimmed().isEmpty()) return;
+  if (NoFileName(CD1->FileName)) return;
   SaveCatalogAs(ToLocal(CD1->FileName));
 }
 

@@ -26,6 +26,7 @@ MsgAnswer ShowMessage(QWidget* parent, const QString& prompt, MsgButtons buttons
     return box.exec() == QMessageBox::Yes ? MsgAnswer::kYes : MsgAnswer::kNo;
   }
   box.setStandardButtons(QMessageBox::Ok);
+  box.setDefaultButton(QMessageBox::Ok);
   box.exec();
   return MsgAnswer::kOk;
 }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 
 #include "platform/file_error.h"
@@ -15,9 +16,6 @@
 namespace {
 
 const std::string kConfigPath = ConfigFileMod::kConfigFileName;
-
-QString FromSetting(const std::string& value) { return QString::fromLocal8Bit(value); }
-std::string ToSetting(const QString& value) { return value.toLocal8Bit().toStdString(); }
 
 QLabel* AddLabel(QWidget* parent, const char* name, const char* caption, double left, double top,
                  double width) {
@@ -34,9 +32,6 @@ QLineEdit* AddField(QWidget* parent, const char* name, double left, double top, 
   field->setMaxLength(max_length);
   field->setProperty("typingLimit", max_length);
   SetTwipsGeometry(field, left, top, width, 285);
-  // A short field still shows a value of its full length, "text/plain" say.
-  const int shows_all = field->fontMetrics().horizontalAdvance(QStringLiteral("text/plain")) + 12;
-  if (max_length <= 10 && field->width() < shows_all) field->resize(shows_all, field->height());
   return field;
 }
 
@@ -102,6 +97,18 @@ PConfigForm::PConfigForm(TranslatorSettings& settings, QWidget* parent)
   QWidget* order[] = {T_Charset,  cancel, save,   T_Encoding, T_Content, T_Mime,
                       T_TeamMail, T_Lang, T_Mail, T_Name,     C_RTL};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  order[0]->setFocus();
+
+  // In the order Initorm fills them and Save takes them.
+  fields_ = {{T_Name, "Name", &TranslatorSettings::CfgName, {}},
+             {T_Mail, "EMail", &TranslatorSettings::CfgEMail, {}},
+             {T_Lang, "Language", &TranslatorSettings::CfgLanguage, {}},
+             {T_TeamMail, "Team Mail", &TranslatorSettings::CfgTeamMail, {}},
+             {T_Mime, "Mime Type", &TranslatorSettings::CfgMimeType, {}},
+             {T_Content, "Content Type", &TranslatorSettings::CfgContentType, {}},
+             {T_Encoding, "Content Encoding", &TranslatorSettings::CfgContentEncoding, {}},
+             {T_Charset, "Charset", &TranslatorSettings::CfgCharset, {}}};
+  CentreOnScreen();
 
   connect(save, &QPushButton::clicked, this, &PConfigForm::Save);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -115,34 +122,21 @@ void PConfigForm::Initorm(const std::int32_t& TheState) {
       // The fields then show what the file holds, if anything.
     }
   }
-  auto fill = [](QLineEdit* field, const char* key) {
+  codec_ = SettingCodec::ForFile(kConfigPath);
+  for (Field& field : fields_) {
+    field.shown = codec_.Decode(ConfigFileMod::GetConfig(field.key, kConfigPath));
     // The length limit is for typing: a longer value from the file is shown
     // and saved whole, not cut.
-    const QString value = FromSetting(ConfigFileMod::GetConfig(key, kConfigPath));
-    const int limit = field->property("typingLimit").toInt();
-    field->setMaxLength(std::max(limit, static_cast<int>(value.size())));
-    field->setText(value);
-  };
-  fill(T_Name, "Name");
-  fill(T_Mail, "EMail");
-  fill(T_Lang, "Language");
-  fill(T_TeamMail, "Team Mail");
-  fill(T_Mime, "Mime Type");
-  fill(T_Content, "Content Type");
-  fill(T_Encoding, "Content Encoding");
-  fill(T_Charset, "Charset");
+    const int limit = field.edit->property("typingLimit").toInt();
+    field.edit->setMaxLength(std::max(limit, static_cast<int>(field.shown.text.size())));
+    field.edit->setText(field.shown.text);
+  }
   C_RTL->setChecked(IsRightToLeft(ConfigFileMod::GetConfig("Right To Left", kConfigPath)));
 }
 
 void PConfigForm::Save() {
-  settings_.CfgName = ToSetting(T_Name->text());
-  settings_.CfgEMail = ToSetting(T_Mail->text());
-  settings_.CfgLanguage = ToSetting(T_Lang->text());
-  settings_.CfgTeamMail = ToSetting(T_TeamMail->text());
-  settings_.CfgMimeType = ToSetting(T_Mime->text());
-  settings_.CfgContentType = ToSetting(T_Content->text());
-  settings_.CfgContentEncoding = ToSetting(T_Encoding->text());
-  settings_.CfgCharset = ToSetting(T_Charset->text());
+  for (const Field& field : fields_)
+    settings_.*field.setting = codec_.Encode(field.shown, field.edit->text());
   settings_.CfgRightToLeft = C_RTL->isChecked() ? "true" : "False";
   try {
     ConfigFileMod::SaveConfig(kConfigPath, settings_);
@@ -153,4 +147,17 @@ void PConfigForm::Save() {
                 QStringLiteral("cannot save the settings: ") + QString::fromLocal8Bit(e.what()));
   }
   accept();
+}
+
+// In the middle of the screen the main window is on, whatever its place: the
+// dialog's frame is taken to be as thick as the main window's.
+void PConfigForm::CentreOnScreen() {
+  QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+  QScreen* screen = main ? main->screen() : this->screen();
+  if (!screen) return;
+  QSize frame(0, 0);
+  if (main && main->isVisible()) frame = main->frameGeometry().size() - main->geometry().size();
+  QRect outer(QPoint(0, 0), size() + frame);
+  outer.moveCenter(screen->availableGeometry().center());
+  move(outer.topLeft());
 }

@@ -2,7 +2,10 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "settings/setting_codec.h"
 #include "settings/translator_settings.h"
 
 class QCheckBox;
@@ -10,7 +13,8 @@ class QLineEdit;
 
 // The modal dialog in which the translator sees and edits the nine settings.
 // It is filled from the settings file, not from memory; Save copies the fields
-// into the settings and rewrites the file, Cancel discards them.
+// into the settings and rewrites the file, Cancel discards them. A field the
+// translator did not change is saved with the very bytes it was read with.
 class PConfigForm : public QDialog {
   Q_OBJECT
 
@@ -26,9 +30,20 @@ class PConfigForm : public QDialog {
   void Initorm(const std::int32_t& TheState);
 
  private:
+  // A text box, the key it shows and the setting it edits.
+  struct Field {
+    QLineEdit* edit;
+    const char* key;
+    std::string TranslatorSettings::*setting;
+    SettingValue shown;
+  };
+
   void Save();
+  void CentreOnScreen();
 
   TranslatorSettings& settings_;
+  SettingCodec codec_{std::string()};
+  std::vector<Field> fields_;
   QLineEdit* T_Name;
   QLineEdit* T_Mail;
   QLineEdit* T_Lang;

@@ -1,11 +1,13 @@
 #include <QCheckBox>
 #include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <cmath>
 #include <filesystem>
 #include <map>
 
@@ -103,6 +105,69 @@ TEST_F(DialogTest, WhatTheUserTypesIsSavedAsTyped) {
   EXPECT_EQ(again.fields, reread);
   EXPECT_FALSE(again.right_to_left);
 }
+
+// A value shows whole whatever charset it was written in, and Save writes it
+// back with its own bytes unless the translator changed it; a changed value
+// goes in the charset it came in, or as UTF-8 where that charset cannot hold it.
+struct ValueBytesCase {
+  const char* name;
+  std::string charset_line;  // the file's Charset line, or ""
+  std::string file_bytes;    // the Name value in the file
+  std::string shown;         // what T_Name shows, as UTF-8
+  std::string typed;         // what the translator types over it; "" leaves it
+  std::string saved;         // the Name value Save writes
+};
+
+const std::string kAhmadCp1256 = "\xC3\xCD\xE3\xCF";                       // أحمد
+const std::string kAhmadSalemCp1256 = kAhmadCp1256 + " \xD3\xC7\xE1\xE3";  // أحمد سالم
+const std::string kArabicCp1256 = "\xC7\xE1\xDA\xD1\xC8\xED\xC9";          // العربية
+
+class ValueBytesTest : public DialogTest, public ::testing::WithParamInterface<ValueBytesCase> {};
+
+TEST_P(ValueBytesTest, KeepsTheBytesOfWhatWasNotChanged) {
+  const ValueBytesCase& c = GetParam();
+  Fields file = DefaultFields();
+  file["T_Name"] = c.file_bytes;
+  file["T_Lang"] = kArabicCp1256;
+  std::string bytes = SettingsFile(file, "True");
+  bytes.replace(bytes.find("Charset=CP1256\r\n"), 16, c.charset_line);
+  file["T_Charset"] =
+      c.charset_line.empty() ? "" : c.charset_line.substr(8, c.charset_line.size() - 10);
+  WriteSettingsBytes(bytes);
+  Start();
+
+  const DialogSeen seen = Configure(Close::kSave, [&c](QWidget* dialog) {
+    if (!c.typed.empty())
+      dialog->findChild<QLineEdit*>("T_Name")->setText(QString::fromStdString(c.typed));
+  });
+  EXPECT_EQ(seen.fields.at("T_Name"), c.shown);
+  Fields saved = file;
+  saved["T_Name"] = c.saved;
+  EXPECT_EQ(SettingsBytes(), SettingsFile(saved, "true"));
+  EXPECT_EQ(form().settings().CfgName, c.saved);
+  EXPECT_EQ(form().settings().CfgLanguage, kArabicCp1256);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialog, ValueBytesTest,
+    ::testing::Values(
+        ValueBytesCase{"Utf8", "Charset=CP1256\r\n", "أحمد", "أحمد", "", "أحمد"},
+        ValueBytesCase{"CodePage", "Charset=CP1256\r\n", kAhmadCp1256, "أحمد", "", kAhmadCp1256},
+        ValueBytesCase{"CodePageWithoutACharsetLine", "", kAhmadCp1256, "أحمد", "", kAhmadCp1256},
+        ValueBytesCase{"CodePageWithAnUnknownCharset", "Charset=no-such\r\n", kAhmadCp1256, "أحمد",
+                       "", kAhmadCp1256},
+        ValueBytesCase{"TheFilesOwnCharset", "Charset=KOI8-R\r\n", "\xE9\xD7\xC1\xCE", "Иван", "",
+                       "\xE9\xD7\xC1\xCE"},
+        // Valid nowhere but in CP1256, which shows every byte.
+        ValueBytesCase{"NotUtf8ThoughNamedSo", "Charset=UTF-8\r\n", "\xFF\xFE\x81", "ے\u200Fپ", "",
+                       "\xFF\xFE\x81"},
+        ValueBytesCase{"ChangedInTheCodePage", "Charset=CP1256\r\n", kAhmadCp1256, "أحمد",
+                       "أحمد سالم", kAhmadSalemCp1256},
+        ValueBytesCase{"ChangedBeyondTheCodePage", "Charset=CP1256\r\n", kAhmadCp1256, "أحمد",
+                       "أحمد 中文", "أحمد 中文"},
+        ValueBytesCase{"ChangedInUtf8", "Charset=CP1256\r\n", "أحمد", "أحمد", "أحمد سالم",
+                       "أحمد سالم"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, AMissingKeyShowsEmptyAndIsSavedEmpty) {
   WriteSettingsBytes("Name=Tester\r\nLanguage=Arabic\r\n");
@@ -246,22 +311,40 @@ TEST_F(DialogTest, ASaveThatCannotWriteSaysSoAndStillCloses) {
 }
 
 // The dialog's window, whether start-up or the menu opens it: titled, modal,
-// of fixed design size with only a close box, and centred on the screen.
-class DialogWindowTest : public DialogTest, public ::testing::WithParamInterface<bool> {};
+// of fixed design size with only a close box, centred on the screen wherever
+// the main window stands, and with the keyboard in the first field of its
+// designed tab order.
+enum class OpenedBy { kFirstRun, kMenu, kMenuOfAMovedWindow };
+
+class DialogWindowTest : public DialogTest, public ::testing::WithParamInterface<OpenedBy> {};
 
 TEST_P(DialogWindowTest, IsAFixedModalWindowInTheMiddleOfTheScreen) {
-  const bool first_run = GetParam();
   DialogSeen seen;
-  if (first_run) {
-    OnNextDialog([&seen](QWidget* dialog) {
-      ReadDialog(dialog, seen);
+  std::vector<std::string> tab_order;
+  auto look = [&seen, &tab_order](QWidget* dialog) {
+    ReadDialog(dialog, seen);
+    tab_order = TabOrder(dialog, "T_Charset");
+  };
+  if (GetParam() == OpenedBy::kFirstRun) {
+    OnNextDialog([&look](QWidget* dialog) {
+      look(dialog);
       CloseDialog(dialog, Close::kCancel);
     });
     Start();
   } else {
     WriteSettings();
     Start();
-    seen = Configure(Close::kCancel);
+    if (GetParam() == OpenedBy::kMenuOfAMovedWindow) {
+      // Restored and put in the top left corner, away from the centre.
+      form().showNormal();
+      const QRect screen = form().screen()->availableGeometry();
+      form().setGeometry(QRect(screen.topLeft(), screen.size() / 2));
+      QApplication::processEvents();
+      ASSERT_GT((form().frameGeometry().center() - form().screen()->availableGeometry().center())
+                    .manhattanLength(),
+                100);
+    }
+    Configure(Close::kCancel, look);
   }
   ASSERT_EQ(seen.times, 1);
   EXPECT_EQ(seen.name, "PConfigForm");
@@ -278,11 +361,97 @@ TEST_P(DialogWindowTest, IsAFixedModalWindowInTheMiddleOfTheScreen) {
   const QPoint screen_centre = form().screen()->availableGeometry().center();
   EXPECT_NEAR(seen.centre.x(), screen_centre.x(), 3);
   EXPECT_NEAR(seen.centre.y(), screen_centre.y(), 3);
+  EXPECT_EQ(seen.focus, "T_Charset");
+  EXPECT_EQ(tab_order, (std::vector<std::string>{"T_Charset", "Command2", "Command1", "T_Encoding",
+                                                 "T_Content", "T_Mime", "T_TeamMail", "T_Lang",
+                                                 "T_Mail", "T_Name", "C_RTL"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialog, DialogWindowTest, ::testing::Bool(), [](const auto& info) {
-  return std::string(info.param ? "AtFirstRun" : "FromTheMenu");
-});
+INSTANTIATE_TEST_SUITE_P(Dialog, DialogWindowTest,
+                         ::testing::Values(OpenedBy::kFirstRun, OpenedBy::kMenu,
+                                           OpenedBy::kMenuOfAMovedWindow),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case OpenedBy::kFirstRun:
+                               return std::string("AtFirstRun");
+                             case OpenedBy::kMenu:
+                               return std::string("FromTheMenu");
+                             default:
+                               return std::string("FromTheMenuOfAMovedWindow");
+                           }
+                         });
+
+// Every caption as designed, and every control where the design puts it inside
+// Frame1: a caption that needs more room than designed widens its control and
+// pushes the rest of its row along, but nothing else moves, and the four short
+// fields keep their 855 twips.
+struct DesignedControl {
+  const char* name;
+  const char* caption;  // nullptr for a text box
+  double left, top, width, height;
+};
+
+const DesignedControl kDesignedRows[][4] = {
+    {{"Label1", "Name", 360, 360, 855, 255}, {"T_Name", nullptr, 1320, 360, 3135, 285}},
+    {{"Label2", "Email", 360, 840, 855, 255}, {"T_Mail", nullptr, 1320, 840, 3135, 285}},
+    {{"Label3", "Language", 360, 1320, 855, 255},
+     {"T_Lang", nullptr, 1320, 1320, 1575, 285},
+     {"C_RTL", "Right to left", 3000, 1320, 1695, 375}},
+    {{"Label4", "Team Mail", 360, 1800, 855, 255}, {"T_TeamMail", nullptr, 1320, 1800, 3135, 285}},
+    {{"Label5", "MIME-Version", 240, 2280, 1575, 255}, {"T_Mime", nullptr, 1920, 2280, 855, 285}},
+    {{"Label7", "Content-Transfer-Encoding", 240, 2760, 2055, 255},
+     {"T_Encoding", nullptr, 2400, 2760, 855, 285}},
+    {{"Label6", "Content-Type:", 240, 3240, 975, 255},
+     {"T_Content", nullptr, 1320, 3240, 855, 285},
+     {"Label8", "Charset", 2400, 3240, 975, 255},
+     {"T_Charset", nullptr, 3600, 3240, 855, 285}},
+    {{"Command1", "Save", 1440, 3720, 855, 495}, {"Command2", "Cancel", 2280, 3720, 855, 495}},
+};
+
+TEST_F(DialogTest, ControlsStandWhereDesigned) {
+  WriteSettings();
+  Start();
+  std::vector<std::string> problems;
+  Configure(Close::kCancel, [&problems](QWidget* dialog) {
+    auto* frame = dialog->findChild<QFrame*>("Frame1");
+    ASSERT_NE(frame, nullptr);
+    auto x = [frame](int pixels) { return PixelsToTwipsX(frame, pixels); };
+    auto y = [frame](int pixels) { return PixelsToTwipsY(frame, pixels); };
+    auto off = [](double seen, double designed) { return std::abs(seen - designed) > 15; };
+    const QRect f = frame->geometry();
+    if (off(x(f.x()), 120) || off(y(f.y()), 0) || off(x(f.width()), 4815) ||
+        off(y(f.height()), 4455))
+      problems.push_back("Frame1 is not at 120, 0 by 4815 x 4455");
+    for (const auto& row : kDesignedRows) {
+      double before_right = 0;
+      for (const DesignedControl& c : row) {
+        if (!c.name) break;
+        auto* w = frame->findChild<QWidget*>(c.name);
+        if (!w || w->parentWidget() != frame) {
+          problems.push_back(std::string(c.name) + " is not in Frame1");
+          continue;
+        }
+        const std::string name = c.name;
+        QString caption;
+        if (auto* label = qobject_cast<QLabel*>(w)) caption = label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) caption = button->text();
+        if (c.caption && caption != c.caption)
+          problems.push_back(name + " reads \"" + caption.toStdString() + "\"");
+        const double left = x(w->x()), top = y(w->y()), width = x(w->width());
+        if (off(top, c.top) || off(y(w->height()), c.height))
+          problems.push_back(name + " has top " + std::to_string(top) + ", height " +
+                             std::to_string(y(w->height())));
+        const bool pushed = before_right + 60 > c.left + 15;
+        if (pushed ? left + 15 < before_right : off(left, c.left))
+          problems.push_back(name + " has left " + std::to_string(left));
+        if (c.caption ? width + 15 < c.width : off(width, c.width))
+          problems.push_back(name + " has width " + std::to_string(width));
+        before_right = left + width;
+      }
+    }
+  });
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
 
 // Every label, check box and button shows its whole caption at the default font.
 TEST_F(DialogTest, NoCaptionIsCut) {

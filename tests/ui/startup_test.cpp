@@ -224,7 +224,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "Language=Second\r\nright to left=True\r\n",
                      "Farsi(UTF-8)", true},
         SettingsCase{"NoLineEndAtTheEnd", "Language=Urdu\nCharset=CP1256\nRight To Left=True",
-                     "Urdu(CP1256)", true}),
+                     "Urdu(CP1256)", true},
+        // The language shows whole whatever charset it was written in: UTF-8,
+        // the file's own charset, or CP1256 when the file names none it knows.
+        SettingsCase{"LanguageInUtf8", "Language=العربية\r\nCharset=CP1256\r\n", "العربية(CP1256)",
+                     false},
+        SettingsCase{"LanguageInTheFilesCharset",
+                     "Language=\xC7\xE1\xDA\xD1\xC8\xED\xC9\r\nCharset=CP1256\r\n",
+                     "العربية(CP1256)", false},
+        SettingsCase{"LanguageInAnotherCharset",
+                     "Language=\xF2\xD5\xD3\xD3\xCB\xC9\xCA\r\nCharset=KOI8-R\r\n",
+                     "Русский(KOI8-R)", false},
+        SettingsCase{"LanguageWithoutACharsetLine", "Language=\xC7\xE1\xDA\xD1\xC8\xED\xC9\r\n",
+                     "العربية()", false},
+        SettingsCase{"LanguageWithAnUnknownCharset",
+                     "Language=\xC7\xE1\xDA\xD1\xC8\xED\xC9\r\nCharset=no-such\r\n",
+                     "العربية(no-such)", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The msgid box keeps reading left to right whatever the translations do, and
@@ -235,6 +250,28 @@ TEST_F(StartupTest, TheMsgidBoxReadsLeftToRightWhenTranslationsReadRightToLeft) 
   ExpectReadingOrder(Box("Text2"), true);
   ExpectReadingOrder(Box("Text1"), false);
 }
+
+// The keyboard starts in the list of modules, whether or not the first-run
+// dialog came first, and Tab walks the controls in their designed order.
+class FocusTest : public StartupTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FocusTest, StartsInTheListAndTabsInDesignOrder) {
+  if (GetParam()) {
+    OnNextDialog([](QWidget* dialog) { CloseDialog(dialog, Close::kSave); });
+  } else {
+    WriteSettings();
+  }
+  Start();
+  ASSERT_NE(form().focusWidget(), nullptr);
+  EXPECT_EQ(form().focusWidget()->objectName(), "LMod");
+  EXPECT_EQ(TabOrder(&form(), "LMod"),
+            (std::vector<std::string>{"LMod", "Text2", "Text1", "Command1", "BPrev", "BNext",
+                                      "BLast", "BFirst", "Command2"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, FocusTest, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "AfterTheFirstRunDialog" : "WithSettings");
+});
 
 TEST_F(StartupTest, LeavesAnEmptyWindowWaitingForACatalog) {
   WriteSettings();
