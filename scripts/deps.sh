@@ -7,11 +7,13 @@ TRANSLATE_PACKAGES=(
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-# What the tests need besides: gettext, polib and Babel read what we save, and
-# clang's libFuzzer and sanitizer runtimes fuzz the catalog core.
+# What the tests need besides: gettext, polib and Babel read what we save,
+# clang's libFuzzer and sanitizer runtimes fuzz the catalog core, and Xvfb,
+# xdotool and openbox drive real windows with real key presses.
 TRANSLATE_TEST_PACKAGES=(
   gettext python3 python3-polib python3-babel
   clang libclang-rt-dev llvm
+  xvfb xauth xdotool openbox x11-utils fonts-dejavu-core
 )
 
 ensure_packages() {

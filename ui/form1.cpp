@@ -50,8 +50,17 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
   auto* button = new QPushButton(QString::fromLatin1(caption), parent);
   button->setObjectName(QString::fromLatin1(name));
   if (tooltip) button->setToolTip(QString::fromLatin1(tooltip));
-  button->setShortcut(shortcut);
   button->setAutoDefault(false);
+  // The key clicks the button at once on every press and every auto-repeat.
+  // A button's own shortcut animates a click and ignores the key until the
+  // animation ends a tenth of a second later, which drops fast presses.
+  auto* key = new QAction(button);
+  key->setObjectName(QString::fromLatin1(name) + QStringLiteral("Key"));
+  key->setShortcut(shortcut);
+  key->setShortcutContext(Qt::WindowShortcut);
+  key->setAutoRepeat(true);
+  button->addAction(key);
+  QObject::connect(key, &QAction::triggered, button, &QPushButton::click);
   return button;
 }
 
@@ -60,6 +69,15 @@ QPlainTextEdit* MakeTextBox(QWidget* parent, const char* name) {
   box->setObjectName(QString::fromLatin1(name));
   box->setTabChangesFocus(true);
   return box;
+}
+
+// The platform's keys for a standard command, or `fallback` where the
+// platform binds none (Save As and Quit on some platforms), so that the keys
+// the README lists work everywhere.
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey command, const QKeySequence& fallback) {
+  QList<QKeySequence> keys = QKeySequence::keyBindings(command);
+  if (keys.isEmpty()) keys.append(fallback);
+  return keys;
 }
 
 // The width `label` needs to show `caption` (its own text by default) on one line.
@@ -195,10 +213,10 @@ void Form1::BuildMenus() {
     return menu;
   };
   auto add_item = [this](QMenu* menu, const char* name, const char* caption,
-                         const QKeySequence& shortcut, void (Form1::*handler)()) {
+                         const QList<QKeySequence>& keys, void (Form1::*handler)()) {
     QAction* action = menu->addAction(QString::fromLatin1(caption));
     action->setObjectName(QString::fromLatin1(name));
-    action->setShortcut(shortcut);
+    action->setShortcuts(keys);
     connect(action, &QAction::triggered, this, handler);
     return action;
   };
@@ -207,20 +225,26 @@ void Form1::BuildMenus() {
   };
 
   QMenu* file = add_menu("mnu_File", "File");
-  add_item(file, "mnu_Open", "Open", QKeySequence::Open, &Form1::mnu_Open_Click);
-  add_item(file, "mnu_save", "Save", QKeySequence::Save, &Form1::mnu_save_Click);
-  add_item(file, "mnu_saveas", "Save As", QKeySequence::SaveAs, &Form1::mnu_saveas_Click);
+  add_item(file, "mnu_Open", "Open", StandardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O),
+           &Form1::mnu_Open_Click);
+  add_item(file, "mnu_save", "Save", StandardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S),
+           &Form1::mnu_save_Click);
+  add_item(file, "mnu_saveas", "Save As",
+           StandardKeys(QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+           &Form1::mnu_saveas_Click);
   add_separator(file, "mnu_1");
-  add_item(file, "mnu_Quit", "Quit", QKeySequence::Quit, &Form1::mnu_Quit_Click);
+  add_item(file, "mnu_Quit", "Quit", StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q),
+           &Form1::mnu_Quit_Click);
 
   QMenu* edit = add_menu("mnu_Edit", "Edit");
-  add_item(edit, "mnu_copysame", "Copy String as it is", QKeySequence(Qt::CTRL | Qt::Key_B),
+  add_item(edit, "mnu_copysame", "Copy String as it is", {QKeySequence(Qt::CTRL | Qt::Key_B)},
            &Form1::mnu_copysame_Click);
   add_separator(edit, "mnu_2");
-  add_item(edit, "mnu_Config", "Configuration", QKeySequence(), &Form1::mnu_Config_Click);
+  add_item(edit, "mnu_Config", "Configuration", {}, &Form1::mnu_Config_Click);
 
   QMenu* help = add_menu("mnu_Help", "Help");
-  add_item(help, "mnu_about", "About", QKeySequence::HelpContents, &Form1::mnu_about_Click);
+  add_item(help, "mnu_about", "About", StandardKeys(QKeySequence::HelpContents, Qt::Key_F1),
+           &Form1::mnu_about_Click);
 }
 
 void Form1::Load() {

@@ -176,31 +176,40 @@ TEST_F(LayoutTest, ControlsCarryTheirCaptionsAndTooltips) {
     EXPECT_EQ(Find<QWidget>(name)->parentWidget()->objectName(), "FButtons") << name;
 }
 
-// The File items have the platform's standard keys; the navigation buttons,
-// Check and Save Message and Copy String have keys too; no two clash.
+// The File items and About have the platform's standard keys, or the README's
+// where the platform binds none; the navigation buttons, Check and Save
+// Message and Copy String have keys too; no two clash.
 TEST_F(LayoutTest, KeysReachEveryCommandWithoutClashing) {
   struct Standard {
     const char* name;
     QKeySequence::StandardKey key;
+    const char* fallback;
   };
-  for (const Standard& s :
-       {Standard{"mnu_Open", QKeySequence::Open}, Standard{"mnu_save", QKeySequence::Save},
-        Standard{"mnu_saveas", QKeySequence::SaveAs}, Standard{"mnu_Quit", QKeySequence::Quit}}) {
+  for (const Standard& s : {Standard{"mnu_Open", QKeySequence::Open, "Ctrl+O"},
+                            Standard{"mnu_save", QKeySequence::Save, "Ctrl+S"},
+                            Standard{"mnu_saveas", QKeySequence::SaveAs, "Ctrl+Shift+S"},
+                            Standard{"mnu_Quit", QKeySequence::Quit, "Ctrl+Q"},
+                            Standard{"mnu_about", QKeySequence::HelpContents, "F1"}}) {
+    SCOPED_TRACE(s.name);
     QAction* action = Find<QAction>(s.name);
     ASSERT_NE(action, nullptr);
-    EXPECT_EQ(action->shortcuts(), QKeySequence::keyBindings(s.key)) << s.name;
+    const QList<QKeySequence> platform = QKeySequence::keyBindings(s.key);
+    if (platform.isEmpty()) {
+      EXPECT_EQ(action->shortcuts(), QList<QKeySequence>{QKeySequence(s.fallback)});
+    } else {
+      EXPECT_EQ(action->shortcuts(), platform);
+    }
   }
-  EXPECT_FALSE(Find<QAction>("mnu_Open")->shortcut().isEmpty());
-  EXPECT_FALSE(Find<QAction>("mnu_save")->shortcut().isEmpty());
 
   std::vector<std::pair<std::string, QKeySequence>> keys;
   for (QAction* action : form().findChildren<QAction*>())
     for (const QKeySequence& key : action->shortcuts())
       keys.emplace_back(action->objectName().toStdString(), key);
   for (const char* name : {"BFirst", "BPrev", "BNext", "BLast", "Command1", "Command2"}) {
-    const QKeySequence key = Find<QPushButton>(name)->shortcut();
+    auto* action = Find<QPushButton>(name)->findChild<QAction*>(QString(name) + "Key");
+    ASSERT_NE(action, nullptr) << name;
+    const QKeySequence key = action->shortcut();
     EXPECT_FALSE(key.isEmpty()) << name;
-    keys.emplace_back(name, key);
   }
   EXPECT_FALSE(Find<QAction>("mnu_copysame")->shortcut().isEmpty());
   for (std::size_t i = 0; i < keys.size(); ++i)

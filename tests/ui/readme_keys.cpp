@@ -1,0 +1,153 @@
+#include "tests/ui/readme_keys.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "tests/test_support.h"
+
+namespace {
+
+std::string SmallCatalog(int entries) {
+  std::string text = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+  for (int i = 0; i < entries; ++i)
+    text += "\n#: src/file.c:" + std::to_string(i) + "\nmsgid \"source " + std::to_string(i) +
+            "\"\nmsgstr \"Ziel " + std::to_string(i) + "\"\n";
+  return text;
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> ReadmeKeys() {
+  std::ifstream readme(TRANSLATE_SOURCE_DIR "/README.md");
+  EXPECT_TRUE(readme) << "README.md not found";
+  std::vector<std::string> keys;
+  std::string line;
+  bool in_section = false;
+  int table_row = 0;
+  while (std::getline(readme, line)) {
+    if (line.rfind("## ", 0) == 0) in_section = line == "## Keyboard";
+    if (!in_section || line.rfind("|", 0) != 0) continue;
+    // The first row names the columns and the second underlines them.
+    if (++table_row <= 2) continue;
+    const std::string cell = line.substr(1, line.find('|', 1) - 1);
+    std::stringstream list(cell);
+    std::string key;
+    while (std::getline(list, key, ',')) keys.push_back(Trimmed(key));
+  }
+  return keys;
+}
+
+void ReadmeKeysTest::SetUp() {
+  UiTest::SetUp();
+  WriteSettings("German", "UTF-8", "False");
+  catalog_path_ = dir().File("de.po");
+  other_path_ = dir().File("other.po");
+  WriteBytes(catalog_path_, SmallCatalog(5));
+  WriteBytes(other_path_, SmallCatalog(7));
+}
+
+void ReadmeKeysTest::CheckEveryKey() {
+  Start();
+  form().activateWindow();
+  form().raise();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+  OpenFile(catalog_path_);
+  auto* list = Find<QListWidget>("LMod");
+  ASSERT_NE(list, nullptr);
+  auto row = [list] { return list->currentRow(); };
+  auto go_to = [list](int r) { list->setCurrentRow(r); };
+  const std::string saved_as = dir().File("saved.po");
+
+  struct Case {
+    std::function<void()> arrange;
+    std::function<void()> expect;
+  };
+  // In the order they run: Quit ends the run, and each key leaves nothing
+  // unstored or unsaved behind that could make the next one ask first.
+  const std::vector<std::pair<std::string, Case>> cases = {
+      {"Alt+Home", {[&] { go_to(2); }, [&] { EXPECT_EQ(row(), 0); }}},
+      {"Alt+Up", {[&] { go_to(2); }, [&] { EXPECT_EQ(row(), 1); }}},
+      {"Alt+Down", {[&] { go_to(2); }, [&] { EXPECT_EQ(row(), 3); }}},
+      {"Alt+End", {[&] { go_to(2); }, [&] { EXPECT_EQ(row(), 4); }}},
+      {"Ctrl+B",
+       {[&] { go_to(1); },
+        [&] {
+          EXPECT_EQ(Text2(), "source 1");
+          TypeTranslation("Ziel 1");
+        }}},
+      {"Ctrl+Return",
+       {[&] {
+          go_to(3);
+          TypeTranslation("neu");
+        },
+        [&] { EXPECT_EQ(form().catalog().MsgStrs.at(3), "neu"); }}},
+      {"F7",
+       {[&] { go_to(0); },
+        [&] {
+          ASSERT_FALSE(messages().empty());
+          EXPECT_EQ(messages().back(), " seems working to me ");
+        }}},
+      {"Ctrl+S",
+       {[] {},
+        [&] {
+          ASSERT_FALSE(messages().empty());
+          EXPECT_EQ(messages().back(), "file saved successfully");
+          EXPECT_NE(ReadBytes(catalog_path_).find("msgstr \"neu\""), std::string::npos);
+        }}},
+      {"Ctrl+Shift+S",
+       {[&] { Choose(saved_as); },
+        [&] {
+          ASSERT_FALSE(messages().empty());
+          EXPECT_EQ(messages().back(), "file saved successfully");
+          EXPECT_TRUE(std::filesystem::exists(saved_as));
+        }}},
+      {"F1",
+       {[&] {
+          OnNextDialog([this](QWidget* dialog) {
+            dialog_seen_ = dialog->objectName().toStdString();
+            CloseDialog(dialog, Close::kCancel);
+          });
+        },
+        [&] {
+          EXPECT_EQ(dialog_seen_, "frmAbout");
+          EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        }}},
+      {"Ctrl+O",
+       {[&] { Choose(other_path_); },
+        [&] { EXPECT_EQ(Find<QLabel>("Label4")->text(), "Messages= 7"); }}},
+      {"Ctrl+Q", {[] {}, [&] { EXPECT_FALSE(form().isVisible()); }}},
+  };
+
+  std::vector<std::string> listed = ReadmeKeys();
+  std::vector<std::string> known;
+  for (const auto& [key, _] : cases) known.push_back(key);
+  std::sort(listed.begin(), listed.end());
+  std::sort(known.begin(), known.end());
+  ASSERT_EQ(listed, known) << "the README's keys and the keys this test checks differ";
+
+  for (const auto& [key, c] : cases) {
+    SCOPED_TRACE(key);
+    c.arrange();
+    // A closed dialog may leave no window active, as a window manager would not.
+    form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    const std::size_t shown = messages().size();
+    Press(key);
+    c.expect();
+    if (key != "F7" && key != "Ctrl+S" && key != "Ctrl+Shift+S") {
+      EXPECT_EQ(messages().size(), shown) << ::testing::PrintToString(messages());
+    }
+  }
+}

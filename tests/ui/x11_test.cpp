@@ -1,0 +1,158 @@
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QProcess>
+#include <QTest>
+#include <algorithm>
+#include <map>
+
+#include "tests/test_support.h"
+#include "tests/ui/layout_checks.h"
+#include "tests/ui/readme_keys.h"
+
+namespace {
+
+// Counts the key presses the X server delivers, auto-repeats included, by key code.
+class KeyPressCounter : public QAbstractNativeEventFilter {
+ public:
+  KeyPressCounter() { QCoreApplication::instance()->installNativeEventFilter(this); }
+  ~KeyPressCounter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    // In the X11 protocol an event's first byte is its code (2 is KeyPress,
+    // the top bit marks an event sent by a client) and its second the key code.
+    const auto* bytes = static_cast<const unsigned char*>(message);
+    if ((bytes[0] & 0x7f) == 2) ++presses_[bytes[1]];
+    return false;
+  }
+  // The presses of the key pressed most often.
+  int MostPressed() const {
+    int most = 0;
+    for (const auto& [code, count] : presses_) most = std::max(most, count);
+    return most;
+  }
+
+ private:
+  std::map<int, int> presses_;
+};
+
+// xdotool's name for a key in Qt's portable text: "Ctrl+Shift+S" is ctrl+shift+s.
+QString XdotoolName(const std::string& key) {
+  QStringList parts = QString::fromStdString(key).split('+');
+  for (QString& part : parts) {
+    if (part == "Ctrl" || part == "Shift" || part == "Alt" || part.size() == 1)
+      part = part.toLower();
+  }
+  return parts.join('+');
+}
+
+// Runs xdotool while the window goes on handling what it sends, then lets
+// the window finish with the last event.
+void Xdotool(const QStringList& args) {
+  QProcess xdotool;
+  xdotool.start(QStringLiteral("xdotool"), args);
+  ASSERT_TRUE(xdotool.waitForStarted(5000)) << "xdotool is missing";
+  while (xdotool.state() != QProcess::NotRunning) QTest::qWait(5);
+  ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+  QTest::qWait(200);
+}
+
+class X11KeysTest : public ReadmeKeysTest {
+ protected:
+  void Press(const std::string& key) override { Xdotool({"key", XdotoolName(key)}); }
+
+  // Opens a catalog of `entries` entries and puts the keyboard in the list.
+  QListWidget* OpenInTheList(int entries) {
+    std::string text = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+    for (int i = 0; i < entries; ++i)
+      text += "\n#: src/long.c:" + std::to_string(i) + "\nmsgid \"m" + std::to_string(i) +
+              "\"\nmsgstr \"\"\n";
+    const std::string path = dir().File("long.po");
+    WriteBytes(path, text);
+    Start();
+    form().activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form()));
+    OpenFile(path);
+    auto* list = Find<QListWidget>("LMod");
+    list->setFocus();
+    EXPECT_EQ(list->currentRow(), 0);
+    return list;
+  }
+};
+
+TEST_F(X11KeysTest, EveryKeyTheReadmeListsRunsItsCommand) { CheckEveryKey(); }
+
+// Ten presses of Down 60 ms apart while Alt is held, faster than a button's
+// animated click lasts, move ten rows.
+TEST_F(X11KeysTest, TenQuickPressesMoveTenRows) {
+  QListWidget* list = OpenInTheList(40);
+  KeyPressCounter counter;
+  QStringList args = {"keydown", "--delay", "0", "alt"};
+  for (int i = 0; i < 10; ++i)
+    args << "keydown"
+         << "--delay"
+         << "0"
+         << "Down"
+         << "sleep"
+         << "0.03"
+         << "keyup"
+         << "--delay"
+         << "0"
+         << "Down"
+         << "sleep"
+         << "0.03";
+  args << "keyup"
+       << "alt";
+  Xdotool(args);
+  EXPECT_EQ(counter.MostPressed(), 10);
+  EXPECT_EQ(list->currentRow(), 10);
+}
+
+// A held key moves one row for its press and one for every auto-repeat.
+TEST_F(X11KeysTest, HoldingTheKeyMovesOneRowPerRepeat) {
+  QListWidget* list = OpenInTheList(500);
+  KeyPressCounter counter;
+  Xdotool({"keydown", "alt+Down", "sleep", "1.5", "keyup", "Down", "keyup", "alt"});
+  const int presses = counter.MostPressed();
+  if (presses < 2) GTEST_SKIP() << "this X server does not repeat held keys";
+  EXPECT_EQ(list->currentRow(), presses);
+}
+
+// What a real display shows: every control of the three windows inside its
+// frame and the client area, restored and maximized (maximized only where a
+// window manager does it), at the display's scale.
+class X11LayoutTest : public UiTest {};
+
+TEST_F(X11LayoutTest, EveryControlLiesInsideItsFrameAndTheWindow) {
+  WriteSettings();
+  Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+  const std::vector<std::string> outer = {"Label3", "Label4"};
+  for (bool maximized : {true, false}) {
+    SCOPED_TRACE(maximized ? "maximized" : "restored");
+    if (!maximized) {
+      form().showNormal();
+      QTest::qWait(300);
+    }
+    EXPECT_TRUE(ControlsOutOfPlace(&form(), outer).empty())
+        << ::testing::PrintToString(ControlsOutOfPlace(&form(), outer));
+    EXPECT_TRUE(ClippedCaptions(&form()).empty())
+        << ::testing::PrintToString(ClippedCaptions(&form()));
+  }
+  for (const char* item : {"mnu_Config", "mnu_about"}) {
+    SCOPED_TRACE(item);
+    std::vector<std::string> faults;
+    OnNextDialog([&faults](QWidget* dialog) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+      faults = ControlsOutOfPlace(dialog);
+      for (const std::string& clipped : ClippedCaptions(dialog)) faults.push_back(clipped);
+      CloseDialog(dialog, Close::kCancel);
+    });
+    Trigger(item);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+  }
+}
+
+}  // namespace
