@@ -15,6 +15,11 @@ inline constexpr int kCatalogSlots = 2001;
 // std::out_of_range outside 0..2000.
 using CatalogTable = std::array<std::string, kCatalogSlots>;
 
+struct Catalog;
+namespace PotMod {
+void ReadPo(std::string text, Catalog& catalog, const std::string& path);
+}
+
 // The open PO or POT file in memory. Slot i of the entry tables describes
 // entry i of the file, counted from 0 after the header.
 struct Catalog {
@@ -26,8 +31,14 @@ struct Catalog {
   std::string PoText;        // the whole file as read, the template for saving
   std::string PoPath;        // the full path of the current file
 
-  // What the reader recorded of PoText for the writer.
-  PoLayout Layout;
+  // Where the entries stand in the text last read into this catalog. Only
+  // reading sets it (PotMod::ReadPo and LoadPo); a failed reading empties it.
+  const PoLayout& Layout() const { return layout_; }
+
+  // True when the tables and Layout() were read from PoText as it stands now;
+  // false before any reading, after a failed one, and once PoText has been
+  // set or changed by hand. Linear in the size of PoText.
+  bool ReadFromPoText() const;
 
   // The entries whose fuzzy flag the translator turned over since the file
   // was read: saving rewrites the flag lines of these entries alone.
@@ -39,8 +50,12 @@ struct Catalog {
 
   // True when saving writes MsgStrs slot `slot` into the file; false when the
   // entry is kept exactly as it stands in the file (plural entries, entries
-  // sharing a slot, entries that are not listed, and so on). Throws
-  // std::out_of_range outside 0..2000, and FileError when PoText cannot be
-  // read as a catalog at all.
+  // sharing a slot, entries that are not listed, and so on), and when nothing
+  // has been read into the catalog or PoText has since changed its size.
+  // Constant time. Throws std::out_of_range outside 0..2000.
   bool SavesSlot(std::int32_t slot) const;
+
+ private:
+  friend void PotMod::ReadPo(std::string text, Catalog& catalog, const std::string& path);
+  PoLayout layout_;
 };

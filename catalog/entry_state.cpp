@@ -26,8 +26,7 @@ bool IsUntranslated(const std::string& translation) {
 EntryStates::EntryStates(const Catalog& catalog) {
   const std::int32_t count = catalog.EntryCount();
   if (count == 0) return;
-  PoLayout scratch;
-  const PoLayout& layout = LayoutOf(catalog, scratch);
+  const PoLayout& layout = catalog.Layout();
   const std::vector<EntryRange> ranges = EntryRanges(catalog.PoText);
   const std::string_view text = catalog.PoText;
   saves_.resize(static_cast<std::size_t>(count));

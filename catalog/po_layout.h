@@ -1,27 +1,52 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// Where one entry's translation stands in the text it was read from.
+// Where one listed entry stands in the text it was read from. Positions are
+// byte offsets into that text.
 struct SlotSpan {
+  // The entry's own lines: from the start of its first line (for an entry
+  // after the first, the first non-blank line after the blank lines that end
+  // the entry before; comment lines before its reference lines belong to it)
+  // to just past the line end of its last non-blank line, or the end of the
+  // text when that line has none. Every line in [entry_begin, entry_end) is
+  // whole, with its line end. For an entry whose reading was cut short, the
+  // range ends before the line that cut it. Both are 0 for a slot that is not
+  // listed.
+  std::size_t entry_begin = 0;
+  std::size_t entry_end = 0;
+
   // Saving may replace this entry's translation. Only a plain entry may: one
-  // that the listing shows, that was read to its end, with reference lines of
-  // its own, one msgid line at most, exactly one msgstr line, no plural forms,
-  // and quoted pieces that read back as they were written.
+  // that the listing shows, that was read to its end, whose reference lines no
+  // msgid or msgstr line of its own comes before, with one msgid line at
+  // most, exactly one msgstr line, no plural forms, and quoted pieces that
+  // read back as they were written. The fields below are set only then.
   bool writable = false;
-  // Just past its "msgstr" keyword: the replacement starts here.
+  // Just past its "msgstr" keyword: a replacement of the value starts here.
   std::size_t keyword_end = 0;
-  // Where the replacement stops: the LF that opens the next entry when only
-  // blank lines come between, otherwise just past the value's last line end.
-  std::size_t replace_end = 0;
+  // Just past the closing quote of the value's last quoted line: the line end
+  // after it and everything that follows are never part of the value.
+  std::size_t value_end = 0;
+  // The line end between quoted lines when the value is rewritten: the one
+  // that ends the msgstr line as read, or, when that line is the last of the
+  // text and has none, the one that ends the line before it.
+  bool crlf = false;
 };
 
-// What the reader learnt of a text's entries, for the writer.
+// What the reader learnt of a text's entries, for the writer. It describes
+// one text only, which it recognises by size and fingerprint.
 struct PoLayout {
-  // The text the spans describe. They say nothing about any other text.
-  std::string source;
   // One span per catalog slot, or none when nothing has been read.
   std::vector<SlotSpan> spans;
+  // The size and TextFingerprint of the text the spans describe.
+  std::size_t text_size = 0;
+  std::uint64_t text_fingerprint = 0;
 };
+
+// A 64-bit fingerprint of `text`: two texts that differ in any byte almost
+// surely differ in it. Linear in the size, at memory speed.
+std::uint64_t TextFingerprint(std::string_view text);

@@ -1,18 +1,15 @@
 #include "catalog/po_scanner.h"
 
-#include <cstring>
-#include <memory>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <optional>
+#include <vector>
 
 #include "check/msg_mod.h"
 #include "platform/ascii_text.h"
-#include "platform/file_error.h"
+#include "platform/byte_scan.h"
 
 namespace {
 
+using AsciiText::StartsWithKeyword;
 using AsciiText::TrimSpaces;
 
 // One line of the text: its content runs from `start` to `content_end`, which
@@ -24,36 +21,26 @@ struct Line {
   std::size_t next = 0;
 };
 
-// The position of the first LF at or after `from`, or text.size(). Lines are
-// short, so this stays inline rather than paying for a library call per line.
-inline std::size_t FindLineFeed(std::string_view text, std::size_t from) {
-  const char* const data = text.data();
-  const std::size_t n = text.size();
-  std::size_t i = from;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf));
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-  }
-#endif
-  while (i < n && data[i] != '\n') ++i;
-  return i;
+// The line that ends at or after `from`, taken from `from`.
+Line LineFrom(std::string_view text, std::size_t from) {
+  Line line;
+  line.start = from;
+  std::size_t end = ByteScan::Find<'\n'>(text, from);
+  line.next = end < text.size() ? end + 1 : end;
+  if (end > from && text[end - 1] == '\r') --end;
+  line.content_end = end;
+  return line;
 }
 
 class LineCursor {
  public:
   explicit LineCursor(std::string_view text) : text_(text) {}
 
-  // Moves to the next line; false when the text has none left.
-  bool Advance() {
+  // Makes the next line of the text the current one; false, changing
+  // nothing, when the text has no line left.
+  bool MoveToNextLine() {
     if (pos_ >= text_.size()) return false;
-    line_.start = pos_;
-    std::size_t end = FindLineFeed(text_, pos_);
-    line_.next = end < text_.size() ? end + 1 : end;
-    if (end > pos_ && text_[end - 1] == '\r') --end;
-    line_.content_end = end;
+    line_ = LineFrom(text_, pos_);
     pos_ = line_.next;
     trimmed_ = TrimSpaces(Content());
     return true;
@@ -65,6 +52,10 @@ class LineCursor {
   }
   // The current line trimmed of spaces.
   std::string_view T() const { return trimmed_; }
+  // Where `part`, a piece of the current line, starts in the text.
+  std::size_t OffsetOf(std::string_view part) const {
+    return static_cast<std::size_t>(part.data() - text_.data());
+  }
 
  private:
   std::string_view text_;
@@ -72,8 +63,6 @@ class LineCursor {
   Line line_;
   std::string_view trimmed_;
 };
-
-using AsciiText::StartsWithKeyword;
 
 bool IsReference(std::string_view t) { return t.size() >= 2 && t[0] == '#' && t[1] == ':'; }
 bool IsQuoted(std::string_view t) { return !t.empty() && t[0] == '"'; }
@@ -87,6 +76,18 @@ LineKind Classify(std::string_view t) {
   if (StartsWithKeyword(t, "msgid")) return LineKind::kMsgid;
   if (StartsWithKeyword(t, "msgstr")) return LineKind::kMsgstr;
   return LineKind::kOther;
+}
+
+// The white space gettext skips between the tokens of a PO file, line ends
+// apart.
+constexpr bool IsGettextSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view SkipGettextSpace(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && IsGettextSpace(line[i])) ++i;
+  return line.substr(i);
 }
 
 // Thrown when a quoted piece is too short to unquote: reading stops there.
@@ -105,34 +106,210 @@ void Append(std::string& slot, std::string_view piece) {
 
 // What the scan sees of one entry, beyond the tables.
 struct EntryFacts {
-  int reference_groups = 0;
+  bool has_lines = false;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool has_references = false;
+  bool has_message_line = false;  // a msgid or msgstr line has been read
+  bool shared = false;            // a reference line came after such a line
   int msgid_lines = 0;
   int msgstr_lines = 0;
   bool plural = false;
-  bool interrupted = false;
-  bool canonical = false;       // the msgstr pieces read back as written
-  bool value_complete = false;  // the msgstr line and its continuation were read
+  bool cut_short = false;     // the reading ended inside this entry
+  bool hidden_lines = false;  // gettext reads lines into the value that the reader cannot
   std::size_t keyword_end = 0;
-  std::size_t value_line_end = 0;  // just past the value's last line end
+  std::size_t value_end = 0;
+  bool crlf = false;
 };
 
-// Where a plain entry's replacement stops. When blank lines lie between the
-// value and the next line that begins with "#" (or the end of the text), they
-// go too, up to the LF that opens that line, and saving writes one empty line
-// there. A "#" line right after the value belongs to the same entry on
-// reading, so it stays right after it; and anything else after the value is
-// kept as it stands, so only the value's own lines are replaced.
-std::size_t ReplaceEnd(std::string_view text, std::size_t value_line_end) {
-  LineCursor after(text.substr(value_line_end));
-  bool blank_between = false;
-  while (after.Advance()) {
-    if (after.Content().size() > 0 && after.Content()[0] == '#')
-      return blank_between ? value_line_end + after.line().start - 1 : value_line_end;
-    if (!after.T().empty()) return value_line_end;
-    blank_between = true;
+class Scanner {
+ public:
+  Scanner(std::string_view text, Catalog& catalog, const std::string& path)
+      : text_(text), cur_(text), catalog_(catalog), path_(path), facts_(kCatalogSlots) {}
+
+  PoLayout Scan() {
+    ReadHeader();
+    try {
+      ReadEntries();
+    } catch (const PieceTooShort&) {
+      // Reading ends here, and so do the entries the tables know of.
+      if (entry_ - 1 < kCatalogSlots) facts_[Slot()].cut_short = true;
+    }
+    return Layout();
   }
-  return text.size();
-}
+
+ private:
+  std::size_t Slot() const { return static_cast<std::size_t>(entry_ - 1); }
+
+  // Moves to the next line; false at the end of the text.
+  bool Next() {
+    if (!cur_.MoveToNextLine()) return false;
+    if (watched_) WatchValueEnd();
+    return true;
+  }
+
+  // Every line before the first reference line is a header line.
+  void ReadHeader() {
+    std::size_t header_lines = 0;
+    for (;;) {
+      if (!cur_.MoveToNextLine()) throw NoReferenceLine(path_);
+      if (IsReference(cur_.T())) return;
+      if (header_lines >= static_cast<std::size_t>(kCatalogSlots)) throw HeaderTooLong(path_);
+      catalog_.HeaderLines[header_lines++].assign(cur_.Content());
+    }
+  }
+
+  // Slot s is the entry number less one. Each step takes the current line and
+  // the lines that continue it, and leaves the first line it did not take as
+  // the current one; a step returns false when the text has ended.
+  void ReadEntries() {
+    for (bool more = true; more;) {
+      const LineKind kind = Classify(cur_.T());
+      if (kind == LineKind::kBlank) {
+        more = SkipBlankLines();
+        continue;
+      }
+      // The first store into a slot past the last one ends the reading.
+      if (Slot() >= static_cast<std::size_t>(kCatalogSlots)) return;
+      EntryFacts& f = facts_[Slot()];
+      if (!f.has_lines) f.begin = cur_.line().start;
+      f.has_lines = true;
+      switch (kind) {
+        case LineKind::kReference:
+          more = ReadReferences(f);
+          break;
+        case LineKind::kMsgid:
+        case LineKind::kMsgstr:
+          more = ReadValue(kind == LineKind::kMsgstr, f);
+          break;
+        case LineKind::kComment:
+          more = ReadComment();
+          break;
+        default:
+          // Any other line (msgctxt, a line indented by a tab, a stray quoted
+          // line) is passed over; the file keeps it on saving.
+          more = Next();
+          break;
+      }
+      f.end = more ? cur_.line().start : text_.size();
+    }
+  }
+
+  // Appends to `slot` each following line whose trimmed text `continues`
+  // holds for, as `piece` makes of it.
+  template <typename Continues, typename Piece>
+  bool TakeContinuation(std::string& slot, Continues continues, Piece piece) {
+    for (;;) {
+      if (!Next()) return false;
+      if (!continues(cur_.T())) return true;
+      Append(slot, piece());
+    }
+  }
+
+  bool ReadReferences(EntryFacts& f) {
+    f.has_references = true;
+    f.shared |= f.has_message_line;
+    std::string& mods = catalog_.MsgMods[Slot()];
+    mods.assign(cur_.Content());
+    return TakeContinuation(mods, IsReference, [&] { return cur_.Content(); });
+  }
+
+  bool ReadComment() {
+    std::string& comment = catalog_.MsgComments[Slot()];
+    comment.assign(cur_.T());
+    return TakeContinuation(comment, IsQuoted, [&] { return cur_.Content(); });
+  }
+
+  bool ReadValue(bool is_msgstr, EntryFacts& f) {
+    const std::string_view t = cur_.T();
+    const std::size_t keyword = is_msgstr ? 6 : 5;
+    const std::string_view rest = TrimSpaces(t.substr(keyword));
+    f.has_message_line = true;
+    if (is_msgstr) {
+      ++f.msgstr_lines;
+      f.plural |= !rest.empty() && rest[0] == '[';
+      f.keyword_end = cur_.OffsetOf(t) + keyword;
+      f.crlf = LineEndsInCrLf(cur_.line());
+    } else if (StartsWithKeyword(t, "msgid_plural")) {
+      f.plural = true;
+    } else {
+      ++f.msgid_lines;
+    }
+    std::string& slot = is_msgstr ? catalog_.MsgStrs[Slot()] : catalog_.MsgIds[Slot()];
+    slot.assign(Unquoted(rest));
+    std::size_t value_end = cur_.OffsetOf(rest) + rest.size();
+    const bool more = TakeContinuation(slot, IsQuoted, [&] {
+      value_end = cur_.OffsetOf(cur_.T()) + cur_.T().size();
+      return Unquoted(cur_.Content());
+    });
+    if (is_msgstr) {
+      f.value_end = value_end;
+      watched_ = Slot();
+      if (more) WatchValueEnd();
+    }
+    return more;
+  }
+
+  // A run of blank lines; the first non-blank line after it opens the next
+  // entry.
+  bool SkipBlankLines() {
+    if (!Next()) return false;
+    if (!cur_.T().empty()) ++entry_;
+    return true;
+  }
+
+  // Whether the line that ends `line` is CR LF; for the last line of the text,
+  // when it has no line end, the line before it decides.
+  bool LineEndsInCrLf(const Line& line) const {
+    if (line.next > line.content_end) return line.next - line.content_end == 2;
+    return line.start >= 2 && text_[line.start - 2] == '\r';
+  }
+
+  // Called for each line after a msgstr value until gettext would see the
+  // value end: at a line that begins, after its white space, with "#" or a
+  // keyword. A quoted line or anything else before that is part of the value
+  // to gettext, but not to the tables.
+  void WatchValueEnd() {
+    const std::string_view rest = SkipGettextSpace(cur_.Content());
+    if (rest.empty()) return;
+    if (rest[0] != '#' && !StartsWithKeyword(rest, "msg")) facts_[*watched_].hidden_lines = true;
+    watched_.reset();
+  }
+
+  PoLayout Layout() const {
+    PoLayout layout;
+    layout.spans.resize(kCatalogSlots);
+    for (std::size_t s = 0; s < facts_.size(); ++s) {
+      const EntryFacts& f = facts_[s];
+      // Listed entries run up to the first slot without reference lines.
+      if (TrimSpaces(catalog_.MsgMods[s]).empty()) break;
+      SlotSpan& span = layout.spans[s];
+      span.entry_begin = f.begin;
+      span.entry_end = f.end;
+      if (f.cut_short || f.shared || f.hidden_lines || f.msgid_lines > 1 || f.msgstr_lines != 1 ||
+          f.plural)
+        continue;
+      span.keyword_end = f.keyword_end;
+      span.value_end = f.value_end;
+      span.crlf = f.crlf;
+      bool canonical = true;
+      ForEachValuePiece(text_, span, [&](std::string_view piece) {
+        canonical = canonical && MsgMod::IsCanonicalQuoted(piece);
+      });
+      span.writable = canonical;
+      if (!canonical) span.keyword_end = span.value_end = 0;
+    }
+    return layout;
+  }
+
+  std::string_view text_;
+  LineCursor cur_;
+  Catalog& catalog_;
+  const std::string& path_;
+  std::vector<EntryFacts> facts_;
+  int entry_ = 1;
+  std::optional<std::size_t> watched_;  // the slot whose value may go on
+};
 
 }  // namespace
 
@@ -142,122 +319,26 @@ void ClearTables(Catalog& catalog) {
     for (std::string& slot : *table) slot.clear();
 }
 
-PoLayout ScanPo(std::string_view text, Catalog& catalog) {
-  LineCursor cur(text);
-
-  // Header: every line before the first reference line.
-  std::size_t header_lines = 0;
-  for (;;) {
-    if (!cur.Advance()) throw NoReferenceLine();
-    if (IsReference(cur.T())) break;
-    catalog.HeaderLines.at(header_lines).assign(cur.Content());
-    ++header_lines;
-  }
-
-  // Entries: slot s is the entry number less one.
-  std::vector<EntryFacts> facts(kCatalogSlots);
-  int entry = 1;
-  auto at_end = [&] { return !cur.Advance(); };
-  try {
-    for (;;) {
-      const std::string_view t = cur.T();
-      const std::size_t s = static_cast<std::size_t>(entry - 1);
-      const LineKind kind = Classify(t);
-      // The first store into a slot past the last one ends the reading.
-      if (kind != LineKind::kBlank && kind != LineKind::kOther &&
-          s >= static_cast<std::size_t>(kCatalogSlots))
-        break;
-
-      if (kind == LineKind::kReference) {
-        ++facts[s].reference_groups;
-        std::string& mods = catalog.MsgMods.at(s);
-        mods.assign(cur.Content());
-        if (at_end()) break;
-        bool ended = false;
-        while (IsReference(cur.T())) {
-          Append(mods, cur.Content());
-          if ((ended = at_end())) break;
-        }
-        if (ended) break;
-      } else if (kind == LineKind::kMsgid || kind == LineKind::kMsgstr) {
-        const bool is_msgstr = kind == LineKind::kMsgstr;
-        const std::size_t keyword = is_msgstr ? 6 : 5;
-        EntryFacts& f = facts[s];
-        f.interrupted = true;  // until the value has been read to its end
-        const std::string_view rest = t.substr(keyword);
-        if (is_msgstr) {
-          ++f.msgstr_lines;
-          f.value_complete = false;
-          f.plural |= !TrimSpaces(rest).empty() && TrimSpaces(rest)[0] == '[';
-          f.keyword_end = static_cast<std::size_t>(t.data() - text.data()) + keyword;
-          f.canonical = MsgMod::IsCanonicalQuoted(TrimSpaces(rest));
-        } else if (StartsWithKeyword(t, "msgid_plural")) {
-          f.plural = true;
-        } else {
-          ++f.msgid_lines;
-        }
-        std::string& slot = is_msgstr ? catalog.MsgStrs.at(s) : catalog.MsgIds.at(s);
-        slot.assign(Unquoted(rest));
-        std::size_t value_line_end = cur.line().next;
-        bool ended = at_end();
-        while (!ended && IsQuoted(cur.T())) {
-          Append(slot, Unquoted(cur.Content()));
-          if (is_msgstr) f.canonical = f.canonical && MsgMod::IsCanonicalQuoted(cur.T());
-          value_line_end = cur.line().next;
-          ended = at_end();
-        }
-        f.interrupted = false;
-        if (is_msgstr) {
-          f.value_complete = true;
-          f.value_line_end = value_line_end;
-        }
-        if (ended) break;
-      } else if (kind == LineKind::kComment) {
-        std::string& comment = catalog.MsgComments.at(s);
-        comment.assign(t);
-        bool ended = at_end();
-        while (!ended && IsQuoted(cur.T())) {
-          Append(comment, cur.Content());
-          ended = at_end();
-        }
-        if (ended) break;
-      } else if (kind == LineKind::kBlank) {
-        if (at_end()) break;
-        if (!cur.T().empty()) ++entry;
-      } else {
-        // Any other line (msgctxt, a line indented by a tab, a stray quoted
-        // line) is passed over; the file keeps it on saving.
-        if (at_end()) break;
-      }
-    }
-  } catch (const PieceTooShort&) {
-    // Reading ends here, and so do the entries the tables know of.
-  }
-
-  PoLayout layout;
-  layout.spans.resize(kCatalogSlots);
-  for (std::size_t s = 0; s < facts.size(); ++s) {
-    const EntryFacts& f = facts[s];
-    // Listed entries run up to the first slot without reference lines.
-    if (f.reference_groups == 0) break;
-    SlotSpan& span = layout.spans[s];
-    span.writable = !f.interrupted && f.reference_groups == 1 && f.msgid_lines <= 1 &&
-                    f.msgstr_lines == 1 && !f.plural && f.canonical && f.value_complete;
-    if (!span.writable) continue;
-    span.keyword_end = f.keyword_end;
-    span.replace_end = ReplaceEnd(text, f.value_line_end);
-  }
-  return layout;
+PoLayout ScanPo(std::string_view text, Catalog& catalog, const std::string& path) {
+  return Scanner(text, catalog, path).Scan();
 }
 
-const PoLayout& LayoutOf(const Catalog& catalog, PoLayout& scratch) {
-  if (!catalog.Layout.spans.empty() && catalog.Layout.source == catalog.PoText)
-    return catalog.Layout;
-  auto tables = std::make_unique<Catalog>();
-  try {
-    scratch = ScanPo(catalog.PoText, *tables);
-  } catch (const std::exception& e) {
-    throw FileError(catalog.PoPath, std::string("cannot read the catalog text: ") + e.what());
-  }
-  return scratch;
+bool ValueReadsAs(std::string_view text, const SlotSpan& span, std::string_view msgstr) {
+  // The reader joins the pieces with CR LF.
+  std::size_t at = 0;
+  bool same = true;
+  bool first = true;
+  ForEachValuePiece(text, span, [&](std::string_view piece) {
+    if (!same) return;
+    if (!first) {
+      same = msgstr.size() - at >= 2 && msgstr[at] == '\r' && msgstr[at + 1] == '\n';
+      at += 2;
+    }
+    first = false;
+    const std::string_view inner = piece.substr(1, piece.size() - 2);
+    same = same && msgstr.size() - at >= inner.size() &&
+           std::char_traits<char>::compare(msgstr.data() + at, inner.data(), inner.size()) == 0;
+    at += inner.size();
+  });
+  return same && at == msgstr.size();
 }

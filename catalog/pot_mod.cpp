@@ -1,66 +1,82 @@
 #include "catalog/pot_mod.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "catalog/fuzzy_flag.h"
 #include "catalog/po_scanner.h"
+#include "catalog/replacement.h"
 #include "check/msg_mod.h"
 #include "platform/text_file_service.h"
 
 namespace PotMod {
+
+namespace {
+
+// The translations the translator changed, each as the replacement of its
+// entry's old value.
+void AddChangedTranslations(const Catalog& catalog, std::vector<Replacement>& replacements) {
+  const std::string& text = catalog.PoText;
+  const std::vector<SlotSpan>& spans = catalog.Layout().spans;
+  for (std::size_t s = 0; s < spans.size(); ++s) {
+    const SlotSpan& span = spans[s];
+    const std::string& msgstr = catalog.MsgStrs[s];
+    if (!span.writable || ValueReadsAs(text, span, msgstr)) continue;
+    Replacement r{span.keyword_end, span.value_end, " "};
+    MsgMod::AppendQuoted(r.bytes, msgstr, span.crlf ? "\r\n" : "\n");
+    replacements.push_back(std::move(r));
+  }
+}
+
+// The flag lines of the written entries whose fuzzy flag was turned over.
+void AddFuzzyFlags(const Catalog& catalog, std::vector<Replacement>& replacements) {
+  if (catalog.FuzzyToggled.none()) return;
+  const std::string_view text = catalog.PoText;
+  const std::vector<SlotSpan>& spans = catalog.Layout().spans;
+  for (std::size_t s = 0; s < spans.size(); ++s) {
+    const SlotSpan& span = spans[s];
+    if (!span.writable || !catalog.FuzzyToggled[s]) continue;
+    const EntryRange range{span.entry_begin, span.entry_end};
+    const bool fuzzy = !ReadEntryLines(text.substr(range.begin, range.end - range.begin)).fuzzy;
+    for (TextEdit& edit : FuzzyFlagEdits(text, range, fuzzy))
+      replacements.push_back({edit.begin, edit.end, std::move(edit.text)});
+  }
+}
+
+}  // namespace
+
+void ReadPo(std::string text, Catalog& catalog, const std::string& path) {
+  ClearTables(catalog);
+  catalog.layout_ = PoLayout();
+  catalog.FuzzyToggled.reset();
+  PoLayout layout = ScanPo(text, catalog, path);
+  layout.text_size = text.size();
+  layout.text_fingerprint = TextFingerprint(text);
+  catalog.PoText = std::move(text);
+  catalog.layout_ = std::move(layout);
+}
 
 void LoadPo(const std::string& path, Catalog& catalog) {
   FileSystemObject fso;
   TextStream file = fso.opentextfile(path, FileSystemObject::kForReading, false);
   std::string text = file.read(fso.filesize(path));
   file.Close();
-
-  ClearTables(catalog);
-  catalog.Layout = PoLayout();
-  catalog.FuzzyToggled.reset();
-  try {
-    catalog.Layout = ScanPo(text, catalog);
-  } catch (const NoReferenceLine& e) {
-    throw FileError(path, e.what());
-  } catch (const std::out_of_range&) {
-    throw std::out_of_range(path + ": more than " + std::to_string(kCatalogSlots) +
-                            " lines before the first reference line");
-  }
-  catalog.PoText = std::move(text);
-  catalog.Layout.source = catalog.PoText;
+  ReadPo(std::move(text), catalog, path);
 }
 
 std::string ComposePo(const Catalog& catalog) {
-  const std::string& text = catalog.PoText;
-  if (text.find("#:") == std::string::npos)
-    throw FileError(catalog.PoPath, "nothing to save: no catalog has been read");
-  PoLayout scratch;
-  const PoLayout& layout = LayoutOf(catalog, scratch);
-
-  // Flag lines lie before their entry's msgid, values after its msgstr
-  // keyword, so the edits come out in text order slot by slot.
-  const std::vector<EntryRange> ranges =
-      catalog.FuzzyToggled.any() ? EntryRanges(text) : std::vector<EntryRange>();
-  std::string out;
-  out.reserve(text.size() + text.size() / 8 + 64);
-  std::size_t copied = 0;
-  for (std::size_t s = 0; s < layout.spans.size(); ++s) {
-    const SlotSpan& span = layout.spans[s];
-    if (!span.writable) continue;
-    if (catalog.FuzzyToggled[s] && s < ranges.size()) {
-      const std::string_view entry(text.data() + ranges[s].begin, ranges[s].end - ranges[s].begin);
-      for (const TextEdit& edit : FuzzyFlagEdits(text, ranges[s], !ReadEntryLines(entry).fuzzy)) {
-        out.append(text, copied, edit.begin - copied);
-        out += edit.text;
-        copied = edit.end;
-      }
-    }
-    out.append(text, copied, span.keyword_end - copied);
-    out += ' ';
-    MsgMod::AppendQuoted(out, catalog.MsgStrs.at(s));
-    out += "\r\n";
-    copied = span.replace_end;
+  if (!catalog.ReadFromPoText()) {
+    if (catalog.PoText.find("#:") == std::string::npos) throw NothingToSave(catalog.PoPath);
+    throw CatalogOutOfStep(catalog.PoPath);
   }
-  out.append(text, copied, std::string::npos);
-  return out;
+  // Each kind of change adds its replacements; they are applied in the order
+  // of their place in the text.
+  std::vector<Replacement> replacements;
+  AddChangedTranslations(catalog, replacements);
+  AddFuzzyFlags(catalog, replacements);
+  std::stable_sort(replacements.begin(), replacements.end(),
+                   [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });
+  return ApplyReplacements(catalog.PoText, replacements);
 }
 
 void SavePo(const std::string& path, const Catalog& catalog) {

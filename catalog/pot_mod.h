@@ -3,38 +3,49 @@
 #include <string>
 
 #include "catalog/catalog.h"
+#include "catalog/po_errors.h"
 
 // Reading and writing PO and POT files. Saving does not generate the file from
 // the tables: it rebuilds it from the text read at load time and replaces only
-// the translations that can be replaced without touching anything else.
+// the translations that the translator changed and that can be replaced
+// without touching anything else.
 namespace PotMod {
 
-// Reads the file at `path` into `catalog`: its header lines, and for each
-// entry its reference lines, last comment line, msgid and msgstr; then its
-// whole text into PoText. PoPath is not touched.
+// Reads `text`, the whole of a PO file, into `catalog`: its header lines, and
+// for each entry its reference lines, last comment line, msgid and msgstr;
+// then keeps the text itself as PoText, and where each entry stands as
+// Layout(). PoPath is not touched; `path` only names the file in failures.
+// Throws NoReferenceLine, or HeaderTooLong (a std::out_of_range) when more
+// than 2001 lines come before the first reference line; the tables are then
+// cleared but for the header lines read, PoText is unchanged and Layout() is
+// empty, so the catalog refuses to compose until a reading succeeds.
+void ReadPo(std::string text, Catalog& catalog, const std::string& path = std::string());
+
+// Reads the file at `path` and then its text as ReadPo does.
 // Throws FileError when the file cannot be opened or read (the catalog is then
-// unchanged) and when no reference line comes before the end of the file, and
-// std::out_of_range when more than 2001 lines come before the first one; in
-// those two cases the tables are cleared but for the header lines read, and
-// PoText is unchanged. A caller that must keep its catalog on failure reads
-// into a second one.
+// unchanged), and whatever ReadPo throws. A caller that must keep its catalog
+// on failure reads into a second one.
 void LoadPo(const std::string& path, Catalog& catalog);
 
-// The complete text to save: PoText with the translation of every entry that
-// saving writes (see Catalog::SavesSlot) replaced by its MsgStrs slot in
-// quoted lines, one space after the msgstr keyword and CR LF after the value.
-// Blank lines between such a value and the next entry become one empty line.
-// Such an entry whose fuzzy flag was turned over (Catalog::FuzzyToggled) also
-// gets its flag lines rewritten as FuzzyFlagEdits says.
-// Everything else, plural entries, obsolete entries and whatever follows the
-// last entry included, is kept byte for byte. Throws FileError when PoText
-// holds no "#:" at all, as before any file has been read.
+// The complete text to save: PoText, with the value of every entry that
+// saving writes (see Catalog::SavesSlot) and whose MsgStrs slot differs from
+// what was read for it replaced by one space and its MsgStrs slot in quoted
+// lines (MsgMod::QuoteLines), from just after the msgstr keyword to the end
+// of the value's last quoted line. The quoted lines are joined by the line end
+// of that entry's msgstr line as read. Everything else, line ends and blank
+// lines included, is kept byte for byte: composing an unedited catalog gives
+// PoText exactly. An entry that saving writes and whose fuzzy flag was turned
+// over (Catalog::FuzzyToggled) also gets its flag lines rewritten as
+// FuzzyFlagEdits says.
+// Throws NothingToSave when PoText holds no "#:" at all, as before any file
+// has been read, and CatalogOutOfStep when the tables were not read from
+// PoText as it stands (Catalog::ReadFromPoText). Changes nothing.
 std::string ComposePo(const Catalog& catalog);
 
 // Composes the text and, only when that succeeded, replaces the file at `path`
 // with it in one step: a failure at any moment leaves the old file whole.
-// Throws FileError when composing fails, when the file is read-only by its
-// permission bits, or when it cannot be written.
+// Throws what ComposePo throws, and FileError when the file is read-only by
+// its permission bits or cannot be written.
 void SavePo(const std::string& path, const Catalog& catalog);
 
 }  // namespace PotMod

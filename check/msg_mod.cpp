@@ -3,11 +3,8 @@
 #include <limits>
 #include <stdexcept>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/ascii_text.h"
+#include "platform/byte_scan.h"
 
 namespace MsgMod {
 
@@ -22,37 +19,17 @@ std::string StripQuotes(const std::string& text) {
 
 namespace {
 
-// The bytes QuoteLines has to look at; everything else is copied in runs.
-constexpr bool IsSpecial(char c) { return c == '"' || c == '\\' || c == '\r' || c == '\n'; }
-
-// The position of the first special byte at or after `from`, or text.size().
+// The position of the first byte at or after `from` that QuoteLines has to
+// look at, or text.size(); everything before it is copied in one run.
 // Translations are long runs of ordinary bytes, so this is where saving and
-// loading spend their time: it looks at sixteen bytes at once where it can.
-std::size_t FindSpecial(std::string_view text, std::size_t from) {
-  const char* const data = text.data();
-  const std::size_t n = text.size();
-  std::size_t i = from;
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
-                     _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
-    const int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-  }
-#endif
-  while (i < n && !IsSpecial(data[i])) ++i;
-  return i;
+// loading spend their time.
+inline std::size_t FindSpecial(std::string_view text, std::size_t from) {
+  return ByteScan::Find<'"', '\\', '\r', '\n'>(text, from);
 }
 
 }  // namespace
 
-void AppendQuoted(std::string& out, std::string_view text) {
+void AppendQuoted(std::string& out, std::string_view text, std::string_view line_end) {
   out += '"';
   std::size_t backslashes = 0;  // length of the run of backslashes just copied
   std::size_t i = 0;
@@ -77,7 +54,9 @@ void AppendQuoted(std::string& out, std::string_view text) {
       ++i;
     } else {  // a line break: CR LF, or a lone CR or LF
       if (backslashes % 2 == 1) out += '\\';
-      out += "\"\r\n\"";
+      out += '"';
+      out += line_end;
+      out += '"';
       backslashes = 0;
       i += (c == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
     }
@@ -86,10 +65,10 @@ void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
 }
 
-std::string QuoteLines(const std::string& text) {
+std::string QuoteLines(const std::string& text, std::string_view line_end) {
   std::string out;
   out.reserve(text.size() + 2);
-  AppendQuoted(out, text);
+  AppendQuoted(out, text, line_end);
   return out;
 }
 

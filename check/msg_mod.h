@@ -15,15 +15,15 @@ namespace MsgMod {
 std::string StripQuotes(const std::string& text);
 
 // `text` as one or more quoted PO lines: each line break becomes a closing
-// quote, CR LF and an opening quote. A CR LF pair is one line break, and so is
-// a lone CR or a lone LF. A double quote that no backslash escapes gets a
-// backslash, and a run of an odd number of backslashes at the end of a line
+// quote, `line_end` and an opening quote. A CR LF pair is one line break, and
+// so is a lone CR or a lone LF. A double quote that no backslash escapes gets
+// a backslash, and a run of an odd number of backslashes at the end of a line
 // gets one more, so the quotes always stay balanced; everything else, escapes
 // such as \n or \" included, is copied unchanged. "" gives two double quotes.
-std::string QuoteLines(const std::string& text);
+std::string QuoteLines(const std::string& text, std::string_view line_end = "\r\n");
 
-// QuoteLines(text) appended to `out`.
-void AppendQuoted(std::string& out, std::string_view text);
+// QuoteLines(text, line_end) appended to `out`.
+void AppendQuoted(std::string& out, std::string_view text, std::string_view line_end = "\r\n");
 
 // True when `piece` is exactly what QuoteLines makes of StripQuotes(piece): a
 // double quote, a text without line breaks, unescaped quotes or a dangling

@@ -51,8 +51,9 @@ TEST(FuzzRegressionTest, ACommentRightAfterAValueStaysInItsEntry) {
   auto c =
       LoadText(dir, "#: a\nmsgid \"A\"\nmsgstr \"a\"\n# note\n\n#: b\nmsgid \"B\"\nmsgstr \"b\"\n");
   ASSERT_EQ(c->EntryCount(), 2);
-  c->MsgStrs.at(0) = "x";
-  auto again = LoadText(dir, PotMod::ComposePo(*c), "again.po");
+  c->MsgStrs.at(0) = std::string("x");  // assigning a literal trips GCC 12 -Werror=restrict at -O3
+  const std::string saved = PotMod::ComposePo(*c);
+  auto again = LoadText(dir, saved, "again.po");
   EXPECT_EQ(again->EntryCount(), 2);
   EXPECT_EQ(again->MsgComments.at(0), "# note");
   EXPECT_EQ(again->MsgStrs.at(0), "x");

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "catalog/catalog.h"
 #include "catalog/pot_mod.h"
 #include "check/msg_mod.h"
+#include "fuzz/po_round_trip.h"
 #include "platform/file_error.h"
 #include "tests/po_fixtures.h"
 
@@ -13,41 +15,23 @@ namespace {
 
 using PotMod::ComposePo;
 
-// The writer's own division of the text, followed literally: the head up to
-// the first msgstr keyword after the first "#:", then for each slot its value,
-// the next "LF #" and everything up to the next "LF msgstr". It is right only
-// for files whose entries all read plainly, and serves as the yardstick there.
-std::string LiteralCompose(const Catalog& c) {
-  const std::string& raw = c.PoText;
-  const std::size_t ref = raw.find("#:");
-  if (ref == std::string::npos) throw std::runtime_error("no #:");
-  std::size_t mark = raw.find("\nmsgstr", ref);
-  if (mark == std::string::npos) throw std::runtime_error("no msgstr");
-  std::string out = raw.substr(0, mark + 7);
-  std::size_t cursor = mark + 7;
-  for (int k = 0; k < kCatalogSlots; ++k) {
-    out += " " + MsgMod::QuoteLines(c.MsgStrs.at(k)) + "\r\n";
-    const std::size_t start = raw.find("\n#", cursor);
-    if (start == std::string::npos) return out;
-    mark = raw.find("\nmsgstr", start);
-    if (mark == std::string::npos) throw std::runtime_error("entry without msgstr");
-    out += raw.substr(start, mark + 7 - start);
-    cursor = mark + 7;
-  }
-  return out + raw.substr(cursor);
+// A file in `eol` line ends with the example's two entries, slot 0 translated
+// `a` and slot 1 `b`, after `gap` between the two entries.
+std::string Example(const std::string& eol, const std::string& a, const std::string& b,
+                    const std::string& gap) {
+  return "msgid \"\"" + eol + "msgstr \"\"" + eol + eol + "#: main:1" + eol + "msgid \"A\"" + eol +
+         "msgstr " + a + eol + gap + "#: main:2" + eol + "msgid \"B\"" + eol + "msgstr " + b + eol;
 }
 
-TEST(PoWriterTest, RewritesTheExampleFile) {
-  TempDir dir;
-  auto c =
-      LoadText(dir,
-               "msgid \"\"\r\nmsgstr \"\"\r\n\r\n#: main:1\r\nmsgid \"A\"\r\nmsgstr \"old\"\r\n"
-               "\r\n#: main:2\r\nmsgid \"B\"\r\nmsgstr \"\"\r\n");
-  c->MsgStrs.at(0) = "x";
-  c->MsgStrs.at(1) = "y";
-  EXPECT_EQ(ComposePo(*c),
-            "msgid \"\"\r\nmsgstr \"\"\r\n\r\n#: main:1\r\nmsgid \"A\"\r\nmsgstr \"x\"\r\n"
-            "\n#: main:2\r\nmsgid \"B\"\r\nmsgstr \"y\"\r\n");
+TEST(PoWriterTest, RewritesOnlyTheChangedValuesOfTheExampleFile) {
+  for (const std::string eol : {"\r\n", "\n"}) {
+    TempDir dir;
+    auto c = LoadText(dir, Example(eol, "\"old\"", "\"\"", eol));
+    EXPECT_EQ(ComposePo(*c), c->PoText) << "a save with no edits writes the file as read";
+    c->MsgStrs.at(0) = "x";
+    c->MsgStrs.at(1) = "y";
+    EXPECT_EQ(ComposePo(*c), Example(eol, "\"x\"", "\"y\"", eol));
+  }
 }
 
 TEST(PoWriterTest, WritesValuesAsQuotedLines) {
@@ -56,12 +40,13 @@ TEST(PoWriterTest, WritesValuesAsQuotedLines) {
     std::string translation, written;
   };
   const std::vector<Case> cases = {
-      {"empty", "", "msgstr \"\"\r\n"},
-      {"two lines", "one\r\ntwo", "msgstr \"one\"\r\n\"two\"\r\n"},
-      {"leading break", "\r\nHello \r\nworld", "msgstr \"\"\r\n\"Hello \"\r\n\"world\"\r\n"},
-      {"escapes kept", "a\\n\\\"b\\\"\\\\", "msgstr \"a\\n\\\"b\\\"\\\\\"\r\n"},
-      {"typed quote", "say \"hi\"", "msgstr \"say \\\"hi\\\"\"\r\n"},
-      {"trailing backslash", "C:\\", "msgstr \"C:\\\\\"\r\n"},
+      {"empty", "", "msgstr \"\"\n\n\n"},
+      {"two lines", "one\r\ntwo", "msgstr \"one\"\n\"two\"\n\n\n"},
+      {"leading break", "\r\nHello \r\nworld", "msgstr \"\"\n\"Hello \"\n\"world\"\n\n\n"},
+      {"lone CR and lone LF", "a\rb\nc", "msgstr \"a\"\n\"b\"\n\"c\"\n\n\n"},
+      {"escapes kept", "a\\n\\\"b\\\"\\\\", "msgstr \"a\\n\\\"b\\\"\\\\\"\n\n\n"},
+      {"typed quote", "say \"hi\"", "msgstr \"say \\\"hi\\\"\"\n\n\n"},
+      {"trailing backslash", "C:\\", "msgstr \"C:\\\\\"\n\n\n"},
   };
   TempDir dir;
   const std::string head =
@@ -73,16 +58,41 @@ TEST(PoWriterTest, WritesValuesAsQuotedLines) {
   }
 }
 
-TEST(PoWriterTest, LineEndsAroundValuesFollowOneRule) {
+TEST(PoWriterTest, OnlyTheEditedValueChangesAndKeepsItsLineEnds) {
+  struct Case {
+    const char* name;
+    std::string before, translation, after;
+  };
+  const std::string entry = "#: a\nmsgid \"A\"\n";
+  const std::string next = "#: b\nmsgid \"B\"\nmsgstr \"b\"\n";
+  const std::vector<Case> cases = {
+      {"three blank lines after the value", entry + "msgstr \"old\"\n\n\n\n" + next, "x\r\ny",
+       entry + "msgstr \"x\"\n\"y\"\n\n\n\n" + next},
+      {"a comment line right after the value", entry + "msgstr \"old\"\n#, fuzzy\n\n" + next, "x",
+       entry + "msgstr \"x\"\n#, fuzzy\n\n" + next},
+      {"the last value with a final line end", entry + "msgstr \"old\"\n\"more\"\n", "x\ny",
+       entry + "msgstr \"x\"\n\"y\"\n"},
+      {"the last value without a final line end", entry + "msgstr \"old\"", "x\ny",
+       entry + "msgstr \"x\"\n\"y\""},
+      {"CR LF, the last value without a final line end", "#: a\r\nmsgid \"A\"\r\nmsgstr \"old\"",
+       "x\ny", "#: a\r\nmsgid \"A\"\r\nmsgstr \"x\"\r\n\"y\""},
+      {"blank lines at the end of the file", entry + "msgstr \"old\"\n\n\n", "x",
+       entry + "msgstr \"x\"\n\n\n"},
+      {"mixed line ends: the msgstr line's own one",
+       "#: a\r\nmsgid \"A\"\r\nmsgstr \"\"\n\"old\"\r\n\r\n", "x\r\ny",
+       "#: a\r\nmsgid \"A\"\r\nmsgstr \"x\"\n\"y\"\r\n\r\n"},
+      {"spaces after the closing quote stay", entry + "msgstr \"old\"  \n", "x",
+       entry + "msgstr \"x\"  \n"},
+      {"an edit back to the text as read", entry + "msgstr \"\"\n  \"old\"\n\n", "\r\nold",
+       entry + "msgstr \"\"\n  \"old\"\n\n"},
+  };
   TempDir dir;
-  // LF elsewhere stays LF; each value ends CR LF and is followed by one empty
-  // line ended by the LF that was kept, however many blank lines there were.
-  auto c = LoadText(dir,
-                    "msgid \"\"\nmsgstr \"\"\n\n#: a\nmsgid \"A\"\nmsgstr \"1\"\n\n\n\n"
-                    "#: b\nmsgid \"B\"\nmsgstr \"2\"\n#: c\n#, fuzzy\nmsgid \"C\"\nmsgstr \"3\"\n");
-  EXPECT_EQ(ComposePo(*c),
-            "msgid \"\"\nmsgstr \"\"\n\n#: a\nmsgid \"A\"\nmsgstr \"1\"\r\n\n"
-            "#: b\nmsgid \"B\"\nmsgstr \"2\"\n#: c\n#, fuzzy\nmsgid \"C\"\nmsgstr \"3\"\n");
+  for (const Case& t : cases) {
+    auto c = LoadText(dir, t.before);
+    ASSERT_TRUE(c->SavesSlot(0)) << t.name;
+    c->MsgStrs.at(0) = t.translation;
+    EXPECT_EQ(ComposePo(*c), t.after) << t.name;
+  }
 }
 
 TEST(PoWriterTest, TheHeaderStaysAsRead) {
@@ -92,13 +102,13 @@ TEST(PoWriterTest, TheHeaderStaysAsRead) {
       "\"Content-Type: text/plain; charset=CP1256\\n\"\n\n#: a\nmsgid \"A\"\nmsgstr";
   auto c = LoadText(dir, head + " \"\"\n");
   c->MsgStrs.at(0) = "\xe3\xd1\xcd\xc8\xc7";
-  EXPECT_EQ(ComposePo(*c), head + " \"\xe3\xd1\xcd\xc8\xc7\"\r\n");
+  EXPECT_EQ(ComposePo(*c), head + " \"\xe3\xd1\xcd\xc8\xc7\"\n");
 }
 
 TEST(PoWriterTest, EntriesSavingCannotWriteStayByteForByte) {
   // Each kept entry is followed by a plain one, which must still be written.
   const std::string plain = "#: p\nmsgid \"P\"\nmsgstr \"old\"\n";
-  const std::string plain_written = "#: p\nmsgid \"P\"\nmsgstr \"new\"\r\n";
+  const std::string plain_written = "#: p\nmsgid \"P\"\nmsgstr \"new\"\n";
   struct Case {
     const char* name;
     std::string kept;
@@ -143,7 +153,7 @@ TEST(PoWriterTest, SharedSlotsAndEntriesWithoutReferencesAreKept) {
   for (int s = 0; s < 4; ++s) c->MsgStrs.at(s) = "NEW" + std::to_string(s);
   EXPECT_EQ(ComposePo(*c),
             "#: a\nmsgid \"A\"\nmsgstr \"x\"\n#: b\nmsgid \"B\"\nmsgstr \"y\"\n\n"
-            "#: c\nmsgid \"C\"\nmsgstr \"NEW1\"\r\n\n"
+            "#: c\nmsgid \"C\"\nmsgstr \"NEW1\"\n\n"
             "msgid \"D\"\nmsgstr \"w\"\n\n"
             "#: e\nmsgid \"E\"\nmsgstr \"v\"\n");
 }
@@ -154,7 +164,7 @@ TEST(PoWriterTest, ObsoleteEntriesAndTrailingCommentsAreCopiedThrough) {
       "\n#~ msgid \"Gone\"\n#~ msgstr \"Parti\"\n\n#~ msgid \"Also\"\n#~ msgstr \"Aussi\"\n# end\n";
   auto c = LoadText(dir, "#: a\nmsgid \"A\"\nmsgstr \"x\"\n" + tail);
   c->MsgStrs.at(0) = "y";
-  EXPECT_EQ(ComposePo(*c), "#: a\nmsgid \"A\"\nmsgstr \"y\"\r\n" + tail);
+  EXPECT_EQ(ComposePo(*c), "#: a\nmsgid \"A\"\nmsgstr \"y\"\n" + tail);
 }
 
 TEST(PoWriterTest, EntriesBeyondTheCapacityKeepTheirTranslations) {
@@ -162,8 +172,7 @@ TEST(PoWriterTest, EntriesBeyondTheCapacityKeepTheirTranslations) {
   auto c = LoadText(dir, ManyEntries(2003));
   for (int s = 0; s < kCatalogSlots; ++s) c->MsgStrs.at(s) = "new " + std::to_string(s);
   const std::string out = ComposePo(*c);
-  EXPECT_EQ(out, LiteralCompose(*c));
-  EXPECT_NE(out.find("msgstr \"new 2000\"\r\n\n#: src/main.c:2001\n"), std::string::npos);
+  EXPECT_NE(out.find("msgstr \"new 2000\"\n\n#: src/main.c:2001\n"), std::string::npos);
   EXPECT_NE(out.find("msgstr \"old 2001\"\n\n#: src/main.c:2002\nmsgid \"id 2002\"\n"
                      "msgstr \"old 2002\"\n"),
             std::string::npos);
@@ -177,7 +186,7 @@ TEST(PoWriterTest, EntriesAfterAnEarlyEndAreKept) {
   c->MsgStrs.at(0) = "y";
   c->MsgStrs.at(1) = "LOST";
   c->MsgStrs.at(2) = "LOST";
-  EXPECT_EQ(ComposePo(*c), "#: a\nmsgid \"A\"\nmsgstr \"y\"\r\n\n" + rest);
+  EXPECT_EQ(ComposePo(*c), "#: a\nmsgid \"A\"\nmsgstr \"y\"\n\n" + rest);
 }
 
 TEST(PoWriterTest, AHeaderMentioningReferencesIsNotTouched) {
@@ -187,7 +196,7 @@ TEST(PoWriterTest, AHeaderMentioningReferencesIsNotTouched) {
   auto c = LoadText(dir, text);
   c->MsgStrs.at(0) = "y";
   EXPECT_EQ(ComposePo(*c),
-            "# see #: below\nmsgid \"\"\nmsgstr \"Header\"\n\n#: a\nmsgid \"A\"\nmsgstr \"y\"\r\n");
+            "# see #: below\nmsgid \"\"\nmsgstr \"Header\"\n\n#: a\nmsgid \"A\"\nmsgstr \"y\"\n");
 }
 
 TEST(PoWriterTest, ComposingBeforeAnyFileFails) {
@@ -198,14 +207,42 @@ TEST(PoWriterTest, ComposingBeforeAnyFileFails) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.po")));
 }
 
-TEST(PoWriterTest, ATextSetByHandIsScannedAfresh) {
-  Catalog c;
-  c.PoText = "msgid \"\"\nmsgstr \"\"\n\n#: main:1\nmsgid \"A\"\nmsgstr \"old\"\n";
-  c.MsgStrs.at(0) = "x";
-  EXPECT_TRUE(c.SavesSlot(0));
-  EXPECT_EQ(ComposePo(c), "msgid \"\"\nmsgstr \"\"\n\n#: main:1\nmsgid \"A\"\nmsgstr \"x\"\r\n");
-  EXPECT_THROW(c.SavesSlot(2001), std::out_of_range);
-  EXPECT_THROW(c.SavesSlot(-1), std::out_of_range);
+TEST(PoWriterTest, TablesThatDoNotBelongToTheTextRefuseToCompose) {
+  const std::string text = "msgid \"\"\nmsgstr \"\"\n\n#: main:1\nmsgid \"A\"\nmsgstr \"old\"\n";
+  // A text set by hand was never read into the tables.
+  Catalog by_hand;
+  by_hand.PoText = text;
+  by_hand.MsgStrs.at(0) = "x";
+  EXPECT_FALSE(by_hand.SavesSlot(0));
+  EXPECT_THROW(ComposePo(by_hand), CatalogOutOfStep);
+  EXPECT_THROW(by_hand.SavesSlot(2001), std::out_of_range);
+  EXPECT_THROW(by_hand.SavesSlot(-1), std::out_of_range);
+
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::function<void(Catalog&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"a byte changed in place", [](Catalog& c) { c.PoText[c.PoText.size() - 3] = 'X'; }},
+      {"a line added", [](Catalog& c) { c.PoText += "#: b\nmsgid \"B\"\nmsgstr \"\"\n"; }},
+      {"a failed reading cleared the tables",
+       [&](Catalog& c) {
+         WriteBytes(dir.File("bad.po"), "no reference line here\n");
+         EXPECT_THROW(PotMod::LoadPo(dir.File("bad.po"), c), NoReferenceLine);
+       }},
+      {"a header too long cleared the tables",
+       [&](Catalog& c) {
+         EXPECT_THROW(PotMod::ReadPo(std::string(2002, '\n') + "#: a\n", c), HeaderTooLong);
+       }},
+  };
+  for (const Case& t : cases) {
+    auto c = LoadText(dir, text);
+    t.change(*c);
+    EXPECT_THROW(ComposePo(*c), CatalogOutOfStep) << t.name;
+    EXPECT_THROW(PotMod::SavePo(dir.File("out.po"), *c), CatalogOutOfStep) << t.name;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.po"))) << t.name;
+  }
 }
 
 // Agreeing catalogs of every shape the reader and writer both understand:
@@ -243,30 +280,58 @@ std::string RandomAgreeingCatalog(std::mt19937& rng, int entries) {
   return text;
 }
 
-TEST(PoWriterTest, AgreeingCatalogsComposeExactlyAsTheLiteralDivision) {
+// The line ends of `text`: "\r\n", "\n", or "mixed" when it has both.
+std::string LineEndsOf(const std::string& text) {
+  bool crlf = false, lf = false;
+  for (std::size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1))
+    (i > 0 && text[i - 1] == '\r' ? crlf : lf) = true;
+  return crlf && lf ? "mixed" : crlf ? "\r\n" : "\n";
+}
+
+TEST(PoWriterTest, AgreeingCatalogsChangeOnlyTheirEditedValues) {
   std::mt19937 rng(20261222);
   TempDir dir;
+  const std::string prefix = dir.File("");
+  auto ws = std::make_unique<po_fuzz::Workspace>();
+  const std::vector<std::string> typed = {"new\r\n\"typed\" \\", "", "one\rtwo\nthree",
+                                          std::string(300, 'w'), "\\\"quoted\\\""};
   for (int round = 0; round < 200; ++round) {
     const int entries = 1 + static_cast<int>(rng() % 12);
     const std::string text = RandomAgreeingCatalog(rng, entries);
     auto c = LoadText(dir, text);
     ASSERT_EQ(c->EntryCount(), entries) << text;
+    ASSERT_EQ(ComposePo(*c), text);
+    std::vector<int> edited;
     for (int s = 0; s < entries; ++s) {
       ASSERT_TRUE(c->SavesSlot(s)) << s << "\n" << text;
-      if (rng() % 2) c->MsgStrs.at(s) = "new\r\n\"typed\" " + std::to_string(s) + "\\";
+      if (rng() % 2) {
+        c->MsgStrs.at(s) = typed[rng() % typed.size()] + std::to_string(s);
+        edited.push_back(s);
+      }
     }
     const std::string out = ComposePo(*c);
-    ASSERT_EQ(out, LiteralCompose(*c)) << text;
+    // One kind of line end in, the same kind out.
+    ASSERT_EQ(LineEndsOf(out), LineEndsOf(text)) << text;
 
-    // Reading the saved file gives the same entries and translations back.
+    // Reading the saved file gives the same entries and translations back,
+    // and only the edited entries' msgstr lines differ from the original.
     auto again = LoadText(dir, out, "again.po");
     for (int s = 0; s < entries; ++s) {
       ASSERT_EQ(again->MsgMods.at(s), c->MsgMods.at(s));
       ASSERT_EQ(again->MsgIds.at(s), c->MsgIds.at(s));
       ASSERT_EQ(MsgMod::QuoteLines(again->MsgStrs.at(s)), MsgMod::QuoteLines(c->MsgStrs.at(s)));
     }
-    // A second save of the saved file changes nothing more.
-    ASSERT_EQ(ComposePo(*again), out);
+    std::size_t from_text = 0, from_out = 0;
+    for (int s : edited) {
+      const SlotSpan& old_span = c->Layout().spans.at(s);
+      const SlotSpan& new_span = again->Layout().spans.at(s);
+      ASSERT_EQ(out.substr(from_out, new_span.keyword_end - from_out),
+                text.substr(from_text, old_span.keyword_end - from_text));
+      from_text = old_span.value_end;
+      from_out = new_span.value_end;
+    }
+    ASSERT_EQ(out.substr(from_out), text.substr(from_text));
+    ASSERT_EQ(po_fuzz::CheckRoundTrip(text, *ws, round % 10 == 0 ? &prefix : nullptr), "") << text;
   }
 }
 

@@ -25,6 +25,7 @@ import os
 import random
 import shutil
 import struct
+import difflib
 import subprocess
 import sys
 import tempfile
@@ -111,6 +112,7 @@ EDIT_KINDS = [
     ("line break as a lone CR", "{a} \r{b}", "{a} {b}"),
     ("quote and backslash at line ends", '{a} "\r\n{b} \\\r\n"', '{a} "{b} \\"'),
     ("cleared", "", ""),
+    ("a long text", "{a} {b} " * 150, "{a} {b} " * 150),
 ]
 
 
@@ -448,6 +450,45 @@ def with_references(text, domain):
     return done.stdout
 
 
+def byte_differences(original, unchanged, edited, edits, crlf):
+    """A save without edits must give the file byte for byte; a save with
+    edits may differ from it only in msgstr lines and their quoted
+    continuation lines, in at most one place for each edit, and keeps the
+    file's one kind of line end."""
+    problems = []
+    with open(original, "rb") as f:
+        before = f.read()
+    with open(unchanged, "rb") as f:
+        if f.read() != before:
+            problems.append("a save without edits changed the bytes of the file")
+    with open(edited, "rb") as f:
+        after = f.read()
+    for name, text in (("original", before), ("edited save", after)):
+        crlf_ends = text.count(b"\r\n")
+        lf_ends = text.count(b"\n")
+        if crlf_ends != (lf_ends if crlf else 0):
+            problems.append("%s: %d of %d line ends are CR LF, expected %s" %
+                            (name, crlf_ends, lf_ends, "all" if crlf else "none"))
+    old_lines = before.splitlines(keepends=True)
+    new_lines = after.splitlines(keepends=True)
+    hunks = 0
+    def value_line(line):
+        t = line.lstrip(b" ")
+        return t.startswith(b"msgstr") or t.startswith(b'"')
+    matcher = difflib.SequenceMatcher(None, old_lines, new_lines, autojunk=False)
+    for op, i1, i2, j1, j2 in matcher.get_opcodes():
+        if op == "equal":
+            continue
+        hunks += 1
+        for line in old_lines[i1:i2] + new_lines[j1:j2]:
+            if not value_line(line):
+                problems.append("the edited save changed a line that is no value: %r" % line[:80])
+                break
+    if hunks > edits:
+        problems.append("the edited save differs in %d places for %d edits" % (hunks, edits))
+    return problems
+
+
 def check_catalog(tool, workdir, variant, source):
     lang, domain, charset, text = source
     text = with_references(text, domain)
@@ -499,6 +540,8 @@ def check_catalog(tool, workdir, variant, source):
     edited = base + ".edited.po"
     resave(tool, original, unchanged, base + ".noedit.edits", [], codec)
     resave(tool, original, edited, base + ".edits", [(s, t) for s, _, t, _ in planned], codec)
+
+    problems += byte_differences(original, unchanged, edited, len(planned), variant.crlf)
 
     # The editor must be able to reopen what it saved and find the same
     # entries, all as writable as before.

@@ -56,7 +56,7 @@ TEST_F(HostileFilesUiTest, AFullDiskDuringSaveKeepsTheOldFile) {
   // Once there is room again, the same catalog saves.
   Trigger("mnu_save");
   EXPECT_EQ(messages().back(), "file saved successfully");
-  EXPECT_NE(ReadBytes(path).find("msgstr \"edited\"\r\n"), std::string::npos);
+  EXPECT_NE(ReadBytes(path).find("msgstr \"edited\"\n"), std::string::npos);
 }
 
 TEST_F(HostileFilesUiTest, SavingThroughASymbolicLinkWritesTheRealFile) {
@@ -72,7 +72,7 @@ TEST_F(HostileFilesUiTest, SavingThroughASymbolicLinkWritesTheRealFile) {
   Trigger("mnu_save");
   EXPECT_EQ(messages().back(), "file saved successfully");
   EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_NE(ReadBytes(real).find("msgstr \"through the link\"\r\n"), std::string::npos);
+  EXPECT_NE(ReadBytes(real).find("msgstr \"through the link\"\n"), std::string::npos);
 }
 
 TEST_F(HostileFilesUiTest, PathsWithSpacesAndNonAsciiLettersOpenAndSave) {

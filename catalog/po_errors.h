@@ -1,0 +1,50 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/file_error.h"
+
+// The ways reading and composing a catalog fail, each a type of its own so
+// that callers tell them apart by kind rather than by message. Every what()
+// names the file (the path the caller gave, which may be empty for a text
+// read from memory) and says why. Anything else that escapes the reader or
+// the writer is an internal error, or std::bad_alloc.
+
+// Reading: the text ends before any reference line ("#:"), an empty text
+// included.
+class NoReferenceLine : public FileError {
+ public:
+  explicit NoReferenceLine(const std::string& path)
+      : FileError(path, "no reference line (\"#:\") in the file") {}
+};
+
+// Reading: more than 2001 lines come before the first reference line. It is
+// an out-of-range failure, as the header has no slot for the 2002nd line.
+class HeaderTooLong : public std::out_of_range {
+ public:
+  explicit HeaderTooLong(const std::string& path)
+      : std::out_of_range(path + ": more than 2001 lines before the first reference line"),
+        path_(path) {}
+  const std::string& path() const noexcept { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Composing: PoText holds no "#:" at all, as before any file has been read.
+class NothingToSave : public FileError {
+ public:
+  explicit NothingToSave(const std::string& path)
+      : FileError(path, "nothing to save: no catalog has been read") {}
+};
+
+// Composing: the tables no longer belong to PoText. PoText was set or changed
+// after reading, or the last reading into this catalog failed after clearing
+// its tables; writing the tables into that text could put translations into
+// the wrong entries or blank them.
+class CatalogOutOfStep : public FileError {
+ public:
+  explicit CatalogOutOfStep(const std::string& path)
+      : FileError(path, "the catalog's tables were not read from its text; read the file again") {}
+};

@@ -1,0 +1,371 @@
+#include "fuzz/po_round_trip.h"
+
+#include <cstdio>
+#include <exception>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+#include "catalog/po_errors.h"
+#include "catalog/po_scanner.h"
+#include "catalog/pot_mod.h"
+#include "check/msg_mod.h"
+#include "platform/ascii_text.h"
+#include "platform/text_file_service.h"
+
+namespace po_fuzz {
+
+std::uint64_t Fnv1a(std::string_view bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+std::uint64_t Mix(std::uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdull;
+  x ^= x >> 33;
+  x *= 0xc4ceb9fe1a85ec53ull;
+  x ^= x >> 33;
+  return x;
+}
+
+namespace {
+
+// A translation for `slot` cut from the input itself, so that mutating the
+// input also mutates what gets typed, followed by one of the endings that the
+// quoting has to get right (a dangling backslash, a bare quote, each kind of
+// line break).
+std::string TypedTranslation(std::string_view bytes, std::uint64_t input_hash, std::size_t slot) {
+  static constexpr std::string_view kEndings[] = {
+      "", "\\", "\"", "\r", "\n", "\r\n", "\\\"", "\\\\", "\\\r\n", "\"\\", "\\\\\\", "\n\r",
+  };
+  const std::uint64_t h = Mix(input_hash + slot * 0x9e3779b97f4a7c15ull);
+  const std::size_t start = bytes.empty() ? 0 : h % bytes.size();
+  const std::size_t length = (h >> 24) % 48;
+  std::string text(bytes.substr(start, length));
+  text += kEndings[(h >> 40) % std::size(kEndings)];
+  return text;
+}
+
+// A short printable form of a byte string for failure messages.
+std::string Shown(std::string_view bytes) {
+  std::string out = "\"";
+  for (unsigned char c : bytes.substr(0, 160)) {
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  out += bytes.size() > 160 ? "\"..." : "\"";
+  return out;
+}
+
+std::string SlotFailure(const char* what, std::size_t slot, std::string_view before,
+                        std::string_view after) {
+  return std::string(what) + " at slot " + std::to_string(slot) + ": " + Shown(before) +
+         " became " + Shown(after);
+}
+
+enum class ReadOutcome { kRead, kNoReferenceLine, kHeaderTooLong };
+
+const char* Name(ReadOutcome o) {
+  switch (o) {
+    case ReadOutcome::kRead:
+      return "read";
+    case ReadOutcome::kNoReferenceLine:
+      return "no reference line";
+    case ReadOutcome::kHeaderTooLong:
+      return "header too long";
+  }
+  return "?";
+}
+
+// Reads `bytes` with ReadPo, or with LoadPo from the file at `path`.
+ReadOutcome Read(std::string_view bytes, Catalog& c, const std::string* path = nullptr) {
+  try {
+    if (path) {
+      PotMod::LoadPo(*path, c);
+    } else {
+      PotMod::ReadPo(std::string(bytes), c);
+    }
+  } catch (const NoReferenceLine&) {
+    return ReadOutcome::kNoReferenceLine;
+  } catch (const HeaderTooLong&) {
+    return ReadOutcome::kHeaderTooLong;
+  }
+  return ReadOutcome::kRead;
+}
+
+bool Writable(const Catalog& c, std::size_t slot) {
+  return slot < c.Layout().spans.size() && c.Layout().spans[slot].writable;
+}
+
+// What gettext reads as the value that starts at `from`: the contents of the
+// quoted strings that follow, with only white space (line ends included)
+// between them, joined as they stand, escapes undecoded.
+std::string GettextValueAt(std::string_view text, std::size_t from) {
+  auto is_space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v' || c == '\n';
+  };
+  std::string value;
+  std::size_t i = from;
+  for (;;) {
+    while (i < text.size() && is_space(text[i])) ++i;
+    if (i >= text.size() || text[i] != '"') return value;
+    for (++i; i < text.size() && text[i] != '"' && text[i] != '\n'; ++i) {
+      if (text[i] == '\\' && i + 1 < text.size()) value += text[i++];
+      value += text[i];
+    }
+    if (i >= text.size() || text[i] != '"') return value + "<unterminated>";
+    ++i;
+  }
+}
+
+// What gettext should read for a value the writer wrote from `msgstr`: the
+// contents of its quoted lines, joined.
+std::string ExpectedGettextValue(const std::string& msgstr) {
+  const std::string quoted = MsgMod::QuoteLines(msgstr, "\n");
+  std::string value;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = quoted.find('\n', start);
+    const std::string_view line =
+        std::string_view(quoted).substr(start, end == std::string::npos ? end : end - start);
+    value.append(line.substr(1, line.size() - 2));
+    if (end == std::string::npos) return value;
+    start = end + 1;
+  }
+}
+
+// The layout of a read catalog must be one the writer can follow: spans only
+// for listed slots, in text order, each inside its entry's lines, its keyword
+// where it says; and SavesSlot agrees with it everywhere.
+std::string CheckLayout(const Catalog& c) {
+  const std::vector<SlotSpan>& spans = c.Layout().spans;
+  const std::string& text = c.PoText;
+  if (spans.size() != static_cast<std::size_t>(kCatalogSlots))
+    return "the layout has " + std::to_string(spans.size()) + " spans";
+  const std::size_t count = static_cast<std::size_t>(c.EntryCount());
+  std::size_t previous_end = 0;
+  for (std::size_t s = 0; s < spans.size(); ++s) {
+    const SlotSpan& span = spans[s];
+    const std::string at = "slot " + std::to_string(s) + ": ";
+    if (c.SavesSlot(static_cast<std::int32_t>(s)) != span.writable)
+      return at + "SavesSlot disagrees with the layout";
+    if (s >= count) {
+      if (span.writable || span.entry_end != 0) return at + "a span for a slot that is not listed";
+      continue;
+    }
+    if (span.entry_begin < previous_end || span.entry_end < span.entry_begin ||
+        span.entry_end > text.size())
+      return at + "entry lines out of order or outside the text";
+    if (span.entry_begin > 0 && text[span.entry_begin - 1] != '\n')
+      return at + "entry lines do not start a line";
+    if (span.entry_end < text.size() && text[span.entry_end - 1] != '\n')
+      return at + "entry lines do not end with a line end";
+    previous_end = span.entry_end;
+    if (!span.writable) continue;
+    if (span.keyword_end < span.entry_begin + 6 || span.value_end < span.keyword_end ||
+        span.value_end > span.entry_end ||
+        AsciiText::AsciiLower(text.substr(span.keyword_end - 6, 6)) != "msgstr")
+      return at + "value span outside its entry or not after a msgstr keyword";
+    // A value saving may rewrite is one that gettext reads as the reader did.
+    std::string pieces;
+    ForEachValuePiece(text, span,
+                      [&](std::string_view piece) { pieces += piece.substr(1, piece.size() - 2); });
+    if (GettextValueAt(text, span.keyword_end) != pieces)
+      return at +
+             "gettext reads the value otherwise: " + Shown(GettextValueAt(text, span.keyword_end)) +
+             " against " + Shown(pieces);
+  }
+  return "";
+}
+
+// Compares the entries `again` read from a saved text with those of `saved`,
+// the catalog that was saved: the same listed entries with the same reference
+// lines, msgids and comments; translations that saving wrote read back as
+// written, by the reader and by gettext, and stay writable; all others read
+// back unchanged.
+std::string CompareReread(const Catalog& saved, const Catalog& again, const char* when) {
+  const std::string prefix = std::string(when) + ": ";
+  const std::int32_t count = saved.EntryCount();
+  if (again.EntryCount() != count)
+    return prefix + "entry count " + std::to_string(count) + " became " +
+           std::to_string(again.EntryCount());
+  for (std::size_t s = 0; s < kCatalogSlots; ++s)
+    if (saved.HeaderLines[s] != again.HeaderLines[s])
+      return prefix +
+             SlotFailure("header line changed", s, saved.HeaderLines[s], again.HeaderLines[s]);
+  for (std::size_t s = 0; s < static_cast<std::size_t>(count); ++s) {
+    if (saved.MsgMods[s] != again.MsgMods[s])
+      return prefix + SlotFailure("references changed", s, saved.MsgMods[s], again.MsgMods[s]);
+    if (saved.MsgIds[s] != again.MsgIds[s])
+      return prefix + SlotFailure("msgid changed", s, saved.MsgIds[s], again.MsgIds[s]);
+    if (saved.MsgComments[s] != again.MsgComments[s])
+      return prefix + SlotFailure("comment changed", s, saved.MsgComments[s], again.MsgComments[s]);
+    if (Writable(saved, s) != Writable(again, s))
+      return prefix + "slot " + std::to_string(s) +
+             (Writable(saved, s) ? " is no longer saved" : " became saved");
+    if (!Writable(saved, s)) {
+      if (saved.MsgStrs[s] != again.MsgStrs[s])
+        return prefix +
+               SlotFailure("kept translation changed", s, saved.MsgStrs[s], again.MsgStrs[s]);
+      continue;
+    }
+    if (MsgMod::QuoteLines(saved.MsgStrs[s]) != MsgMod::QuoteLines(again.MsgStrs[s]))
+      return prefix + SlotFailure("written translation read back differently", s, saved.MsgStrs[s],
+                                  again.MsgStrs[s]);
+    const std::string gettext = GettextValueAt(again.PoText, again.Layout().spans[s].keyword_end);
+    if (gettext != ExpectedGettextValue(saved.MsgStrs[s]))
+      return prefix + SlotFailure("gettext reads a written translation otherwise", s,
+                                  ExpectedGettextValue(saved.MsgStrs[s]), gettext);
+  }
+  return "";
+}
+
+// Outside the values of the edited entries, `composed` must be `original`
+// byte for byte, and each rewritten value may hold only its entry's line end.
+std::string CompareOutsideValues(const Catalog& original, const std::vector<bool>& edited,
+                                 const Catalog& again) {
+  const std::string& before = original.PoText;
+  const std::string& after = again.PoText;
+  std::size_t from_before = 0, from_after = 0;
+  for (std::size_t s = 0; s < edited.size(); ++s) {
+    if (!edited[s]) continue;
+    const SlotSpan& old_span = original.Layout().spans[s];
+    const SlotSpan& new_span = again.Layout().spans[s];
+    if (before.compare(from_before, old_span.keyword_end - from_before, after, from_after,
+                       new_span.keyword_end - from_after) != 0)
+      return "edited: the text before slot " + std::to_string(s) + "'s value changed";
+    const std::string_view value = std::string_view(after).substr(
+        new_span.keyword_end, new_span.value_end - new_span.keyword_end);
+    for (std::size_t i = value.find('\n'); i != std::string_view::npos; i = value.find('\n', i + 1))
+      if ((i > 0 && value[i - 1] == '\r') != old_span.crlf)
+        return "edited: slot " + std::to_string(s) + "'s value has another line end";
+    from_before = old_span.value_end;
+    from_after = new_span.value_end;
+  }
+  if (before.compare(from_before, std::string::npos, after, from_after, std::string::npos) != 0)
+    return "edited: the text after the last edited value changed";
+  return "";
+}
+
+// Composing a catalog that was not read from its PoText must refuse, by kind.
+std::string ExpectRefusal(const Catalog& c, const char* when) {
+  try {
+    (void)PotMod::ComposePo(c);
+  } catch (const NothingToSave&) {
+    return "";
+  } catch (const CatalogOutOfStep&) {
+    return "";
+  }
+  return std::string("composing succeeded ") + when;
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  FileSystemObject fso;
+  TextStream file = fso.createtextfile(path, true, false);
+  file.write(std::string(bytes));
+  file.Close();
+}
+
+std::string ReadFile(const std::string& path) {
+  FileSystemObject fso;
+  TextStream file = fso.opentextfile(path, FileSystemObject::kForReading, false);
+  return file.read(fso.filesize(path));
+}
+
+// Loading the bytes from a real file must leave the catalog exactly as the
+// in-memory reading did, and fail the same way when that failed.
+std::string CompareWithFileLoad(std::string_view bytes, const Catalog& direct, ReadOutcome outcome,
+                                Catalog& loaded, const std::string& file_prefix) {
+  const std::string path = file_prefix + "in.po";
+  WriteFile(path, bytes);
+  const ReadOutcome got = Read(bytes, loaded, &path);
+  std::remove(path.c_str());
+  if (got != outcome)
+    return std::string("LoadPo: ") + Name(got) + " where reading the bytes gave " + Name(outcome);
+  const CatalogTable Catalog::*tables[] = {&Catalog::MsgMods, &Catalog::MsgIds, &Catalog::MsgStrs,
+                                           &Catalog::MsgComments, &Catalog::HeaderLines};
+  for (const CatalogTable Catalog::*table : tables)
+    for (std::size_t s = 0; s < kCatalogSlots; ++s)
+      if ((direct.*table)[s] != (loaded.*table)[s])
+        return SlotFailure("LoadPo read a table differently", s, (direct.*table)[s],
+                           (loaded.*table)[s]);
+  if (outcome != ReadOutcome::kRead) return "";
+  if (loaded.PoText != bytes) return "LoadPo: PoText is not the file's bytes";
+  if (PotMod::ComposePo(loaded) != PotMod::ComposePo(direct)) return "LoadPo: composes otherwise";
+  return "";
+}
+
+std::string CheckReadCatalog(std::string_view bytes, Workspace& ws,
+                             const std::string* file_prefix) {
+  Catalog& c = *ws.first;
+  Catalog& again = *ws.second;
+  std::string failure = CheckLayout(c);
+  if (!failure.empty()) return failure;
+
+  // Saving without edits gives the file exactly as read.
+  if (PotMod::ComposePo(c) != bytes) return "unedited: composing changed the text";
+
+  // Saving after typing a translation into every writable entry.
+  const std::uint64_t hash = Fnv1a(bytes);
+  const CatalogTable read_translations = c.MsgStrs;
+  std::vector<bool> edited(kCatalogSlots);
+  for (std::size_t s = 0; s < kCatalogSlots; ++s) {
+    if (!Writable(c, s)) continue;
+    c.MsgStrs[s] = TypedTranslation(bytes, hash, s);
+    edited[s] = c.MsgStrs[s] != read_translations[s];
+  }
+  const std::string composed = PotMod::ComposePo(c);
+  if (Read(composed, again) != ReadOutcome::kRead)
+    return "edited: the composed text cannot be read";
+  failure = CompareReread(c, again, "edited");
+  if (!failure.empty()) return failure;
+  failure = CompareOutsideValues(c, edited, again);
+  if (!failure.empty()) return failure;
+  if (file_prefix) {
+    const std::string path = *file_prefix + "out.po";
+    PotMod::SavePo(path, c);
+    const std::string written = ReadFile(path);
+    std::remove(path.c_str());
+    if (written != composed) return "SavePo wrote other bytes than ComposePo returns";
+  }
+
+  // Edits taken back give the file as read once more.
+  c.MsgStrs = read_translations;
+  if (PotMod::ComposePo(c) != bytes) return "edits taken back: composing changed the text";
+
+  // A text changed by hand no longer matches the tables.
+  c.PoText += (hash & 1) ? "\n" : "#";
+  failure = ExpectRefusal(c, "after PoText was changed by hand");
+  c.PoText.pop_back();
+  return failure;
+}
+
+}  // namespace
+
+std::string CheckRoundTrip(std::string_view bytes, Workspace& ws, const std::string* file_prefix) {
+  Catalog& c = *ws.first;
+  try {
+    const ReadOutcome outcome = Read(bytes, c);
+    if (file_prefix) {
+      const std::string failure = CompareWithFileLoad(bytes, c, outcome, *ws.second, *file_prefix);
+      if (!failure.empty()) return failure;
+    }
+    // A failed reading leaves nothing to save, whatever the catalog held.
+    if (outcome != ReadOutcome::kRead) return ExpectRefusal(c, "after a failed reading");
+    return CheckReadCatalog(bytes, ws, file_prefix);
+  } catch (const std::exception& e) {
+    return std::string("an unexpected failure: ") + e.what();
+  }
+}
+
+}  // namespace po_fuzz
