@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFrame>
@@ -99,7 +100,7 @@ void SetReadingOrder(QPlainTextEdit* box, bool right_to_left) {
 
 Form1::Form1(QWidget* parent) : QMainWindow(parent), CD1(new CommonDialog(this)) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Translate"));
+  setWindowTitle(QStringLiteral("Translate[*]"));
   BuildControls();
   BuildMenus();
 
@@ -261,7 +262,9 @@ void Form1::Load() {
   SetReadingOrder(Text1, false);
 
   LMod->clear();
-  Text1->setEnabled(false);
+  // The msgid is shown, never edited, yet it scrolls and can be copied.
+  Text1->setReadOnly(true);
+  Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   Text1->clear();
   Text2->setEnabled(false);
   Text2->clear();
@@ -321,7 +324,52 @@ void Form1::ShowEntry(const ShownEntry& entry) {
 void Form1::LMod_Click() {
   const int row = LMod->currentRow();
   if (row < 0) return;
+  if (!MayLeaveEntry()) return KeepSelection();
   ShowEntry(session_.Show(LMod->item(row)->data(Qt::UserRole).toInt()));
+}
+
+// Puts the list's selection back on the entry shown, without showing it anew.
+void Form1::KeepSelection() {
+  const QSignalBlocker quiet(LMod);
+  LMod->setCurrentRow(session_.ShownSlot().value_or(-1));
+}
+
+bool Form1::SelectEntry(int slot) {
+  SelectRow(slot);
+  return session_.ShownSlot() == slot;
+}
+
+bool Form1::MayLeaveEntry() {
+  if (!session_.HasUnstoredEdit(BoxText(Text2))) return true;
+  switch (ShowMessage(this, tr("This translation was changed but not stored. Store it?"),
+                      MsgButtons::kYesNoCancel)) {
+    case MsgAnswer::kYes:
+      return StoreTranslation();
+    case MsgAnswer::kNo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Form1::MayDiscardCatalog() {
+  if (!session_.HasUnsavedTranslations()) return true;
+  switch (ShowMessage(this, tr("There are translations that have not been saved. Save them?"),
+                      MsgButtons::kYesNoCancel)) {
+    case MsgAnswer::kYes:
+      return SaveCatalog();
+    case MsgAnswer::kNo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  if (MayLeaveEntry() && MayDiscardCatalog())
+    event->accept();
+  else
+    event->ignore();
 }
 
 void Form1::SelectRow(int row) {
@@ -351,6 +399,7 @@ void Form1::Command2_Click() { StoreTranslation(); }
 
 bool Form1::StoreTranslation() {
   const StoreResult result = session_.Store(BoxText(Text2));
+  setWindowModified(session_.HasUnsavedTranslations());
   if (result == StoreResult::kRefused)
     ShowMessage(this, tr("The translation holds characters that the catalog's charset (%1) "
                          "cannot store. Nothing was stored.")
@@ -365,14 +414,19 @@ bool Form1::StoreTranslation() {
 void Form1::mnu_copysame_Click() { SetBoxText(Text2, BoxText(Text1)); }
 
 void Form1::mnu_Open_Click() {
+  if (!MayLeaveEntry() || !MayDiscardCatalog()) return;
   CD1->InitDir = QCoreApplication::applicationDirPath();
   CD1->FileName = QString();
   CD1->ShowOpen();
   if (NoFileName(CD1->FileName)) return;
-  OpenCatalog(CD1->FileName);
+  LoadCatalog(CD1->FileName);
 }
 
 bool Form1::OpenCatalog(const QString& path) {
+  return MayLeaveEntry() && MayDiscardCatalog() && LoadCatalog(path);
+}
+
+bool Form1::LoadCatalog(const QString& path) {
   try {
     session_.Open(ToLocal(path));
   } catch (const CatalogNotFound&) {
@@ -382,6 +436,7 @@ bool Form1::OpenCatalog(const QString& path) {
     ShowFailure(this, tr("file format error"), failure);
     return false;
   }
+  setWindowModified(false);
   ListEntries();
   return true;
 }
@@ -420,6 +475,7 @@ bool Form1::SaveCatalog() {
                     MsgButtons::kYesNo) != MsgAnswer::kYes)
       return false;
     session_.Save();
+    setWindowModified(false);
   } catch (const std::exception& failure) {
     ShowFailure(this, tr("failed to save file"), failure);
     return false;
@@ -443,6 +499,7 @@ bool Form1::SaveCatalogAs(const std::string& path) {
     return false;
   try {
     session_.SaveAs(path, replacing);
+    setWindowModified(false);
   } catch (const CannotOverwrite&) {
     ShowMessage(this, tr("cann't overwrite file ,check if it's readonly or unreachable"));
     return false;

@@ -19,8 +19,9 @@ class CommonDialog;
 
 // The main window: the catalog's entries in the list on the right, the
 // selected entry's msgid above the translation being edited on the left, and
-// the File, Edit and Help menus. Closing it ends the program, discarding
-// unsaved translations without a question.
+// the File, Edit and Help menus. Closing it ends the program, once the
+// translator has been asked about an edit not stored and translations not
+// saved.
 class Form1 : public QMainWindow {
   Q_OBJECT
 
@@ -45,15 +46,39 @@ class Form1 : public QMainWindow {
   EditingSession& session() { return session_; }
   TranslatorSettings& settings() { return settings_; }
 
-  // Opens the catalog at `path` as File > Open does once a file is chosen:
-  // "File not found" for a missing file, "file format error" for one that
-  // cannot be read as a catalog (the catalog in force then stays), otherwise
-  // the new catalog's entries in the list and its first entry shown. Returns
-  // true when the new catalog is in force. For the command line and drops.
+  // Opens the catalog at `path` as File > Open does once a file is chosen,
+  // asking first as Open does (MayLeaveEntry, MayDiscardCatalog): "File not
+  // found" for a missing file, "file format error" for one that cannot be
+  // read as a catalog (the catalog in force then stays), otherwise the new
+  // catalog's entries in the list and its first entry shown. Returns true
+  // when the new catalog is in force. For the command line and drops.
   bool OpenCatalog(const QString& path);
+
+  // Shows entry `slot` as a click on its row does, after MayLeaveEntry.
+  // Returns true when entry `slot` is now shown, false when the translator
+  // stayed on the entry shown or there is no such row. Every command that
+  // selects an entry (find, the next entry needing work, a validation item)
+  // goes through here.
+  bool SelectEntry(int slot);
+
+  // To be called before anything replaces or clears the translation box:
+  // when it holds an edit not stored, asks "This translation was changed but
+  // not stored. Store it?". Yes stores it as Save Message does, No drops it,
+  // Cancel keeps it. Returns true when the caller may go on: after No, or
+  // after Yes when storing succeeded.
+  bool MayLeaveEntry();
+
+  // To be called, after MayLeaveEntry, before anything discards the catalog
+  // in force (Open, Quit, closing the window): when translations have been
+  // stored since the last Open or save, asks "There are translations that
+  // have not been saved. Save them?". Yes runs File > Save, No goes on,
+  // Cancel stops. Returns true when the caller may go on: after No, or after
+  // Yes when the save wrote the file.
+  bool MayDiscardCatalog();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildControls();
@@ -64,6 +89,7 @@ class Form1 : public QMainWindow {
   // Message browsing and editing.
   void ShowEntry(const ShownEntry& entry);
   void LMod_Click();
+  void KeepSelection();
   void SelectRow(int row);
   void BFirst_Click();
   void BPrev_Click();
@@ -78,6 +104,8 @@ class Form1 : public QMainWindow {
 
   // File commands, settings and About.
   void mnu_Open_Click();
+  // OpenCatalog without its questions.
+  bool LoadCatalog(const QString& path);
   // Lists the catalog in force and shows its first entry.
   void ListEntries();
   void ListModules();

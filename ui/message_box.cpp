@@ -25,6 +25,15 @@ MsgAnswer ShowMessage(QWidget* parent, const QString& prompt, MsgButtons buttons
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes ? MsgAnswer::kYes : MsgAnswer::kNo;
   }
+  if (buttons == MsgButtons::kYesNoCancel) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    return answer == QMessageBox::Yes  ? MsgAnswer::kYes
+           : answer == QMessageBox::No ? MsgAnswer::kNo
+                                       : MsgAnswer::kCancel;
+  }
   box.setStandardButtons(QMessageBox::Ok);
   box.setDefaultButton(QMessageBox::Ok);
   box.exec();

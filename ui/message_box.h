@@ -6,13 +6,13 @@
 class QWidget;
 
 // The program's one kind of message: a modal box with an empty title, no
-// icon, and either an OK button or Yes and No.
+// icon, and an OK button, Yes and No, or Yes, No and Cancel.
 
-enum class MsgButtons { kOk, kYesNo };
-enum class MsgAnswer { kOk, kYes, kNo };
+enum class MsgButtons { kOk, kYesNo, kYesNoCancel };
+enum class MsgAnswer { kOk, kYes, kNo, kCancel };
 
 // Shows `prompt` and waits for the answer. A box closed without a button
-// answers kOk for kOk and kNo for kYesNo.
+// answers kOk for kOk, kNo for kYesNo and kCancel for kYesNoCancel.
 MsgAnswer ShowMessage(QWidget* parent, const QString& prompt, MsgButtons buttons = MsgButtons::kOk);
 
 // Answers every message in place of the user while it is set: the box is not

@@ -1,7 +1,11 @@
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QThread>
 #include <string>
 #include <vector>
@@ -43,6 +47,8 @@ struct Shown {
   const char* msgstr;
   const char* comment;
 };
+const QString kUnstored = "This translation was changed but not stored. Store it?";
+
 const Shown kEntries[] = {
     {"Open", "Ouvrir", "#. menu item"},
     {"\r\n%d files\\n\r\nin %s", "", "#, c-format"},
@@ -73,20 +79,6 @@ class BrowseTest : public UiTest {
 
   void Clicks(const std::vector<const char*>& buttons) {
     for (const char* button : buttons) Click(button);
-  }
-
-  // A press and release of the left button on `row`, as a user's click.
-  void ClickRow(int row) {
-    auto* list = Find<QListWidget>("LMod");
-    QWidget* viewport = list->viewport();
-    const QPointF at = list->visualItemRect(list->item(row)).center();
-    const QPointF global = viewport->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(viewport, &release);
   }
 
   // The catalog as saved to its file and read back by the core.
@@ -133,6 +125,8 @@ TEST_F(BrowseTest, PrevOnTheFirstRowAndNextOnTheLastLeaveAnEditInPlace) {
     const char* past_the_end;
     int row;
   };
+  // Only the move to the last row leaves an entry, the first draft's.
+  Answer(MsgAnswer::kNo);
   for (const Case& c : {Case{"BFirst", "BPrev", 0}, Case{"BLast", "BNext", 2}}) {
     SCOPED_TRACE(c.past_the_end);
     Click(c.go_to);
@@ -141,9 +135,10 @@ TEST_F(BrowseTest, PrevOnTheFirstRowAndNextOnTheLastLeaveAnEditInPlace) {
     EXPECT_EQ(Row(), c.row);
     EXPECT_EQ(Text2(), "draft");
   }
+  EXPECT_EQ(messages(), std::vector<QString>{kUnstored});
 }
 
-TEST_F(BrowseTest, SelectingTheSelectedRowAgainShowsItsStoredTranslation) {
+TEST_F(BrowseTest, SelectingTheSelectedRowAgainAsksThenShowsItsStoredTranslation) {
   StartAndOpen();
   struct Case {
     int row;
@@ -154,17 +149,22 @@ TEST_F(BrowseTest, SelectingTheSelectedRowAgainShowsItsStoredTranslation) {
     ClickRow(c.row);
     ASSERT_EQ(Row(), c.row);
     TypeTranslation("draft");
+    Answer(MsgAnswer::kNo);
+    const std::size_t before = messages().size();
     if (std::string(c.how) == "click")
       ClickRow(c.row);
     else
       Click(c.how);
+    EXPECT_EQ(messages().size(), before + 1);
+    EXPECT_EQ(messages().back(), kUnstored);
     ExpectShows(c.row);
   }
 }
 
-TEST_F(BrowseTest, AnEditIsLostOnAMoveAndOnlyAStoredOneIsSaved) {
+TEST_F(BrowseTest, AnEditDroppedOnAMoveIsLostAndOnlyAStoredOneIsSaved) {
   StartAndOpen();
   TypeTranslation("Ouvrir un fichier");
+  Answer(MsgAnswer::kNo);
   Click("BNext");
   Click("BPrev");
   ExpectShows(0);
@@ -180,8 +180,8 @@ TEST_F(BrowseTest, AnEditIsLostOnAMoveAndOnlyAStoredOneIsSaved) {
   Click("BPrev");
   EXPECT_EQ(Text2(), "Ouvrir un fichier");
   EXPECT_EQ(SaveAndReload()->MsgStrs.at(0), "Ouvrir un fichier");
-  EXPECT_EQ(messages(),
-            (std::vector<QString>{"file saved successfully", "file saved successfully"}));
+  EXPECT_EQ(messages(), (std::vector<QString>{kUnstored, "file saved successfully",
+                                              "file saved successfully"}));
 }
 
 TEST_F(BrowseTest, CopyThenSaveMessageStoresTheMsgidWithItsLineBreaks) {
@@ -262,6 +262,43 @@ TEST_F(BrowseTest, WithNoRowSelectedSaveMessageAndPrevDoNothing) {
   EXPECT_EQ(Row(), -1);
   EXPECT_EQ(form().catalog().MsgStrs.at(0), "old 0");
   EXPECT_EQ(messages().size(), 1u);
+}
+
+TEST_F(BrowseTest, TheMsgidCanBeScrolledSelectedAndCopiedButNeverEdited) {
+  std::string long_msgid = "msgid \"\"\n";
+  for (int i = 0; i < 40; ++i) long_msgid += "\"line " + std::to_string(i) + "\\n\"\n";
+  StartAndOpen("msgid \"\"\nmsgstr \"\"\n\n#: help.c:1\n" + long_msgid + "msgstr \"\"\n");
+  auto* text1 = Find<QPlainTextEdit>("Text1");
+  const QString msgid = Text1();
+  ASSERT_TRUE(msgid.endsWith("line 39\\n"));
+
+  EXPECT_TRUE(text1->isEnabled()) << "shown in the normal colour";
+  EXPECT_TRUE(text1->isReadOnly());
+  EXPECT_EQ(text1->layoutDirection(), Qt::LeftToRight);
+  QScrollBar* bar = text1->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "forty lines do not fit";
+  bar->setValue(bar->maximum());
+  EXPECT_EQ(bar->value(), bar->maximum());
+  text1->moveCursor(QTextCursor::End);
+  text1->ensureCursorVisible();
+  EXPECT_EQ(bar->value(), bar->maximum()) << "the end can be scrolled to";
+
+  text1->setFocus();
+  text1->selectAll();
+  EXPECT_EQ(text1->textCursor().selectedText().size(), text1->toPlainText().size());
+  text1->copy();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), text1->toPlainText());
+
+  // Keys that would edit do nothing.
+  for (int key :
+       {int(Qt::Key_X), int(Qt::Key_Backspace), int(Qt::Key_Delete), int(Qt::Key_Return)}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_X ? "x" : "");
+    QApplication::sendEvent(text1, &press);
+  }
+  QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+  QApplication::sendEvent(text1, &paste);
+  EXPECT_EQ(Text1(), msgid);
+  EXPECT_EQ(form().catalog().MsgIds.at(0), msgid.toStdString());
 }
 
 // A plural entry between two plain ones: saving keeps it as it stands.

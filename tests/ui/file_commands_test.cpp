@@ -48,6 +48,8 @@ const QString kSaveFailed = "failed to save file";
 const QString kSaveAsFailed = "Failure on saving";
 const QString kOverwrite = "File already exists overwrite?";
 const QString kCannotOverwrite = "cann't overwrite file ,check if it's readonly or unreachable";
+const QString kUnsaved = "There are translations that have not been saved. Save them?";
+const QString kUnstored = "This translation was changed but not stored. Store it?";
 
 using Messages = std::vector<QString>;
 
@@ -112,7 +114,7 @@ TEST_F(FileTest, OpenListsTheEntriesAndShowsTheFirst) {
   EXPECT_EQ(Label("Label4"), "Messages= 3");
   EXPECT_EQ(form().catalog().PoPath, path);
   EXPECT_TRUE(Find<QPlainTextEdit>("Text2")->isEnabled());
-  EXPECT_FALSE(Find<QPlainTextEdit>("Text1")->isEnabled());
+  EXPECT_TRUE(Find<QPlainTextEdit>("Text1")->isReadOnly());
   for (const char* name : {"BFirst", "BPrev", "BNext", "BLast"})
     EXPECT_TRUE(Find<QPushButton>(name)->isEnabled()) << name;
 }
@@ -129,9 +131,18 @@ TEST_F(FileTest, CancellingEitherDialogChangesNothing) {
   for (const Case& c : {Case{"mnu_Open", ""}, Case{"mnu_Open", "   "}, Case{"mnu_saveas", ""},
                         Case{"mnu_saveas", "   "}}) {
     SCOPED_TRACE(std::string(c.command) + " '" + c.choice + "'");
+    // Open asks about the work first; going on and then cancelling the
+    // chooser still changes nothing.
+    const bool opening = std::string(c.command) == "mnu_Open";
+    const std::size_t before_messages = messages().size();
+    if (opening) {
+      Answer(MsgAnswer::kNo);
+      Answer(MsgAnswer::kNo);
+    }
     Choose(c.choice);
     Trigger(c.command);
-    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(Messages(messages().begin() + before_messages, messages().end()),
+              (opening ? Messages{kUnstored, kUnsaved} : Messages{}));
     EXPECT_EQ(form().catalog().PoPath, path);
     EXPECT_EQ(List()->count(), 3);
     EXPECT_EQ(List()->currentRow(), 0);
@@ -146,8 +157,9 @@ TEST_F(FileTest, OpeningAMissingFileKeepsTheCatalogButSaveThenFails) {
   Start();
   const std::string path = OpenEdited();
   const std::string missing = dir().File("missing.po");
+  Answer(MsgAnswer::kNo);
   OpenFile(missing);
-  EXPECT_EQ(messages(), Messages{"File not found"});
+  EXPECT_EQ(messages(), (Messages{kUnsaved, "File not found"}));
   EXPECT_EQ(List()->count(), 3);
   EXPECT_EQ(Text1(), "Open");
   EXPECT_EQ(Label("Label4"), "Messages= 3");
@@ -155,7 +167,7 @@ TEST_F(FileTest, OpeningAMissingFileKeepsTheCatalogButSaveThenFails) {
   EXPECT_EQ(form().catalog().PoPath, missing) << "Save now aims at the missing file";
 
   Trigger("mnu_save");
-  EXPECT_EQ(messages(), (Messages{"File not found", kSaveFailed}));
+  EXPECT_EQ(messages(), (Messages{kUnsaved, "File not found", kSaveFailed}));
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_EQ(ReadBytes(path), kThree);
 }
@@ -178,10 +190,13 @@ TEST_F(FileTest, AFileThatCannotBeReadLeavesThePreviousCatalogInForce) {
     SCOPED_TRACE(c.what);
     const std::string bad = dir().File("bad.po");
     WriteBytes(bad, c.text);
+    // Only the first attempt finds translations not yet saved.
+    const bool unsaved = c.what == cases[0].what;
+    if (unsaved) Answer(MsgAnswer::kNo);
     const std::size_t before = messages().size();
     OpenFile(bad);
-    ASSERT_EQ(messages().size(), before + 1);
-    EXPECT_EQ(messages().back(), "file format error");
+    EXPECT_EQ(Messages(messages().begin() + before, messages().end()),
+              (unsaved ? Messages{kUnsaved, "file format error"} : Messages{"file format error"}));
     EXPECT_EQ(form().catalog().PoPath, path);
     EXPECT_EQ(List()->count(), 3);
     EXPECT_EQ(Text1(), "Open");
@@ -231,9 +246,11 @@ TEST_F(FileTest, ACatalogThatFillsEverySlotIsListedButReported) {
     SCOPED_TRACE(entries);
     const std::string big = dir().File("big.po");
     WriteBytes(big, ManyEntries(entries));
+    const bool unsaved = entries == kCatalogSlots;
+    if (unsaved) Answer(MsgAnswer::kNo);
     const std::size_t before = messages().size();
     OpenFile(big);
-    ASSERT_EQ(messages().size(), before + 1);
+    ASSERT_EQ(messages().size(), before + (unsaved ? 2 : 1));
     EXPECT_EQ(messages().back(), "file format error");
     EXPECT_EQ(List()->count(), kCatalogSlots);
     EXPECT_EQ(List()->currentRow(), -1);
@@ -494,16 +511,25 @@ TEST_F(FileTest, AnUnexpectedFailureIsShownAsItsCommandsFailureAndWrittenToStand
   }
 }
 
-TEST_F(FileTest, QuitDiscardsUnsavedWorkWithoutAQuestion) {
+TEST_F(FileTest, QuitAnsweredNoTwiceDiscardsTheWorkAndQuitWithNoneAsksNothing) {
   Start();
   const std::string path = OpenEdited();
   TypeTranslation("still typing");
   ASSERT_TRUE(form().isVisible());
+  Answer(MsgAnswer::kNo);
+  Answer(MsgAnswer::kNo);
   Trigger("mnu_Quit");
   QApplication::processEvents();
   EXPECT_FALSE(form().isVisible());
-  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(messages(), (Messages{kUnstored, kUnsaved}));
   EXPECT_EQ(ReadBytes(path), kThree);
+
+  Start();
+  OpenFile(path);
+  Trigger("mnu_Quit");
+  QApplication::processEvents();
+  EXPECT_FALSE(form().isVisible());
+  EXPECT_EQ(messages().size(), 2u) << "nothing to ask about";
 }
 
 }  // namespace

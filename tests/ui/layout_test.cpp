@@ -148,7 +148,7 @@ TEST_F(LayoutTest, MenusAreInTheirOrderWithTheirNames) {
 
 TEST_F(LayoutTest, ControlsCarryTheirCaptionsAndTooltips) {
   EXPECT_EQ(form().objectName(), "Form1");
-  EXPECT_EQ(form().windowTitle(), "Translate");
+  EXPECT_EQ(form().windowTitle(), "Translate[*]");
   struct Button {
     const char* name;
     const char* caption;

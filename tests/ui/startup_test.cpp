@@ -276,14 +276,19 @@ INSTANTIATE_TEST_SUITE_P(Startup, FocusTest, ::testing::Bool(), [](const auto& i
 TEST_F(StartupTest, LeavesAnEmptyWindowWaitingForACatalog) {
   WriteSettings();
   Start();
-  EXPECT_EQ(form().windowTitle(), "Translate");
+  // "Translate", marked only once translations are stored and not saved.
+  EXPECT_EQ(form().windowTitle(), "Translate[*]");
+  EXPECT_FALSE(form().isWindowModified());
   EXPECT_TRUE(form().windowState() & Qt::WindowMaximized);
   EXPECT_EQ(Find<QListWidget>("LMod")->count(), 0);
   for (const char* name : {"Text1", "Text2"}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(Box(name)->isEnabled());
     EXPECT_TRUE(Box(name)->toPlainText().isEmpty());
   }
+  EXPECT_FALSE(Box("Text2")->isEnabled());
+  // The msgid box is never editable, but always readable.
+  EXPECT_TRUE(Box("Text1")->isEnabled());
+  EXPECT_TRUE(Box("Text1")->isReadOnly());
   EXPECT_TRUE(Find<QLabel>("Label4")->text().isEmpty());
   EXPECT_TRUE(Find<QLabel>("Label5")->text().isEmpty());
   for (const char* name : {"BFirst", "BPrev", "BNext", "BLast"})

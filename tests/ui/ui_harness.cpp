@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -35,12 +36,18 @@ void CloseDialog(QWidget* dialog, Close how) {
 }
 
 void UiTest::SetUp() {
+  // A test may set up afresh within itself; nothing of the last run is kept.
+  answers_.clear();
+  messages_.clear();
+  choices_.clear();
   dir_ = std::make_unique<TempDir>();
   old_cwd_ = std::filesystem::current_path();
   std::filesystem::current_path(dir_->path());
   SetMessageResponder([this](const QString& prompt, MsgButtons buttons) {
     messages_.push_back(prompt);
-    MsgAnswer answer = buttons == MsgButtons::kYesNo ? MsgAnswer::kNo : MsgAnswer::kOk;
+    MsgAnswer answer = buttons == MsgButtons::kYesNo         ? MsgAnswer::kNo
+                       : buttons == MsgButtons::kYesNoCancel ? MsgAnswer::kCancel
+                                                             : MsgAnswer::kOk;
     if (!answers_.empty()) {
       answer = answers_.front();
       answers_.pop_front();
@@ -107,6 +114,19 @@ void UiTest::Click(const char* name) {
   QPushButton* button = Find<QPushButton>(name);
   ASSERT_NE(button, nullptr);
   button->click();
+}
+
+void UiTest::ClickRow(int row) {
+  auto* list = Find<QListWidget>("LMod");
+  QWidget* viewport = list->viewport();
+  const QPointF at = list->visualItemRect(list->item(row)).center();
+  const QPointF global = viewport->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(viewport, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(viewport, &release);
 }
 
 void UiTest::OpenFile(const std::string& path) {

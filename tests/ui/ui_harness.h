@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@
 #include "ui/common_dialog.h"
 #include "ui/form1.h"
 #include "ui/message_box.h"
+
+// Shows a QString as text in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 // How a test closes a dialog: kSave clicks Command1 ("Save"), kCancel clicks
 // Command2 ("Cancel", or About's "Close"), kCloseBox uses the close box.
@@ -43,7 +49,8 @@ class UiTest : public ::testing::Test {
   Form1& Start();
   Form1& form() { return *form_; }
 
-  // The next message boxes' answers (kOk when the queue is empty).
+  // The next message boxes' answers (when the queue is empty: kNo for Yes and
+  // No, kCancel for Yes, No and Cancel, otherwise kOk).
   void Answer(MsgAnswer answer) { answers_.push_back(answer); }
   // The prompts shown so far, oldest first.
   const std::vector<QString>& messages() const { return messages_; }
@@ -67,6 +74,9 @@ class UiTest : public ::testing::Test {
   void Trigger(const char* name);
   // Clicks the button named `name`.
   void Click(const char* name);
+  // A press and release of the left button on row `row` of the list, as a
+  // user's click.
+  void ClickRow(int row);
 
   // Opens `path` through File > Open.
   void OpenFile(const std::string& path);
