@@ -24,6 +24,7 @@
 #include "settings/setting_codec.h"
 #include "ui/common_dialog.h"
 #include "ui/failure_report.h"
+#include "ui/file_drop_filter.h"
 #include "ui/frm_about.h"
 #include "ui/message_box.h"
 #include "ui/pconfig_form.h"
@@ -103,6 +104,8 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent), CD1(new CommonDialog(this))
   setWindowTitle(QStringLiteral("Translate[*]"));
   BuildControls();
   BuildMenus();
+  // A catalog dropped on the window opens as one chosen in File > Open.
+  new FileDropFilter(this, [this](const QString& path) { OpenCatalog(path); });
 
   // Restored, the window stands in the middle of the screen with the client
   // area it was designed with, widened where the right-hand column would be

@@ -1,11 +1,13 @@
 #include <QApplication>
+#include <iostream>
 
+#include "ui/desktop_start.h"
 #include "ui/form1.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  SetUpApplication();
   Form1 form;
-  form.Load();
-  form.showMaximized();
+  StartEditor(form, QApplication::arguments().mid(1), std::cerr);
   return app.exec();
 }

@@ -5,8 +5,10 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <sstream>
 
 #include "tests/test_support.h"
+#include "ui/desktop_start.h"
 
 namespace {
 
@@ -78,10 +80,11 @@ void UiTest::WriteSettings(const std::string& language, const std::string& chars
                  "\r\nCharset=" + charset + "\r\nRight To Left=" + right_to_left + "\r\n");
 }
 
-Form1& UiTest::Start() {
+Form1& UiTest::Start(const QStringList& arguments) {
   form_ = std::make_unique<Form1>();
-  form_->Load();
-  form_->showMaximized();
+  std::ostringstream errors;
+  StartEditor(*form_, arguments, errors);
+  start_errors_ = errors.str();
   QApplication::processEvents();
   return *form_;
 }

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -45,8 +46,11 @@ class UiTest : public ::testing::Test {
   void WriteSettings(const std::string& language = "Arabic", const std::string& charset = "CP1256",
                      const std::string& right_to_left = "True");
 
-  // Starts the program exactly as main does, up to the event loop.
-  Form1& Start();
+  // Starts the program exactly as main does, up to the event loop, with
+  // `arguments` after the program's name on its command line.
+  Form1& Start(const QStringList& arguments = {});
+  // What start-up printed to stderr.
+  const std::string& start_errors() const { return start_errors_; }
   Form1& form() { return *form_; }
 
   // The next message boxes' answers (when the queue is empty: kNo for Yes and
@@ -92,4 +96,5 @@ class UiTest : public ::testing::Test {
   std::deque<MsgAnswer> answers_;
   std::vector<QString> messages_;
   std::deque<QString> choices_;
+  std::string start_errors_;
 };

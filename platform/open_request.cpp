@@ -1,0 +1,40 @@
+#include "platform/open_request.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+QString Absolute(const QString& name) {
+  if (name.trimmed().isEmpty()) return QString();
+  return QFileInfo(name).absoluteFilePath();
+}
+
+}  // namespace
+
+CommandLineRequest ReadCommandLine(const QStringList& arguments) {
+  QStringList names;
+  bool options_ended = false;
+  for (const QString& argument : arguments) {
+    if (!options_ended && argument == QLatin1String("--")) {
+      options_ended = true;
+    } else if (!options_ended && argument.startsWith(QLatin1Char('-'))) {
+      return {QString(), false};
+    } else {
+      names.append(argument);
+    }
+  }
+  if (names.size() > 1) return {QString(), false};
+  return {names.isEmpty() ? QString() : Absolute(names.front()), true};
+}
+
+QString UsageLine() {
+  return QCoreApplication::translate("CommandLine", "Usage: translate [FILE]");
+}
+
+std::optional<QString> DroppedCatalog(const QList<QUrl>& urls) {
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
+  const QString path = urls.front().toLocalFile();
+  if (path.isEmpty() || QFileInfo(path).isDir()) return std::nullopt;
+  return path;
+}

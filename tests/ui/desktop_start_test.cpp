@@ -1,0 +1,438 @@
+// The editor as the desktop starts it: a catalog named on the command line,
+// a file dropped on the window, and the icon its windows show.
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/open_request.h"
+#include "tests/test_support.h"
+#include "tests/ui/ui_harness.h"
+#include "ui/desktop_start.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kThree =
+    "msgid \"\"\n"
+    "msgstr \"\"\n"
+    "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+    "\n"
+    "#: src/open.c:10\n"
+    "#. menu item\n"
+    "msgid \"Open\"\n"
+    "msgstr \"Ouvrir\"\n"
+    "\n"
+    "#: src/save.c:20\n"
+    "msgid \"Save\"\n"
+    "msgstr \"\"\n"
+    "\n"
+    "#: src/quit.c:30\n"
+    "msgid \"Quit\"\n"
+    "msgstr \"Quitter\"\n";
+
+// A catalog without any reference line, which File > Open refuses.
+const std::string kNoReferences =
+    "msgid \"\"\n"
+    "msgstr \"\"\n"
+    "\n"
+    "msgid \"Open\"\n"
+    "msgstr \"Ouvrir\"\n";
+
+const char kUsage[] = "Usage: translate [FILE]\n";
+
+// Everything File > Open leaves behind that a translator can see, and the
+// file that Save would write.
+struct Seen {
+  std::vector<std::string> messages;
+  std::vector<std::string> rows;
+  int current_row = -1;
+  std::string text1, text2, label4, label5, po_path;
+  bool text2_enabled = false;
+  bool buttons_enabled = false;
+
+  bool operator==(const Seen&) const = default;
+};
+
+void PrintTo(const Seen& seen, std::ostream* out) {
+  *out << "messages {";
+  for (const auto& message : seen.messages) *out << " '" << message << "'";
+  *out << " } rows {";
+  for (const auto& row : seen.rows) *out << " '" << row << "'";
+  *out << " } current " << seen.current_row << " text1 '" << seen.text1 << "' text2 '" << seen.text2
+       << "' label4 '" << seen.label4 << "' label5 '" << seen.label5 << "' path '" << seen.po_path
+       << "' text2 enabled " << seen.text2_enabled << " buttons enabled " << seen.buttons_enabled;
+}
+
+// Sends a drag of `mime` to where Qt delivers it over `window` at `pos`: the
+// deepest widget there that takes drops, or the window. When the drag is
+// taken it is dropped there. Returns the action the drop was taken with, or
+// nothing when the drag or the drop was refused.
+std::optional<Qt::DropAction> DragAndDrop(QWidget* window, QPoint pos, const QMimeData& mime,
+                                          Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction,
+                                          Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* target = window->childAt(pos);
+  while (target && target != window && !target->acceptDrops()) target = target->parentWidget();
+  if (!target) target = window;
+  const QPoint local = target->mapFrom(window, pos);
+
+  QDragEnterEvent enter(local, offered, &mime, Qt::LeftButton, modifiers);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return std::nullopt;
+  QDragMoveEvent move(local, offered, &mime, Qt::LeftButton, modifiers);
+  QApplication::sendEvent(target, &move);
+  if (!move.isAccepted()) return std::nullopt;
+  QDropEvent drop(QPointF(local), offered, &mime, Qt::LeftButton, modifiers);
+  QApplication::sendEvent(target, &drop);
+  if (!drop.isAccepted()) return std::nullopt;
+  return drop.dropAction();
+}
+
+class DesktopStartTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    WriteSettings();
+    three_ = dir().File("three.po");
+    WriteBytes(three_, kThree);
+    no_references_ = dir().File("plain.po");
+    WriteBytes(no_references_, kNoReferences);
+    missing_ = dir().File("missing.po");
+  }
+
+  Seen Look() {
+    Seen seen;
+    for (const QString& message : messages()) seen.messages.push_back(message.toStdString());
+    auto* list = Find<QListWidget>("LMod");
+    for (int row = 0; row < list->count(); ++row)
+      seen.rows.push_back(list->item(row)->text().toStdString());
+    seen.current_row = list->currentRow();
+    seen.text1 = Text1().toStdString();
+    seen.text2 = Text2().toStdString();
+    seen.label4 = Find<QLabel>("Label4")->text().toStdString();
+    seen.label5 = Find<QLabel>("Label5")->text().toStdString();
+    seen.po_path = form().catalog().PoPath;
+    seen.text2_enabled = Find<QPlainTextEdit>("Text2")->isEnabled();
+    seen.buttons_enabled = true;
+    for (const char* name : {"BFirst", "BPrev", "BNext", "BLast"})
+      seen.buttons_enabled = seen.buttons_enabled && Find<QPushButton>(name)->isEnabled();
+    return seen;
+  }
+
+  // What a start with no argument followed by File > Open of `path` shows;
+  // an empty path cancels the chooser.
+  Seen SeenAfterMenuOpen(const std::string& path) {
+    const size_t earlier = messages().size();
+    Start();
+    OpenFile(path);
+    Seen seen = Look();
+    seen.messages.erase(seen.messages.begin(), seen.messages.begin() + earlier);
+    return seen;
+  }
+
+  Seen SeenAfterStart(const QStringList& arguments) {
+    const size_t earlier = messages().size();
+    Start(arguments);
+    Seen seen = Look();
+    seen.messages.erase(seen.messages.begin(), seen.messages.begin() + earlier);
+    return seen;
+  }
+
+  static QMimeData* Files(const std::vector<QString>& paths) {
+    auto* mime = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
+    mime->setUrls(urls);
+    return mime;
+  }
+
+  // Where a drop lands on the named child of the window, in window terms.
+  QPoint Over(const char* name) {
+    QWidget* widget = form().findChild<QWidget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget->mapTo(&form(), widget->rect().center());
+  }
+
+  std::string three_, no_references_, missing_;
+};
+
+TEST(CommandLineTest, NamesOneCatalogOrIsRefused) {
+  const QString cwd = QDir::currentPath();
+  struct Case {
+    QStringList arguments;
+    QString catalog;
+    bool well_formed;
+  };
+  const Case cases[] = {
+      {{}, "", true},
+      {{"three.po"}, cwd + "/three.po", true},
+      {{"/srv/po/ar.po"}, "/srv/po/ar.po", true},
+      {{"../po/ar.po"}, QDir::cleanPath(cwd + "/../po/ar.po"), true},
+      {{"  spaced name.po "}, cwd + "/  spaced name.po ", true},
+      {{"عربي.po"}, cwd + "/عربي.po", true},
+      {{""}, "", true},
+      {{"   "}, "", true},
+      {{"--", "-x.po"}, cwd + "/-x.po", true},
+      {{"--"}, "", true},
+      {{"--", "--"}, cwd + "/--", true},
+      {{"a.po", "b.po"}, "", false},
+      {{"--", "a.po", "b.po"}, "", false},
+      {{"--help"}, "", false},
+      {{"-h"}, "", false},
+      {{"a.po", "--help"}, "", false},
+      {{"--version", "a.po"}, "", false},
+      {{"-"}, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(QStringLiteral(" | ")).toStdString());
+    const CommandLineRequest request = ReadCommandLine(c.arguments);
+    EXPECT_EQ(request.catalog.toStdString(), c.catalog.toStdString());
+    EXPECT_EQ(request.well_formed, c.well_formed);
+  }
+  EXPECT_EQ(UsageLine().toStdString() + "\n", kUsage);
+}
+
+TEST(DroppedCatalogTest, OnlyOneLocalFileThatIsNoFolder) {
+  TempDir dir;
+  WriteBytes(dir.File("a.po"), "");
+  const QString file = QString::fromStdString(dir.File("a.po"));
+  const QString folder = QString::fromStdString(dir.path().string());
+  struct Case {
+    const char* what;
+    QList<QUrl> urls;
+    std::optional<QString> path;
+  };
+  const Case cases[] = {
+      {"one file", {QUrl::fromLocalFile(file)}, file},
+      {"a missing file, for Open to report",
+       {QUrl::fromLocalFile(folder + "/gone.po")},
+       folder + "/gone.po"},
+      {"two files", {QUrl::fromLocalFile(file), QUrl::fromLocalFile(file)}, std::nullopt},
+      {"a folder", {QUrl::fromLocalFile(folder)}, std::nullopt},
+      {"a remote address", {QUrl("https://example.org/a.po")}, std::nullopt},
+      {"a remote file", {QUrl("sftp://host/a.po")}, std::nullopt},
+      {"nothing", {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DroppedCatalog(c.urls), c.path);
+  }
+}
+
+// Each command line gives what File > Open gives for the same file, and a
+// command line that is not `translate [FILE]` gives what a cancelled File >
+// Open gives, with the usage line on stderr.
+TEST_F(DesktopStartTest, CommandLineOpensAsFileOpenDoes) {
+  struct Case {
+    const char* what;
+    QStringList arguments;
+    std::string menu_choice;
+    std::vector<std::string> messages;
+    size_t rows;
+    bool usage;
+  };
+  const QString three = QString::fromStdString(three_);
+  const Case cases[] = {
+      {"no argument", {}, "", {}, 0, false},
+      {"a good file", {three}, three_, {}, 3, false},
+      {"a good file named from the working folder", {"three.po"}, three_, {}, 3, false},
+      {"a missing file",
+       {QString::fromStdString(missing_)},
+       missing_,
+       {"File not found"},
+       0,
+       false},
+      {"a file without references",
+       {QString::fromStdString(no_references_)},
+       no_references_,
+       {"file format error"},
+       0,
+       false},
+      {"two arguments", {three, three}, "", {}, 0, true},
+      {"an option", {"--help"}, "", {}, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Seen by_menu = SeenAfterMenuOpen(c.menu_choice);
+    const Seen at_start = SeenAfterStart(c.arguments);
+    EXPECT_EQ(at_start, by_menu);
+    EXPECT_EQ(at_start.messages, c.messages);
+    EXPECT_EQ(at_start.rows.size(), c.rows);
+    EXPECT_EQ(start_errors(), c.usage ? kUsage : "");
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_TRUE(form().windowState() & Qt::WindowMaximized);
+  }
+}
+
+TEST_F(DesktopStartTest, GoodFileIsShownWithItsFirstEntry) {
+  const Seen seen = SeenAfterStart({QString::fromStdString(three_)});
+  const Seen expected{{},
+                      {"#: src/open.c:10", "#: src/save.c:20", "#: src/quit.c:30"},
+                      0,
+                      "Open",
+                      "Ouvrir",
+                      "Messages= 3",
+                      "#. menu item",
+                      three_,
+                      true,
+                      true};
+  EXPECT_EQ(seen, expected);
+}
+
+// The window is shown once, maximized, and already holds the catalog then.
+TEST_F(DesktopStartTest, WindowShowsOnceWithTheCatalogOpen) {
+  struct ShowWatch : QObject {
+    int shows = 0;
+    int rows_when_shown = -1;
+    bool maximized_when_shown = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      auto* window = qobject_cast<Form1*>(watched);
+      if (window && event->type() == QEvent::Show) {
+        ++shows;
+        rows_when_shown = window->findChild<QListWidget*>("LMod")->count();
+        maximized_when_shown = window->windowState() & Qt::WindowMaximized;
+      }
+      return false;
+    }
+  } watch;
+  qApp->installEventFilter(&watch);
+  Start({QString::fromStdString(three_)});
+  QApplication::processEvents();
+  qApp->removeEventFilter(&watch);
+  EXPECT_EQ(watch.shows, 1);
+  EXPECT_EQ(watch.rows_when_shown, 3);
+  EXPECT_TRUE(watch.maximized_when_shown);
+}
+
+// A first start in a folder runs the first-run dialog before the file opens,
+// and the settings go to the working folder, never beside the catalog.
+TEST_F(DesktopStartTest, FirstRunComesBeforeTheFile) {
+  fs::remove(dir().File("Trans.cfg"));
+  fs::create_directory(dir().path() / "po");
+  const std::string catalog = dir().File("po/three.po");
+  WriteBytes(catalog, kThree);
+  bool list_empty_in_dialog = false;
+  OnNextDialog([&](QWidget* dialog) {
+    list_empty_in_dialog = form().findChild<QListWidget*>("LMod")->count() == 0;
+    CloseDialog(dialog, Close::kCancel);
+  });
+  Start({QString::fromStdString(catalog)});
+  EXPECT_EQ(messages(),
+            std::vector<QString>{"configuration file didn't exist and will be generated "});
+  EXPECT_TRUE(list_empty_in_dialog);
+  EXPECT_EQ(Look().rows.size(), 3u);
+  EXPECT_TRUE(fs::exists(dir().path() / "Trans.cfg"));
+  EXPECT_FALSE(fs::exists(dir().path() / "po" / "Trans.cfg"));
+}
+
+// One local file dropped anywhere on the window opens as File > Open opens
+// it, and only once the drop is over.
+TEST_F(DesktopStartTest, DroppedFileOpensAsFileOpenDoes) {
+  struct Case {
+    const char* what;
+    std::string path;
+  };
+  for (const Case& c : {Case{"a good file", three_}, Case{"a missing file", missing_},
+                        Case{"a file without references", no_references_}}) {
+    for (const char* over : {"Form1", "LMod", "Text1", "Text2", "Label4", "FButtons"}) {
+      SCOPED_TRACE(std::string(c.what) + " over " + over);
+      const Seen by_menu = SeenAfterMenuOpen(c.path);
+      const size_t earlier = messages().size();
+      Start();
+      std::unique_ptr<QMimeData> mime(Files({QString::fromStdString(c.path)}));
+      const QPoint pos = std::string(over) == "Form1" ? QPoint(2, form().height() - 2) : Over(over);
+      EXPECT_EQ(DragAndDrop(&form(), pos, *mime), Qt::CopyAction);
+      EXPECT_EQ(messages().size(), earlier) << "opened while the drop was still going on";
+      EXPECT_EQ(Find<QListWidget>("LMod")->count(), 0) << "opened while the drop was going on";
+      QApplication::processEvents();
+      Seen dropped = Look();
+      dropped.messages.erase(dropped.messages.begin(), dropped.messages.begin() + earlier);
+      EXPECT_EQ(dropped, by_menu);
+    }
+  }
+}
+
+TEST_F(DesktopStartTest, OtherDropsAreRefused) {
+  Start({QString::fromStdString(three_)});
+  const Seen before = Look();
+  const QString three = QString::fromStdString(three_);
+  const QString folder = QString::fromStdString(dir().path().string());
+
+  struct Case {
+    const char* what;
+    std::unique_ptr<QMimeData> mime;
+    Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"two files", std::unique_ptr<QMimeData>(Files({three, three}))});
+  cases.push_back({"a folder", std::unique_ptr<QMimeData>(Files({folder}))});
+  auto remote = std::make_unique<QMimeData>();
+  remote->setUrls({QUrl("https://example.org/ar.po")});
+  cases.push_back({"a remote address", std::move(remote)});
+  // Taken as a move, the program it came from would delete the file.
+  cases.push_back(
+      {"a file offered only to move", std::unique_ptr<QMimeData>(Files({three})), Qt::MoveAction});
+  auto text = std::make_unique<QMimeData>();
+  text->setText(three);
+  cases.push_back({"a file's name as text", std::move(text)});
+
+  for (const Case& c : cases) {
+    for (const char* over : {"LMod", "Text1", "Text2", "Label4"}) {
+      // Text dropped into the translation box is ordinary editing.
+      if (!c.mime->hasUrls() && std::string(over) == "Text2") continue;
+      SCOPED_TRACE(std::string(c.what) + " over " + over);
+      EXPECT_EQ(DragAndDrop(&form(), Over(over), *c.mime, c.offered), std::nullopt);
+      QApplication::processEvents();
+      EXPECT_EQ(Look(), before);
+    }
+  }
+}
+
+// A drag that proposes a move (Shift held) is taken as a copy, so the file
+// stays where it was dragged from.
+TEST_F(DesktopStartTest, DropIsTakenAsACopy) {
+  Start();
+  std::unique_ptr<QMimeData> mime(Files({QString::fromStdString(three_)}));
+  EXPECT_EQ(
+      DragAndDrop(&form(), Over("LMod"), *mime, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier),
+      Qt::CopyAction);
+  QApplication::processEvents();
+  EXPECT_EQ(Look().rows.size(), 3u);
+  EXPECT_TRUE(fs::exists(three_));
+}
+
+// The icon is drawn from the SVG built into the program: Qt's SVG plugin must
+// be there, and the picture must not come out empty.
+TEST_F(DesktopStartTest, WindowShowsTheEditorsIcon) {
+  SetUpApplication();
+  Start();
+  EXPECT_TRUE(QImageReader::supportedImageFormats().contains("svg"));
+  EXPECT_EQ(QApplication::desktopFileName().toStdString(), kDesktopId);
+  for (int size : {16, 48, 256}) {
+    SCOPED_TRACE(size);
+    const QImage image = form().windowIcon().pixmap(size, size).toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), size);
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) opaque += qAlpha(image.pixel(x, y)) == 255;
+    EXPECT_GT(opaque, size * size / 3);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#include "ui/desktop_start.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include "platform/open_request.h"
+#include "ui/form1.h"
+
+void SetUpApplication() {
+  QApplication::setApplicationName(QStringLiteral("Translate"));
+  QApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
+  // Built into the program, so the window shows its icon wherever it runs
+  // from; an installed icon theme has the same picture for the desktop.
+  QApplication::setWindowIcon(
+      QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(kDesktopId) + QStringLiteral(".svg")));
+}
+
+void StartEditor(Form1& form, const QStringList& arguments, std::ostream& errors) {
+  const CommandLineRequest request = ReadCommandLine(arguments);
+  if (!request.well_formed) errors << UsageLine().toStdString() << std::endl;
+  form.Load();
+  // Read before the window shows, so that it shows once, with the catalog
+  // open; like the first-run dialog, a message about the file comes first.
+  if (!request.catalog.isEmpty()) form.OpenCatalog(request.catalog);
+  form.showMaximized();
+}

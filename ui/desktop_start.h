@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+#include <ostream>
+
+class Form1;
+
+// The id of the editor's desktop entry, icon and metainfo.
+inline constexpr char kDesktopId[] = "io.github.translate_editor.Translate";
+
+// Names the application, ties its windows to the desktop entry and gives
+// them the editor's icon. Call once, after the QApplication is made.
+void SetUpApplication();
+
+// Starts the editor in `form` as the program does: start-up (Form1::Load,
+// with its first-run dialog), then the catalog that `arguments` (those after
+// the program's name) name opened as File > Open opens a chosen file, with
+// the same checks and messages, then the window shown maximized. A command
+// line that is not `translate [FILE]` prints the usage line to `errors` and
+// opens nothing.
+void StartEditor(Form1& form, const QStringList& arguments, std::ostream& errors);
