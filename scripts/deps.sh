@@ -4,7 +4,7 @@
 # What building and running the editor needs.
 TRANSLATE_PACKAGES=(
   cmake g++ make pkg-config
-  qt6-base-dev
+  qt6-base-dev qt6-qpa-plugins libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # What the tests need besides: gettext, polib and Babel read what we save,
@@ -14,6 +14,14 @@ TRANSLATE_TEST_PACKAGES=(
   gettext python3 python3-polib python3-babel
   clang libclang-rt-dev llvm
   xvfb xauth xdotool openbox x11-utils fonts-dejavu-core
+)
+
+# What checking the desktop files and the Debian package needs: the
+# validators, CPack's dpkg-shlibdeps, lintian, and a virtual display with a
+# window manager to start the unpacked program in.
+TRANSLATE_PACKAGING_PACKAGES=(
+  desktop-file-utils appstream dpkg-dev lintian
+  xvfb xauth x11-utils xdotool openbox imagemagick fonts-dejavu-core python3-polib
 )
 
 ensure_packages() {

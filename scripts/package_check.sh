@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Checks the editor as a desktop installs it. Validates the desktop entry and
+# the AppStream metainfo, builds the Debian package in the build folder, lists
+# it, runs lintian on it, unpacks it into a temporary root and starts the
+# unpacked program on a catalog named on its command line: offscreen, and in
+# a virtual X display under openbox, where a translation is typed, stored and
+# saved, and Debian's polib (hence /usr/bin/python3) reads the saved file
+# back. The window as it first showed is kept in BUILD_DIR/package-window.png.
+#   scripts/package_check.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+ensure_packages "${TRANSLATE_PACKAGES[@]}" "${TRANSLATE_PACKAGING_PACKAGES[@]}"
+
+build=${1:-${TRANSLATE_BUILD_DIR:-build}}
+id=io.github.translate_editor.Translate
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "package check: $*" >&2
+  exit 1
+}
+
+echo "== desktop entry and metainfo"
+desktop-file-validate "data/$id.desktop"
+appstreamcli validate --no-net "data/$id.metainfo.xml"
+
+echo "== Debian package"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+deb="$build/translate_${version}_$(dpkg --print-architecture).deb"
+rm -f "$deb"
+(cd "$build" && cpack -G DEB)
+[ -f "$deb" ] || fail "cpack made no $deb"
+dpkg-deb -c "$deb" | tee "$work/contents"
+for path in usr/bin/translate "usr/share/applications/$id.desktop" \
+  "usr/share/icons/hicolor/scalable/apps/$id.svg" "usr/share/metainfo/$id.metainfo.xml" \
+  usr/share/man/man1/translate.1.gz usr/share/doc/translate/copyright \
+  usr/share/doc/translate/changelog.gz; do
+  grep -q " \./$path\$" "$work/contents" || fail "the package lacks /$path"
+done
+grep -v ' \./usr/' "$work/contents" | grep -v ' \./$' && fail "the package installs outside /usr"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+# By hand: what dpkg-shlibdeps cannot see. Found by it: the Qt libraries.
+for package in gettext qt6-qpa-plugins libqt6svg6 libqt6widgets6 libqt6core6 libc6; do
+  [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package"
+done
+
+echo "== lintian"
+status=0
+lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || status=$?
+grep -v 'running with root' "$work/lintian" || true
+[ "$status" -eq 0 ] || fail "lintian reports errors"
+
+echo "== the unpacked program"
+root="$work/root"
+dpkg -x "$deb" "$root"
+desktop-file-validate "$root/usr/share/applications/$id.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
+grep -qx 'Exec=translate %f' "$root/usr/share/applications/$id.desktop" || fail "Exec line"
+grep -qx 'MimeType=text/x-gettext-translation;text/x-gettext-translation-template;' \
+  "$root/usr/share/applications/$id.desktop" || fail "MimeType line"
+program="$root/usr/bin/translate"
+
+run="$work/run"
+mkdir "$run"
+printf '# Translation configuration File\r\nName=Tester\r\nLanguage=French\r\nCharset=UTF-8\r\nRight To Left=False\r\n' \
+  >"$run/Trans.cfg"
+cat >"$run/catalog.po" <<'PO'
+msgid ""
+msgstr ""
+"Content-Type: text/plain; charset=UTF-8\n"
+
+#: src/open.c:10
+msgid "Open"
+msgstr ""
+
+#: src/save.c:20
+msgid "Save"
+msgstr "Enregistrer"
+PO
+cp "$run/catalog.po" "$work/catalog.orig"
+
+# Offscreen: the program must start and keep running on the catalog, and
+# print the usage line only for a command line it does not take.
+for args in "catalog.po" "--help" "catalog.po catalog.po"; do
+  status=0
+  # shellcheck disable=SC2086
+  (cd "$run" && QT_QPA_PLATFORM=offscreen timeout 4 "$program" $args 2>"$work/stderr") || status=$?
+  [ "$status" -eq 124 ] || { cat "$work/stderr"; fail "translate $args ended with $status"; }
+  if [ "$args" = catalog.po ]; then
+    grep -q -i -e usage -e 'could not' -e error "$work/stderr" &&
+      { cat "$work/stderr"; fail "translate $args complained"; }
+  else
+    grep -qx 'Usage: translate \[FILE\]' "$work/stderr" || fail "translate $args printed no usage"
+  fi
+done
+cmp -s "$run/catalog.po" "$work/catalog.orig" || fail "starting changed the catalog"
+
+# A real display: the window opens maximized, shows the icon, and holds the
+# catalog, so that what is typed into the first translation is saved there.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+(cd "$run" && exec "$program" catalog.po) >/dev/null 2>&1 &
+pids+=($!)
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Translate' | head -n 1)
+[ -n "$window" ] || fail "no window showed"
+sleep 1
+import -window root "$build/package-window.png"
+xprop -id "$window" _NET_WM_STATE | grep -q MAXIMIZED_HORZ || fail "the window is not maximized"
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (16 x 16)' || fail "the window has no icon"
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "Ouvrir"
+xdotool key --clearmodifiers ctrl+Return
+sleep 0.3
+xdotool key --clearmodifiers ctrl+s
+for _ in $(seq 50); do cmp -s "$run/catalog.po" "$work/catalog.orig" || break; sleep 0.1; done
+sleep 0.3
+xdotool key Return
+/usr/bin/python3 - "$run/catalog.po" <<'PY' || fail "the saved catalog does not hold the typed translation"
+import sys, polib
+entries = {e.msgid: e.msgstr for e in polib.pofile(sys.argv[1])}
+print("saved:", entries)
+sys.exit(0 if entries == {"Open": "Ouvrir", "Save": "Enregistrer"} else 1)
+PY
+echo "package check: passed"
