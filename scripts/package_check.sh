@@ -113,14 +113,21 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 openbox >/dev/null 2>&1 &
 pids+=($!)
-sleep 1
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
 (cd "$run" && exec "$program" catalog.po) >/dev/null 2>&1 &
 pids+=($!)
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Translate' | head -n 1)
 [ -n "$window" ] || fail "no window showed"
+for _ in $(seq 100); do
+  xprop -id "$window" _NET_WM_STATE | grep -q MAXIMIZED_HORZ && break
+  sleep 0.1
+done
+xprop -id "$window" _NET_WM_STATE | grep -q MAXIMIZED_HORZ || fail "the window is not maximized"
 sleep 1
 import -window root "$build/package-window.png"
-xprop -id "$window" _NET_WM_STATE | grep -q MAXIMIZED_HORZ || fail "the window is not maximized"
 xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (16 x 16)' || fail "the window has no icon"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers ctrl+a

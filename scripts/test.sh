@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the suite
-# as built for use, the same suite built with AddressSanitizer and
+# as built for use, the desktop files and the Debian package with the program
+# unpacked from it, the same suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a bounded run of the fuzzer on the catalog
 # core. Exits non-zero when anything fails.
 set -euo pipefail
@@ -16,6 +17,9 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 | tee "$logs/plain.log"
 
+echo "== the desktop files and the Debian package"
+bash scripts/package_check.sh "$build"
+
 echo "== the same tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 asan_build=${TRANSLATE_ASAN_BUILD_DIR:-build-asan}
 cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=Debug -DTRANSLATE_SANITIZE=ON -DBUILD_TESTING=ON
@@ -27,7 +31,7 @@ echo "== fuzzing the catalog core for a minute"
 bash fuzz/run.sh "${TRANSLATE_FUZZ_SECONDS:-60}"
 
 # Every step above stops the script on a failure, so reaching here means all
-# passed; the fuzz run counts as one test.
+# passed; the package check and the fuzz run count as one test each.
 ran=$(cat "$logs/plain.log" "$logs/asan.log" | sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' |
-  awk '{n += $1} END {print n + 1}')
+  awk '{n += $1} END {print n + 2}')
 echo "summary: $ran passed, 0 failed"
