@@ -28,23 +28,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kThree =
+// Arabic, as most of the editor's users translate, with a comment on the
+// first entry so that Label5 shows it.
+const std::string kArabic =
+    "# Arabic translation of the menus.\n"
     "msgid \"\"\n"
     "msgstr \"\"\n"
     "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+    "\"Language: ar\\n\"\n"
     "\n"
-    "#: src/open.c:10\n"
-    "#. menu item\n"
+    "#: src/menu.c:10 src/toolbar.c:4\n"
+    "#. File menu\n"
     "msgid \"Open\"\n"
-    "msgstr \"Ouvrir\"\n"
+    "msgstr \"فتح\"\n"
     "\n"
-    "#: src/save.c:20\n"
+    "#: src/menu.c:11\n"
     "msgid \"Save\"\n"
     "msgstr \"\"\n"
     "\n"
-    "#: src/quit.c:30\n"
+    "#: src/menu.c:12\n"
     "msgid \"Quit\"\n"
-    "msgstr \"Quitter\"\n";
+    "msgstr \"خروج\"\n";
 
 // A catalog without any reference line, which File > Open refuses.
 const std::string kNoReferences =
@@ -108,8 +112,8 @@ class DesktopStartTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     WriteSettings();
-    three_ = dir().File("three.po");
-    WriteBytes(three_, kThree);
+    arabic_ = dir().File("قائمة.po");
+    WriteBytes(arabic_, kArabic);
     no_references_ = dir().File("plain.po");
     WriteBytes(no_references_, kNoReferences);
     missing_ = dir().File("missing.po");
@@ -168,7 +172,7 @@ class DesktopStartTest : public UiTest {
     return widget->mapTo(&form(), widget->rect().center());
   }
 
-  std::string three_, no_references_, missing_;
+  std::string arabic_, no_references_, missing_;
 };
 
 TEST(CommandLineTest, NamesOneCatalogOrIsRefused) {
@@ -246,11 +250,11 @@ TEST_F(DesktopStartTest, CommandLineOpensAsFileOpenDoes) {
     size_t rows;
     bool usage;
   };
-  const QString three = QString::fromStdString(three_);
+  const QString arabic = QString::fromStdString(arabic_);
   const Case cases[] = {
       {"no argument", {}, "", {}, 0, false},
-      {"a good file", {three}, three_, {}, 3, false},
-      {"a good file named from the working folder", {"three.po"}, three_, {}, 3, false},
+      {"a good file", {arabic}, arabic_, {}, 3, false},
+      {"a good file named from the working folder", {"قائمة.po"}, arabic_, {}, 3, false},
       {"a missing file",
        {QString::fromStdString(missing_)},
        missing_,
@@ -263,7 +267,7 @@ TEST_F(DesktopStartTest, CommandLineOpensAsFileOpenDoes) {
        {"file format error"},
        0,
        false},
-      {"two arguments", {three, three}, "", {}, 0, true},
+      {"two arguments", {arabic, arabic}, "", {}, 0, true},
       {"an option", {"--help"}, "", {}, 0, true},
   };
   for (const Case& c : cases) {
@@ -280,15 +284,15 @@ TEST_F(DesktopStartTest, CommandLineOpensAsFileOpenDoes) {
 }
 
 TEST_F(DesktopStartTest, GoodFileIsShownWithItsFirstEntry) {
-  const Seen seen = SeenAfterStart({QString::fromStdString(three_)});
+  const Seen seen = SeenAfterStart({QString::fromStdString(arabic_)});
   const Seen expected{{},
-                      {"#: src/open.c:10", "#: src/save.c:20", "#: src/quit.c:30"},
+                      {"#: src/menu.c:10 src/toolbar.c:4", "#: src/menu.c:11", "#: src/menu.c:12"},
                       0,
                       "Open",
-                      "Ouvrir",
+                      "فتح",
                       "Messages= 3",
-                      "#. menu item",
-                      three_,
+                      "#. File menu",
+                      arabic_,
                       true,
                       true};
   EXPECT_EQ(seen, expected);
@@ -311,7 +315,7 @@ TEST_F(DesktopStartTest, WindowShowsOnceWithTheCatalogOpen) {
     }
   } watch;
   qApp->installEventFilter(&watch);
-  Start({QString::fromStdString(three_)});
+  Start({QString::fromStdString(arabic_)});
   QApplication::processEvents();
   qApp->removeEventFilter(&watch);
   EXPECT_EQ(watch.shows, 1);
@@ -324,8 +328,8 @@ TEST_F(DesktopStartTest, WindowShowsOnceWithTheCatalogOpen) {
 TEST_F(DesktopStartTest, FirstRunComesBeforeTheFile) {
   fs::remove(dir().File("Trans.cfg"));
   fs::create_directory(dir().path() / "po");
-  const std::string catalog = dir().File("po/three.po");
-  WriteBytes(catalog, kThree);
+  const std::string catalog = dir().File("po/ar.po");
+  WriteBytes(catalog, kArabic);
   bool list_empty_in_dialog = false;
   OnNextDialog([&](QWidget* dialog) {
     list_empty_in_dialog = form().findChild<QListWidget*>("LMod")->count() == 0;
@@ -347,7 +351,7 @@ TEST_F(DesktopStartTest, DroppedFileOpensAsFileOpenDoes) {
     const char* what;
     std::string path;
   };
-  for (const Case& c : {Case{"a good file", three_}, Case{"a missing file", missing_},
+  for (const Case& c : {Case{"a good file", arabic_}, Case{"a missing file", missing_},
                         Case{"a file without references", no_references_}}) {
     for (const char* over : {"Form1", "LMod", "Text1", "Text2", "Label4", "FButtons"}) {
       SCOPED_TRACE(std::string(c.what) + " over " + over);
@@ -368,9 +372,9 @@ TEST_F(DesktopStartTest, DroppedFileOpensAsFileOpenDoes) {
 }
 
 TEST_F(DesktopStartTest, OtherDropsAreRefused) {
-  Start({QString::fromStdString(three_)});
+  Start({QString::fromStdString(arabic_)});
   const Seen before = Look();
-  const QString three = QString::fromStdString(three_);
+  const QString arabic = QString::fromStdString(arabic_);
   const QString folder = QString::fromStdString(dir().path().string());
 
   struct Case {
@@ -379,16 +383,16 @@ TEST_F(DesktopStartTest, OtherDropsAreRefused) {
     Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
   };
   std::vector<Case> cases;
-  cases.push_back({"two files", std::unique_ptr<QMimeData>(Files({three, three}))});
+  cases.push_back({"two files", std::unique_ptr<QMimeData>(Files({arabic, arabic}))});
   cases.push_back({"a folder", std::unique_ptr<QMimeData>(Files({folder}))});
   auto remote = std::make_unique<QMimeData>();
   remote->setUrls({QUrl("https://example.org/ar.po")});
   cases.push_back({"a remote address", std::move(remote)});
   // Taken as a move, the program it came from would delete the file.
   cases.push_back(
-      {"a file offered only to move", std::unique_ptr<QMimeData>(Files({three})), Qt::MoveAction});
+      {"a file offered only to move", std::unique_ptr<QMimeData>(Files({arabic})), Qt::MoveAction});
   auto text = std::make_unique<QMimeData>();
-  text->setText(three);
+  text->setText(arabic);
   cases.push_back({"a file's name as text", std::move(text)});
 
   for (const Case& c : cases) {
@@ -407,13 +411,13 @@ TEST_F(DesktopStartTest, OtherDropsAreRefused) {
 // stays where it was dragged from.
 TEST_F(DesktopStartTest, DropIsTakenAsACopy) {
   Start();
-  std::unique_ptr<QMimeData> mime(Files({QString::fromStdString(three_)}));
+  std::unique_ptr<QMimeData> mime(Files({QString::fromStdString(arabic_)}));
   EXPECT_EQ(
       DragAndDrop(&form(), Over("LMod"), *mime, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier),
       Qt::CopyAction);
   QApplication::processEvents();
   EXPECT_EQ(Look().rows.size(), 3u);
-  EXPECT_TRUE(fs::exists(three_));
+  EXPECT_TRUE(fs::exists(arabic_));
 }
 
 // The icon is drawn from the SVG built into the program: Qt's SVG plugin must
