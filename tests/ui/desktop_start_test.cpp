@@ -407,6 +407,53 @@ TEST_F(DesktopStartTest, OtherDropsAreRefused) {
   }
 }
 
+// A drop asks first about work that would be lost, as File > Open does, and
+// opens nothing when the translator cancels.
+TEST_F(DesktopStartTest, DropAsksBeforeWorkIsLost) {
+  const QString unstored = "This translation was changed but not stored. Store it?";
+  const QString unsaved = "There are translations that have not been saved. Save them?";
+  const std::string other = dir().File("other.po");
+  WriteBytes(other, kArabic);
+  struct Case {
+    const char* what;
+    bool store;  // an edit stored with Save Message before the last edit
+    std::vector<MsgAnswer> answers;
+    std::vector<QString> asked;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"an edit, cancelled", false, {MsgAnswer::kCancel}, {unstored}, false},
+      {"an edit, dropped", false, {MsgAnswer::kNo}, {unstored}, true},
+      {"a stored translation, cancelled",
+       true,
+       {MsgAnswer::kNo, MsgAnswer::kCancel},
+       {unstored, unsaved},
+       false},
+      {"a stored translation, discarded",
+       true,
+       {MsgAnswer::kNo, MsgAnswer::kNo},
+       {unstored, unsaved},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start({QString::fromStdString(arabic_)});
+    if (c.store) {
+      TypeTranslation("افتح");
+      Click("Command2");
+    }
+    TypeTranslation("يفتح");
+    const size_t earlier = messages().size();
+    for (MsgAnswer answer : c.answers) Answer(answer);
+    std::unique_ptr<QMimeData> mime(Files({QString::fromStdString(other)}));
+    EXPECT_EQ(DragAndDrop(&form(), Over("LMod"), *mime), Qt::CopyAction);
+    QApplication::processEvents();
+    EXPECT_EQ(std::vector<QString>(messages().begin() + earlier, messages().end()), c.asked);
+    EXPECT_EQ(form().catalog().PoPath, c.opened ? other : arabic_);
+    EXPECT_EQ(Text2(), c.opened ? "فتح" : "يفتح");
+  }
+}
+
 // A drag that proposes a move (Shift held) is taken as a copy, so the file
 // stays where it was dragged from.
 TEST_F(DesktopStartTest, DropIsTakenAsACopy) {
