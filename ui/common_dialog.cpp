@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 CommonDialog::Chooser& TheChooser() {
@@ -21,7 +23,20 @@ void CommonDialog::Show(Mode mode) {
   const QString start = QDir(InitDir).exists() ? QDir(InitDir).filePath(FileName) : FileName;
   if (mode == Mode::kOpen)
     FileName = QFileDialog::getOpenFileName(parent_, DialogTitle, start, Filter);
-  else
-    FileName = QFileDialog::getSaveFileName(parent_, DialogTitle, start, Filter, nullptr,
+  else {
+    QString chosen_filter;
+    FileName = QFileDialog::getSaveFileName(parent_, DialogTitle, start, Filter, &chosen_filter,
                                             QFileDialog::DontConfirmOverwrite);
+    FileName = WithFilterExtension(FileName, chosen_filter);
+  }
+}
+
+QString CommonDialog::WithFilterExtension(const QString& name, const QString& filter) {
+  static const QRegularExpression pattern(QStringLiteral("\\(\\*(\\.[^()*; ]+)\\)"));
+  const QRegularExpressionMatch match = pattern.match(filter);
+  const bool cancelled = std::all_of(name.begin(), name.end(), [](QChar c) { return c == ' '; });
+  if (!match.hasMatch() || cancelled) return name;
+  const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+  if (name.indexOf(QLatin1Char('.'), slash + 1) >= 0) return name;
+  return name + match.captured(1);
 }

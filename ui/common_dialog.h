@@ -23,8 +23,15 @@ class CommonDialog {
   // Shows the chooser for an existing file to open.
   void ShowOpen() { Show(Mode::kOpen); }
   // Shows the chooser for a name to save under. It never asks about replacing
-  // a file itself: the commands ask their own question.
+  // a file itself: the commands ask their own question. A name typed without
+  // an extension gets that of the chosen filter (see WithFilterExtension).
   void ShowSave() { Show(Mode::kSave); }
+
+  // `name` with the extension of `filter` ("PO file (*.po)" gives ".po")
+  // added when the file's own name has no dot in it. A filter without an
+  // extension ("All Files (*)"), and a name that is empty or spaces only
+  // (the user cancelled), come back unchanged.
+  static QString WithFilterExtension(const QString& name, const QString& filter);
 
   // Chooses in place of the user while set: `chooser` gets the mode and the
   // starting folder and returns the chosen path, or "" to cancel. For tests.
