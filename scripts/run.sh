@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the editor and starts it.
+# Installs what is missing, builds the editor and starts it in the folder the
+# command was run from, so that its settings file Trans.cfg is the user's own
+# there and never lands in the clone. Arguments go to the editor.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-source scripts/deps.sh
+repo=$(cd "$(dirname "$0")/.." && pwd)
+source "$repo/scripts/deps.sh"
 ensure_packages "${TRANSLATE_PACKAGES[@]}"
 
+# A relative build folder is taken inside the clone.
 build=${TRANSLATE_BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+case $build in
+  /*) ;;
+  *) build=$repo/$build ;;
+esac
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$(nproc)" --target translate
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
@@ -18,5 +25,4 @@ or without any window at all:
 MSG
   exit 1
 fi
-# The settings file Trans.cfg is kept in the folder the editor starts in.
-exec "$build/ui/translate"
+exec "$build/ui/translate" "$@"
