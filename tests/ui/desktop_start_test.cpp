@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/open_request.h"
+#include "tests/catalogs/test_catalogs.h"
 #include "tests/test_support.h"
 #include "tests/ui/ui_harness.h"
 #include "ui/desktop_start.h"
@@ -76,8 +77,9 @@ struct Seen {
 void PrintTo(const Seen& seen, std::ostream* out) {
   *out << "messages {";
   for (const auto& message : seen.messages) *out << " '" << message << "'";
-  *out << " } rows {";
-  for (const auto& row : seen.rows) *out << " '" << row << "'";
+  *out << " } " << seen.rows.size() << " rows {";
+  for (size_t row = 0; row < seen.rows.size() && row < 4; ++row)
+    *out << " '" << seen.rows[row] << "'";
   *out << " } current " << seen.current_row << " text1 '" << seen.text1 << "' text2 '" << seen.text2
        << "' label4 '" << seen.label4 << "' label5 '" << seen.label5 << "' path '" << seen.po_path
        << "' text2 enabled " << seen.text2_enabled << " buttons enabled " << seen.buttons_enabled;
@@ -251,6 +253,8 @@ TEST_F(DesktopStartTest, CommandLineOpensAsFileOpenDoes) {
     bool usage;
   };
   const QString arabic = QString::fromStdString(arabic_);
+  const std::string folder = dir().File("po");
+  fs::create_directory(folder);
   const Case cases[] = {
       {"no argument", {}, "", {}, 0, false},
       {"a good file", {arabic}, arabic_, {}, 3, false},
@@ -267,6 +271,8 @@ TEST_F(DesktopStartTest, CommandLineOpensAsFileOpenDoes) {
        {"file format error"},
        0,
        false},
+      {"a folder", {QString::fromStdString(folder)}, folder, {"File not found"}, 0, false},
+
       {"two arguments", {arabic, arabic}, "", {}, 0, true},
       {"an option", {"--help"}, "", {}, 0, true},
   };
@@ -281,6 +287,19 @@ TEST_F(DesktopStartTest, CommandLineOpensAsFileOpenDoes) {
     EXPECT_TRUE(form().isVisible());
     EXPECT_TRUE(form().windowState() & Qt::WindowMaximized);
   }
+}
+
+// A catalog that fills every slot is listed and reported, as File > Open
+// does. Which row is current afterwards is left out: the list picks its first
+// row when it takes the focus, which it does only once the window shows.
+TEST_F(DesktopStartTest, CatalogFillingEverySlotIsListedAndReported) {
+  const std::string full = dir().File("full.po");
+  WriteBytes(full, ManyEntries(2001));
+  const Seen seen = SeenAfterStart({QString::fromStdString(full)});
+  EXPECT_EQ(seen.messages, std::vector<std::string>{"file format error"});
+  EXPECT_EQ(seen.rows.size(), 2001u);
+  EXPECT_EQ(seen.po_path, full);
+  EXPECT_EQ(seen.label4, "");
 }
 
 TEST_F(DesktopStartTest, GoodFileIsShownWithItsFirstEntry) {
