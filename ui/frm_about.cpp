@@ -3,11 +3,12 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ui/message_box.h"
 #include "ui/twips.h"
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmAbout"));
-  setWindowTitle(QString());
+  setWindowTitle(BlankTitle());
   setModal(true);
   resize(TwipsToPixelsX(this, 4680), TwipsToPixelsY(this, 3195));
 

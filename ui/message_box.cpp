@@ -9,12 +9,14 @@ MessageResponder& Responder() {
 }
 }  // namespace
 
+QString BlankTitle() { return QStringLiteral(" "); }
+
 void SetMessageResponder(MessageResponder responder) { Responder() = std::move(responder); }
 
 MsgAnswer ShowMessage(QWidget* parent, const QString& prompt, MsgButtons buttons) {
   if (Responder()) return Responder()(prompt, buttons);
   QMessageBox box(parent);
-  box.setWindowTitle(QString());
+  box.setWindowTitle(BlankTitle());
   box.setIcon(QMessageBox::NoIcon);
   box.setTextFormat(Qt::PlainText);
   QString shown = prompt;

@@ -5,8 +5,12 @@
 
 class QWidget;
 
-// The program's one kind of message: a modal box with an empty title, no
+// The program's one kind of message: a modal box with an empty title bar, no
 // icon, and an OK button, Yes and No, or Yes, No and Cancel.
+
+// The title of a window whose title bar shows no text. The windowing system
+// would be given the program's name for an empty title, so this is one space.
+QString BlankTitle();
 
 enum class MsgButtons { kOk, kYesNo, kYesNoCancel };
 enum class MsgAnswer { kOk, kYes, kNo, kCancel };

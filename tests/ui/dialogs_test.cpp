@@ -492,7 +492,7 @@ TEST_P(AboutTest, ShowsTheVersionAndClosesUnloaded) {
 
   ASSERT_EQ(first.times, 1);
   EXPECT_EQ(first.name, "frmAbout");
-  EXPECT_TRUE(first.title.isEmpty());
+  EXPECT_TRUE(first.title.trimmed().isEmpty());
   EXPECT_TRUE(first.modal);
   EXPECT_TRUE(first.active_modal);
   EXPECT_EQ(first.label3, "ZE Rev ADE Dudoz  Uviver Ver0.01");
