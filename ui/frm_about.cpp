@@ -12,26 +12,26 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
   setModal(true);
   resize(TwipsToPixelsX(this, 4680), TwipsToPixelsY(this, 3195));
 
-  auto* notice = new QLabel(
-      QStringLiteral("This program is free software and comes with ABSOLUTELY NO WARRANTY, "
-                     "to the extent permitted by law. Keep a copy of every catalog you edit."),
-      this);
+  auto* notice =
+      new QLabel(tr("This program is free software and comes with ABSOLUTELY NO WARRANTY, "
+                    "to the extent permitted by law. Keep a copy of every catalog you edit."),
+                 this);
   notice->setObjectName(QStringLiteral("Label1"));
   notice->setWordWrap(true);
   notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   SetTwipsGeometry(notice, 120, 240, 4335, 1095);
 
-  auto* bugs = new QLabel(QStringLiteral("Report bugs on the project's issue tracker."), this);
+  auto* bugs = new QLabel(tr("Report bugs on the project's issue tracker."), this);
   bugs->setObjectName(QStringLiteral("Label2"));
   bugs->setAlignment(Qt::AlignCenter);
   SetTwipsGeometry(bugs, 360, 1560, 4095, 375);
 
-  auto* version = new QLabel(QStringLiteral("ZE Rev ADE Dudoz  Uviver Ver0.01"), this);
+  auto* version = new QLabel(tr("ZE Rev ADE Dudoz  Uviver Ver0.01"), this);
   version->setObjectName(QStringLiteral("Label3"));
   version->setAlignment(Qt::AlignCenter);
   SetTwipsGeometry(version, 360, 2040, 4095, 375);
 
-  auto* close = new QPushButton(QStringLiteral("Close"), this);
+  auto* close = new QPushButton(tr("Close"), this);
   close->setObjectName(QStringLiteral("Command2"));
   SetTwipsGeometry(close, 1800, 2640, 855, 495);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);

@@ -17,9 +17,9 @@ namespace {
 
 const std::string kConfigPath = ConfigFileMod::kConfigFileName;
 
-QLabel* AddLabel(QWidget* parent, const char* name, const char* caption, double left, double top,
+QLabel* AddLabel(QWidget* parent, const char* name, const QString& caption, double left, double top,
                  double width) {
-  auto* label = new QLabel(QString::fromLatin1(caption), parent);
+  auto* label = new QLabel(caption, parent);
   label->setObjectName(QString::fromLatin1(name));
   SetTwipsGeometry(label, left, top, width, 255);
   return label;
@@ -40,7 +40,7 @@ QLineEdit* AddField(QWidget* parent, const char* name, double left, double top, 
 PConfigForm::PConfigForm(TranslatorSettings& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
   setObjectName(QStringLiteral("PConfigForm"));
-  setWindowTitle(QStringLiteral("Personal information"));
+  setWindowTitle(tr("Personal information"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
   setModal(true);
@@ -51,30 +51,30 @@ PConfigForm::PConfigForm(TranslatorSettings& settings, QWidget* parent)
   frame->setFrameShape(QFrame::Box);
   SetTwipsGeometry(frame, 120, 0, 4815, 4455);
 
-  AddLabel(frame, "Label1", "Name", 360, 360, 855);
+  AddLabel(frame, "Label1", tr("Name"), 360, 360, 855);
   T_Name = AddField(frame, "T_Name", 1320, 360, 3135, 200);
-  AddLabel(frame, "Label2", "Email", 360, 840, 855);
+  AddLabel(frame, "Label2", tr("Email"), 360, 840, 855);
   T_Mail = AddField(frame, "T_Mail", 1320, 840, 3135, 200);
-  AddLabel(frame, "Label3", "Language", 360, 1320, 855);
+  AddLabel(frame, "Label3", tr("Language"), 360, 1320, 855);
   T_Lang = AddField(frame, "T_Lang", 1320, 1320, 1575, 200);
-  C_RTL = new QCheckBox(QStringLiteral("Right to left"), frame);
+  C_RTL = new QCheckBox(tr("Right to left"), frame);
   C_RTL->setObjectName(QStringLiteral("C_RTL"));
   SetTwipsGeometry(C_RTL, 3000, 1320, 1695, 375);
-  AddLabel(frame, "Label4", "Team Mail", 360, 1800, 855);
+  AddLabel(frame, "Label4", tr("Team Mail"), 360, 1800, 855);
   T_TeamMail = AddField(frame, "T_TeamMail", 1320, 1800, 3135, 200);
-  AddLabel(frame, "Label5", "MIME-Version", 240, 2280, 1575);
+  AddLabel(frame, "Label5", tr("MIME-Version"), 240, 2280, 1575);
   T_Mime = AddField(frame, "T_Mime", 1920, 2280, 855, 10);
-  AddLabel(frame, "Label7", "Content-Transfer-Encoding", 240, 2760, 2055);
+  AddLabel(frame, "Label7", tr("Content-Transfer-Encoding"), 240, 2760, 2055);
   T_Encoding = AddField(frame, "T_Encoding", 2400, 2760, 855, 10);
-  AddLabel(frame, "Label6", "Content-Type:", 240, 3240, 975);
+  AddLabel(frame, "Label6", tr("Content-Type:"), 240, 3240, 975);
   T_Content = AddField(frame, "T_Content", 1320, 3240, 855, 10);
-  AddLabel(frame, "Label8", "Charset", 2400, 3240, 975);
+  AddLabel(frame, "Label8", tr("Charset"), 2400, 3240, 975);
   T_Charset = AddField(frame, "T_Charset", 3600, 3240, 855, 10);
 
-  auto* save = new QPushButton(QStringLiteral("Save"), frame);
+  auto* save = new QPushButton(tr("Save"), frame);
   save->setObjectName(QStringLiteral("Command1"));
   SetTwipsGeometry(save, 1440, 3720, 855, 495);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), frame);
+  auto* cancel = new QPushButton(tr("Cancel"), frame);
   cancel->setObjectName(QStringLiteral("Command2"));
   SetTwipsGeometry(cancel, 2280, 3720, 855, 495);
   save->setAutoDefault(false);
@@ -143,8 +143,7 @@ void PConfigForm::Save() {
   } catch (const FileError& e) {
     // The settings stay in force for this run; the translator learns that the
     // file did not take them, and the dialog closes as usual.
-    ShowMessage(this,
-                QStringLiteral("cannot save the settings: ") + QString::fromLocal8Bit(e.what()));
+    ShowMessage(this, tr("cannot save the settings: %1").arg(QString::fromLocal8Bit(e.what())));
   }
   accept();
 }
