@@ -91,8 +91,9 @@ struct BoxCase {
 
 class MessageBoxTest : public ConventionsTest, public ::testing::WithParamInterface<BoxCase> {};
 
-// A modal box with a title that shows nothing and no icon; OK alone, or Yes
-// and No with No as the default, so that Return or Escape never says Yes.
+// A modal box with a title that shows nothing and no icon; OK alone; Yes and
+// No with No as the default, so that Return or Escape never says Yes; or Yes,
+// No and Cancel, where Escape and the close box cancel.
 TEST_P(MessageBoxTest, HasNoTitleNoIconAndItsButtons) {
   const BoxCase& c = GetParam();
   UseRealWindows();
@@ -126,26 +127,39 @@ TEST_P(MessageBoxTest, HasNoTitleNoIconAndItsButtons) {
   EXPECT_TRUE(seen.modal);
   EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
   EXPECT_FALSE(seen.icon_pixmap);
-  if (c.buttons == MsgButtons::kOk) {
-    EXPECT_EQ(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    EXPECT_EQ(seen.default_button, QMessageBox::Ok);
-  } else {
-    EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
-    EXPECT_EQ(seen.default_button, QMessageBox::No);
-    EXPECT_EQ(seen.escape_button, QMessageBox::No);
+  switch (c.buttons) {
+    case MsgButtons::kOk:
+      EXPECT_EQ(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+      EXPECT_EQ(seen.default_button, QMessageBox::Ok);
+      break;
+    case MsgButtons::kYesNo:
+      EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+      EXPECT_EQ(seen.default_button, QMessageBox::No);
+      EXPECT_EQ(seen.escape_button, QMessageBox::No);
+      break;
+    case MsgButtons::kYesNoCancel:
+      EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      EXPECT_EQ(seen.default_button, QMessageBox::Yes);
+      EXPECT_EQ(seen.escape_button, QMessageBox::Cancel);
+      break;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Conventions, MessageBoxTest,
-    ::testing::Values(BoxCase{"OkByReturn", MsgButtons::kOk, Leave::kReturn, MsgAnswer::kOk},
-                      BoxCase{"OkByEscape", MsgButtons::kOk, Leave::kEscape, MsgAnswer::kOk},
-                      BoxCase{"OkByCloseBox", MsgButtons::kOk, Leave::kCloseBox, MsgAnswer::kOk},
-                      BoxCase{"YesNoByReturn", MsgButtons::kYesNo, Leave::kReturn, MsgAnswer::kNo},
-                      BoxCase{"YesNoByEscape", MsgButtons::kYesNo, Leave::kEscape, MsgAnswer::kNo},
-                      BoxCase{"YesNoByCloseBox", MsgButtons::kYesNo, Leave::kCloseBox,
-                              MsgAnswer::kNo},
-                      BoxCase{"YesNoByYes", MsgButtons::kYesNo, Leave::kYes, MsgAnswer::kYes}),
+    ::testing::Values(
+        BoxCase{"OkByReturn", MsgButtons::kOk, Leave::kReturn, MsgAnswer::kOk},
+        BoxCase{"OkByEscape", MsgButtons::kOk, Leave::kEscape, MsgAnswer::kOk},
+        BoxCase{"OkByCloseBox", MsgButtons::kOk, Leave::kCloseBox, MsgAnswer::kOk},
+        BoxCase{"YesNoByReturn", MsgButtons::kYesNo, Leave::kReturn, MsgAnswer::kNo},
+        BoxCase{"YesNoByEscape", MsgButtons::kYesNo, Leave::kEscape, MsgAnswer::kNo},
+        BoxCase{"YesNoByCloseBox", MsgButtons::kYesNo, Leave::kCloseBox, MsgAnswer::kNo},
+        BoxCase{"YesNoByYes", MsgButtons::kYesNo, Leave::kYes, MsgAnswer::kYes},
+        BoxCase{"YesNoCancelByReturn", MsgButtons::kYesNoCancel, Leave::kReturn, MsgAnswer::kYes},
+        BoxCase{"YesNoCancelByEscape", MsgButtons::kYesNoCancel, Leave::kEscape,
+                MsgAnswer::kCancel},
+        BoxCase{"YesNoCancelByCloseBox", MsgButtons::kYesNoCancel, Leave::kCloseBox,
+                MsgAnswer::kCancel}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The File commands' own boxes are the real ones too: the overwrite question

@@ -83,8 +83,11 @@ TEST_F(X11WindowTest, TitleBarsShowNothingWhereTheTitleIsEmpty) {
     };
   };
   SetMessageResponder(nullptr);
-  for (MsgButtons buttons : {MsgButtons::kOk, MsgButtons::kYesNo}) {
-    const std::string what = buttons == MsgButtons::kOk ? "OK box" : "Yes/No box";
+  const std::pair<MsgButtons, std::string> kinds[] = {
+      {MsgButtons::kOk, "OK box"},
+      {MsgButtons::kYesNo, "Yes/No box"},
+      {MsgButtons::kYesNoCancel, "Yes/No/Cancel box"}};
+  for (const auto& [buttons, what] : kinds) {
     OnNextDialog(look(what));
     ShowMessage(&form(), "file saved successfully", buttons);
   }
@@ -94,7 +97,7 @@ TEST_F(X11WindowTest, TitleBarsShowNothingWhereTheTitleIsEmpty) {
   Trigger("mnu_Config");
   seen["Translate"] = ReadXNames(&form());
 
-  for (const char* what : {"OK box", "Yes/No box", "About"}) {
+  for (const char* what : {"OK box", "Yes/No box", "Yes/No/Cancel box", "About"}) {
     SCOPED_TRACE(what);
     ASSERT_TRUE(seen.count(what));
     EXPECT_TRUE(ShowsNothing(seen[what].net_wm_name)) << seen[what].raw.toStdString();
