@@ -17,20 +17,23 @@
 
 namespace {
 
-// Loads `bytes` and, when that succeeds, saves without edits and loads the
-// result again: the listed entries must come back the same.
+// Loads `bytes` and, when that succeeds, saves without edits, which must give
+// the same bytes, and loads the result again: the listed entries must come
+// back the same. A refusal must be of a reading failure's own kind.
 void ExpectFaithfulOrRefused(const TempDir& dir, const std::string& bytes, const char* name) {
   auto catalog = std::make_unique<Catalog>();
   WriteBytes(dir.File("h.po"), bytes);
   try {
     PotMod::LoadPo(dir.File("h.po"), *catalog);
-  } catch (const FileError& e) {
-    EXPECT_NE(std::string(e.what()).find(dir.File("h.po")), std::string::npos) << name;
+  } catch (const NoReferenceLine& e) {
+    EXPECT_EQ(e.path(), dir.File("h.po")) << name;
     return;
-  } catch (const std::out_of_range&) {
+  } catch (const HeaderTooLong& e) {
+    EXPECT_EQ(e.path(), dir.File("h.po")) << name;
     return;
   }
   PotMod::SavePo(dir.File("saved.po"), *catalog);
+  ASSERT_EQ(ReadBytes(dir.File("saved.po")), bytes) << name << ": an unedited save changed the file";
   auto again = std::make_unique<Catalog>();
   PotMod::LoadPo(dir.File("saved.po"), *again);
   ASSERT_EQ(again->EntryCount(), catalog->EntryCount()) << name;

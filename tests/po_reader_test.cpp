@@ -176,8 +176,8 @@ TEST(PoReaderTest, FailuresSayWhichFileAndLeaveThePreviousText) {
   WriteBytes(dir.File("noref.po"), "msgid \"\"\nmsgstr \"\"\n\nmsgid \"A\"\nmsgstr \"x\"\n");
   try {
     PotMod::LoadPo(dir.File("noref.po"), *c);
-    FAIL() << "expected FileError";
-  } catch (const FileError& e) {
+    FAIL() << "expected NoReferenceLine";
+  } catch (const NoReferenceLine& e) {
     EXPECT_EQ(e.path(), dir.File("noref.po"));
   }
   EXPECT_EQ(c->HeaderLines.at(3), "msgid \"A\"");
@@ -185,15 +185,18 @@ TEST(PoReaderTest, FailuresSayWhichFileAndLeaveThePreviousText) {
   EXPECT_EQ(c->PoText, previous);
 
   WriteBytes(dir.File("empty.po"), "");
-  EXPECT_THROW(PotMod::LoadPo(dir.File("empty.po"), *c), FileError);
+  EXPECT_THROW(PotMod::LoadPo(dir.File("empty.po"), *c), NoReferenceLine);
 
   std::string tall(2002, '\n');
   WriteBytes(dir.File("tall.po"), tall + "#: a\nmsgid \"A\"\nmsgstr \"x\"\n");
   try {
     PotMod::LoadPo(dir.File("tall.po"), *c);
-    FAIL() << "expected std::out_of_range";
-  } catch (const std::out_of_range& e) {
+    FAIL() << "expected HeaderTooLong";
+  } catch (const HeaderTooLong& e) {
+    EXPECT_EQ(e.path(), dir.File("tall.po"));
     EXPECT_NE(std::string(e.what()).find(dir.File("tall.po")), std::string::npos);
+    // It is an out-of-range failure, as slots past 2000 are.
+    EXPECT_NE(dynamic_cast<const std::out_of_range*>(&e), nullptr);
   }
   EXPECT_EQ(c->PoText, previous);
 
@@ -212,29 +215,35 @@ TEST(PoReaderTest, AMissingFileLeavesTheCatalogUnchanged) {
   EXPECT_EQ(c->EntryCount(), 3);
 }
 
-TEST(PoReaderTest, HostileBytesNeverCrash) {
+TEST(PoReaderTest, HostileBytesAreReadAndSavedFaithfullyOrRefusedByKind) {
   TempDir dir;
-  const std::vector<std::string> inputs = {
-      std::string("#: a\0\nmsgid \"\0\"\nmsgstr \"\0\"\n", 27),
-      std::string("\xff\xfe#\0:\0 \0a\0\n\0", 12),
-      "#: a\rmsgid \"A\"\rmsgstr \"x\"\r",
-      "#: a\nmsgid \"A\nmsgstr \"unterminated",
-      "#:\n\"\n",
-      "#:" + std::string(1 << 20, 'x'),
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool reads;
   };
-  for (const std::string& input : inputs) {
+  const std::vector<Case> cases = {
+      {"nul bytes", std::string("#: a\0\nmsgid \"\0\"\nmsgstr \"\0\"\n", 27), true},
+      {"utf-16 with a byte-order mark", std::string("\xff\xfe#\0:\0 \0a\0\n\0", 12), false},
+      {"CR-only line ends", "#: a\rmsgid \"A\"\rmsgstr \"x\"\r", true},
+      {"an unterminated msgid", "#: a\nmsgid \"A\nmsgstr \"unterminated", true},
+      {"a lone quote after a reference", "#:\n\"\n", true},
+      {"one line of a megabyte", "#:" + std::string(1 << 20, 'x'), true},
+  };
+  for (const Case& t : cases) {
     auto c = std::make_unique<Catalog>();
-    WriteBytes(dir.File("h.po"), input);
-    try {
-      PotMod::LoadPo(dir.File("h.po"), *c);
-      PotMod::SavePo(dir.File("h2.po"), *c);
-      auto again = std::make_unique<Catalog>();
-      PotMod::LoadPo(dir.File("h2.po"), *again);
-      EXPECT_EQ(again->MsgStrs, c->MsgStrs);
-      EXPECT_EQ(again->MsgIds, c->MsgIds);
-    } catch (const std::exception&) {
-      // A clear failure is fine; a crash is not.
+    WriteBytes(dir.File("h.po"), t.bytes);
+    if (!t.reads) {
+      EXPECT_THROW(PotMod::LoadPo(dir.File("h.po"), *c), NoReferenceLine) << t.name;
+      continue;
     }
+    ASSERT_NO_THROW(PotMod::LoadPo(dir.File("h.po"), *c)) << t.name;
+    PotMod::SavePo(dir.File("h2.po"), *c);
+    EXPECT_EQ(ReadBytes(dir.File("h2.po")), t.bytes) << t.name;
+    auto again = std::make_unique<Catalog>();
+    PotMod::LoadPo(dir.File("h2.po"), *again);
+    EXPECT_EQ(again->MsgStrs, c->MsgStrs) << t.name;
+    EXPECT_EQ(again->MsgIds, c->MsgIds) << t.name;
   }
 }
 
