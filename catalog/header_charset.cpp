@@ -1,19 +1,23 @@
 #include "catalog/header_charset.h"
 
-#include <string_view>
-
 #include "platform/ascii_text.h"
 
-std::string DeclaredCharset(const Catalog& catalog) {
+std::string DeclaredCharset(const Catalog& catalog) { return catalog.Layout().charset; }
+
+std::string CharsetField(std::string_view text) {
   constexpr std::string_view kField = "charset=";
-  for (const std::string& line : catalog.HeaderLines) {
+  const std::size_t at = AsciiText::AsciiLower(text).find(kField);
+  if (at == std::string::npos) return std::string();
+  const std::string_view rest = text.substr(at + kField.size());
+  return std::string(rest.substr(0, rest.find_first_of("\\\"; \t\r\n")));
+}
+
+std::string CharsetOfHeaderLines(const CatalogTable& header_lines) {
+  for (const std::string& line : header_lines) {
     const std::string_view t = AsciiText::TrimSpaces(line);
-    if (t.empty() || (t[0] != '"' && AsciiText::AsciiLower(t.substr(0, 6)) != "msgstr")) continue;
-    const std::size_t at = AsciiText::AsciiLower(t).find(kField);
-    if (at == std::string::npos) continue;
-    const std::string_view rest = t.substr(at + kField.size());
-    const std::size_t end = rest.find_first_of("\\\"; \t");
-    return std::string(rest.substr(0, end));
+    if (t.empty() || (t[0] != '"' && !AsciiText::StartsWithKeyword(t, "msgstr"))) continue;
+    std::string charset = CharsetField(t);
+    if (!charset.empty()) return charset;
   }
   return std::string();
 }

@@ -48,3 +48,18 @@ class CatalogOutOfStep : public FileError {
   explicit CatalogOutOfStep(const std::string& path)
       : FileError(path, "the catalog's tables were not read from its text; read the file again") {}
 };
+
+// Composing: a translation that the catalog's double-byte charset cannot
+// quote, because a lead byte of that charset stands without its trail byte
+// (see IsWellFormed): written out, it would swallow the closing quote.
+class UnquotableTranslation : public FileError {
+ public:
+  UnquotableTranslation(const std::string& path, int slot)
+      : FileError(path, "the translation of entry " + std::to_string(slot) +
+                            " is not well formed in the catalog's charset"),
+        slot_(slot) {}
+  int slot() const noexcept { return slot_; }
+
+ private:
+  int slot_;
+};

@@ -42,6 +42,8 @@ struct SlotSpan {
 struct PoLayout {
   // One span per catalog slot, or none when nothing has been read.
   std::vector<SlotSpan> spans;
+  // The charset the header entry declares, as written (see DeclaredCharset).
+  std::string charset;
   // The size and TextFingerprint of the text the spans describe.
   std::size_t text_size = 0;
   std::uint64_t text_fingerprint = 0;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "catalog/header_charset.h"
 #include "check/msg_mod.h"
 #include "platform/ascii_text.h"
 #include "platform/byte_scan.h"
@@ -278,6 +279,9 @@ class Scanner {
 
   PoLayout Layout() const {
     PoLayout layout;
+    layout.charset =
+        CharsetOfTables(catalog_, [&](std::size_t s) { return facts_[s].msgid_lines > 0; });
+    const DoubleByte charset = DoubleByteOf(layout.charset);
     layout.spans.resize(kCatalogSlots);
     for (std::size_t s = 0; s < facts_.size(); ++s) {
       const EntryFacts& f = facts_[s];
@@ -294,7 +298,7 @@ class Scanner {
       span.crlf = f.crlf;
       bool canonical = true;
       ForEachValuePiece(text_, span, [&](std::string_view piece) {
-        canonical = canonical && MsgMod::IsCanonicalQuoted(piece);
+        canonical = canonical && MsgMod::IsCanonicalQuoted(piece, charset);
       });
       span.writable = canonical;
       if (!canonical) span.keyword_end = span.value_end = 0;

@@ -18,12 +18,15 @@ namespace {
 void AddChangedTranslations(const Catalog& catalog, std::vector<Replacement>& replacements) {
   const std::string& text = catalog.PoText;
   const std::vector<SlotSpan>& spans = catalog.Layout().spans;
+  const DoubleByte charset = DoubleByteOf(catalog.Layout().charset);
   for (std::size_t s = 0; s < spans.size(); ++s) {
     const SlotSpan& span = spans[s];
     const std::string& msgstr = catalog.MsgStrs[s];
     if (!span.writable || ValueReadsAs(text, span, msgstr)) continue;
+    if (!IsWellFormed(charset, msgstr))
+      throw UnquotableTranslation(catalog.PoPath, static_cast<int>(s));
     Replacement r{span.keyword_end, span.value_end, " "};
-    MsgMod::AppendQuoted(r.bytes, msgstr, span.crlf ? "\r\n" : "\n");
+    MsgMod::AppendQuoted(r.bytes, msgstr, span.crlf ? "\r\n" : "\n", charset);
     replacements.push_back(std::move(r));
   }
 }

@@ -32,14 +32,18 @@ void LoadPo(const std::string& path, Catalog& catalog);
 // what was read for it replaced by one space and its MsgStrs slot in quoted
 // lines (MsgMod::QuoteLines), from just after the msgstr keyword to the end
 // of the value's last quoted line. The quoted lines are joined by the line end
-// of that entry's msgstr line as read. Everything else, line ends and blank
+// of that entry's msgstr line as read, and quoting goes by the characters of
+// the charset the header declares (DeclaredCharset), so a trail byte 0x5C of
+// a double-byte charset is no backslash. Everything else, line ends and blank
 // lines included, is kept byte for byte: composing an unedited catalog gives
 // PoText exactly. An entry that saving writes and whose fuzzy flag was turned
 // over (Catalog::FuzzyToggled) also gets its flag lines rewritten as
 // FuzzyFlagEdits says.
 // Throws NothingToSave when PoText holds no "#:" at all, as before any file
 // has been read, and CatalogOutOfStep when the tables were not read from
-// PoText as it stands (Catalog::ReadFromPoText). Changes nothing.
+// PoText as it stands (Catalog::ReadFromPoText), and UnquotableTranslation
+// when a changed translation is not well formed in a double-byte charset.
+// Changes nothing.
 std::string ComposePo(const Catalog& catalog);
 
 // Composes the text and, only when that succeeded, replaces the file at `path`

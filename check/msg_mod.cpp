@@ -23,19 +23,30 @@ namespace {
 // look at, or text.size(); everything before it is copied in one run.
 // Translations are long runs of ordinary bytes, so this is where saving and
 // loading spend their time.
-inline std::size_t FindSpecial(std::string_view text, std::size_t from) {
-  return ByteScan::Find<'"', '\\', '\r', '\n'>(text, from);
+// In a double-byte charset the search goes character by character, so that a
+// trail byte is never taken for a backslash.
+inline std::size_t FindSpecial(std::string_view text, std::size_t from, DoubleByte kind) {
+  if (kind == DoubleByte::kNone) return ByteScan::Find<'"', '\\', '\r', '\n'>(text, from);
+  std::size_t i = from;
+  while (i < text.size()) {
+    const std::size_t length = CharLength(kind, text, i);
+    const char c = text[i];
+    if (length == 1 && (c == '"' || c == '\\' || c == '\r' || c == '\n')) return i;
+    i += length;
+  }
+  return text.size();
 }
 
 }  // namespace
 
-void AppendQuoted(std::string& out, std::string_view text, std::string_view line_end) {
+void AppendQuoted(std::string& out, std::string_view text, std::string_view line_end,
+                  DoubleByte charset) {
   out += '"';
   std::size_t backslashes = 0;  // length of the run of backslashes just copied
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n) {
-    const std::size_t run = FindSpecial(text, i);
+    const std::size_t run = FindSpecial(text, i, charset);
     if (run > i) {
       out.append(text.data() + i, run - i);
       backslashes = 0;
@@ -65,19 +76,19 @@ void AppendQuoted(std::string& out, std::string_view text, std::string_view line
   out += '"';
 }
 
-std::string QuoteLines(const std::string& text, std::string_view line_end) {
+std::string QuoteLines(const std::string& text, std::string_view line_end, DoubleByte charset) {
   std::string out;
   out.reserve(text.size() + 2);
-  AppendQuoted(out, text, line_end);
+  AppendQuoted(out, text, line_end, charset);
   return out;
 }
 
-bool IsCanonicalQuoted(std::string_view piece) {
+bool IsCanonicalQuoted(std::string_view piece, DoubleByte charset) {
   if (piece.size() < 2 || piece.front() != '"' || piece.back() != '"') return false;
   const std::string_view inner = piece.substr(1, piece.size() - 2);
   std::size_t backslashes = 0;  // length of the run of backslashes just passed
   for (std::size_t i = 0; i < inner.size(); ++i) {
-    const std::size_t special = FindSpecial(inner, i);
+    const std::size_t special = FindSpecial(inner, i, charset);
     if (special > i) backslashes = 0;
     if (special == inner.size()) break;
     i = special;

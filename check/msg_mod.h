@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "check/double_byte.h"
+
 // Procedures on message texts: taking quoted PO pieces apart and putting texts
 // back into quoted lines, and checking a translation against its msgid. Texts
 // are byte strings; a line break inside a text is CR LF.
@@ -20,16 +22,22 @@ std::string StripQuotes(const std::string& text);
 // a backslash, and a run of an odd number of backslashes at the end of a line
 // gets one more, so the quotes always stay balanced; everything else, escapes
 // such as \n or \" included, is copied unchanged. "" gives two double quotes.
-std::string QuoteLines(const std::string& text, std::string_view line_end = "\r\n");
+// In a double-byte `charset` the text is taken character by character, so a
+// trail byte 0x5C is no backslash; the text should then be well formed
+// (IsWellFormed), as a lone lead byte would take the closing quote with it.
+std::string QuoteLines(const std::string& text, std::string_view line_end = "\r\n",
+                       DoubleByte charset = DoubleByte::kNone);
 
-// QuoteLines(text, line_end) appended to `out`.
-void AppendQuoted(std::string& out, std::string_view text, std::string_view line_end = "\r\n");
+// QuoteLines(text, line_end, charset) appended to `out`.
+void AppendQuoted(std::string& out, std::string_view text, std::string_view line_end = "\r\n",
+                  DoubleByte charset = DoubleByte::kNone);
 
 // True when `piece` is exactly what QuoteLines makes of StripQuotes(piece): a
 // double quote, a text without line breaks, unescaped quotes or a dangling
-// backslash, and a closing double quote. Such a piece survives being read and
-// written back unchanged.
-bool IsCanonicalQuoted(std::string_view piece);
+// backslash, and a closing double quote, read character by character in a
+// double-byte `charset`. Such a piece survives being read and written back
+// unchanged.
+bool IsCanonicalQuoted(std::string_view piece, DoubleByte charset = DoubleByte::kNone);
 
 // The number of non-overlapping occurrences of `find` in `text`, taken left to
 // right ("aa" occurs twice in "aaaa"). Zero when `find` is empty or longer

@@ -48,6 +48,18 @@ std::string TypedTranslation(std::string_view bytes, std::uint64_t input_hash, s
   return text;
 }
 
+// `text` without the lead bytes of `charset` that lack their trail byte: what
+// a translator can type is always well formed in the catalog's charset.
+std::string WellFormed(DoubleByte charset, const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = CharLength(charset, text, i);
+    if (length > 1 || IsWellFormed(charset, text.substr(i, 1))) out.append(text, i, length);
+    i += length;
+  }
+  return out;
+}
+
 // A short printable form of a byte string for failure messages.
 std::string Shown(std::string_view bytes) {
   std::string out = "\"";
@@ -109,8 +121,9 @@ bool Writable(const Catalog& c, std::size_t slot) {
 
 // What gettext reads as the value that starts at `from`: the contents of the
 // quoted strings that follow, with only white space (line ends included)
-// between them, joined as they stand, escapes undecoded.
-std::string GettextValueAt(std::string_view text, std::size_t from) {
+// between them, joined as they stand, escapes undecoded, read character by
+// character in a double-byte `charset`.
+std::string GettextValueAt(std::string_view text, std::size_t from, DoubleByte charset) {
   auto is_space = [](char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v' || c == '\n';
   };
@@ -119,9 +132,11 @@ std::string GettextValueAt(std::string_view text, std::size_t from) {
   for (;;) {
     while (i < text.size() && is_space(text[i])) ++i;
     if (i >= text.size() || text[i] != '"') return value;
-    for (++i; i < text.size() && text[i] != '"' && text[i] != '\n'; ++i) {
-      if (text[i] == '\\' && i + 1 < text.size()) value += text[i++];
-      value += text[i];
+    for (++i; i < text.size() && text[i] != '"' && text[i] != '\n';) {
+      const std::size_t length =
+          text[i] == '\\' && i + 1 < text.size() ? 2 : CharLength(charset, text, i);
+      value.append(text.substr(i, length));
+      i += length;
     }
     if (i >= text.size() || text[i] != '"') return value + "<unterminated>";
     ++i;
@@ -130,8 +145,8 @@ std::string GettextValueAt(std::string_view text, std::size_t from) {
 
 // What gettext should read for a value the writer wrote from `msgstr`: the
 // contents of its quoted lines, joined.
-std::string ExpectedGettextValue(const std::string& msgstr) {
-  const std::string quoted = MsgMod::QuoteLines(msgstr, "\n");
+std::string ExpectedGettextValue(const std::string& msgstr, DoubleByte charset) {
+  const std::string quoted = MsgMod::QuoteLines(msgstr, "\n", charset);
   std::string value;
   std::size_t start = 0;
   for (;;) {
@@ -153,6 +168,7 @@ std::string CheckLayout(const Catalog& c) {
   if (spans.size() != static_cast<std::size_t>(kCatalogSlots))
     return "the layout has " + std::to_string(spans.size()) + " spans";
   const std::size_t count = static_cast<std::size_t>(c.EntryCount());
+  const DoubleByte charset = DoubleByteOf(c.Layout().charset);
   std::size_t previous_end = 0;
   for (std::size_t s = 0; s < spans.size(); ++s) {
     const SlotSpan& span = spans[s];
@@ -180,10 +196,10 @@ std::string CheckLayout(const Catalog& c) {
     std::string pieces;
     ForEachValuePiece(text, span,
                       [&](std::string_view piece) { pieces += piece.substr(1, piece.size() - 2); });
-    if (GettextValueAt(text, span.keyword_end) != pieces)
-      return at +
-             "gettext reads the value otherwise: " + Shown(GettextValueAt(text, span.keyword_end)) +
-             " against " + Shown(pieces);
+    const std::string gettext = GettextValueAt(text, span.keyword_end, charset);
+    if (gettext != pieces)
+      return at + "gettext reads the value otherwise: " + Shown(gettext) + " against " +
+             Shown(pieces);
   }
   return "";
 }
@@ -199,6 +215,9 @@ std::string CompareReread(const Catalog& saved, const Catalog& again, const char
   if (again.EntryCount() != count)
     return prefix + "entry count " + std::to_string(count) + " became " +
            std::to_string(again.EntryCount());
+  if (saved.Layout().charset != again.Layout().charset)
+    return prefix + "the charset " + Shown(saved.Layout().charset) + " became " +
+           Shown(again.Layout().charset);
   for (std::size_t s = 0; s < kCatalogSlots; ++s)
     if (saved.HeaderLines[s] != again.HeaderLines[s])
       return prefix +
@@ -219,13 +238,16 @@ std::string CompareReread(const Catalog& saved, const Catalog& again, const char
                SlotFailure("kept translation changed", s, saved.MsgStrs[s], again.MsgStrs[s]);
       continue;
     }
-    if (MsgMod::QuoteLines(saved.MsgStrs[s]) != MsgMod::QuoteLines(again.MsgStrs[s]))
+    const DoubleByte charset = DoubleByteOf(again.Layout().charset);
+    if (MsgMod::QuoteLines(saved.MsgStrs[s], "\n", charset) !=
+        MsgMod::QuoteLines(again.MsgStrs[s], "\n", charset))
       return prefix + SlotFailure("written translation read back differently", s, saved.MsgStrs[s],
                                   again.MsgStrs[s]);
-    const std::string gettext = GettextValueAt(again.PoText, again.Layout().spans[s].keyword_end);
-    if (gettext != ExpectedGettextValue(saved.MsgStrs[s]))
+    const std::string gettext =
+        GettextValueAt(again.PoText, again.Layout().spans[s].keyword_end, charset);
+    if (gettext != ExpectedGettextValue(saved.MsgStrs[s], charset))
       return prefix + SlotFailure("gettext reads a written translation otherwise", s,
-                                  ExpectedGettextValue(saved.MsgStrs[s]), gettext);
+                                  ExpectedGettextValue(saved.MsgStrs[s], charset), gettext);
   }
   return "";
 }
@@ -318,10 +340,13 @@ std::string CheckReadCatalog(std::string_view bytes, Workspace& ws,
   // Saving after typing a translation into every writable entry.
   const std::uint64_t hash = Fnv1a(bytes);
   const CatalogTable read_translations = c.MsgStrs;
+  const DoubleByte charset = DoubleByteOf(c.Layout().charset);
   std::vector<bool> edited(kCatalogSlots);
   for (std::size_t s = 0; s < kCatalogSlots; ++s) {
-    if (!Writable(c, s)) continue;
-    c.MsgStrs[s] = TypedTranslation(bytes, hash, s);
+    // A header entry listed as entry 0 holds the charset; typing over it
+    // would change how every other value reads.
+    if (!Writable(c, s) || c.MsgIds[s].empty()) continue;
+    c.MsgStrs[s] = WellFormed(charset, TypedTranslation(bytes, hash, s));
     edited[s] = c.MsgStrs[s] != read_translations[s];
   }
   const std::string composed = PotMod::ComposePo(c);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,21 @@ TEST(FuzzRegressionTest, ACommentRightAfterAValueStaysInItsEntry) {
   EXPECT_EQ(again->MsgComments.at(0), "# note");
   EXPECT_EQ(again->MsgStrs.at(0), "x");
   EXPECT_EQ(again->MsgMods.at(1), "#: b");
+}
+
+// Every seed of the fuzz corpus, one for each shape the fuzzer starts from,
+// holds all promises too, through memory and through files.
+TEST(FuzzRegressionTest, EverySeedOfTheCorpusKeepsThePromises) {
+  TempDir dir;
+  const std::string prefix = dir.File("");
+  auto ws = std::make_unique<po_fuzz::Workspace>();
+  int seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(TRANSLATE_FUZZ_CORPUS)) {
+    EXPECT_EQ(po_fuzz::CheckRoundTrip(ReadBytes(entry.path().string()), *ws, &prefix), "")
+        << entry.path().filename();
+    ++seeds;
+  }
+  EXPECT_GE(seeds, 20);
 }
 
 }  // namespace

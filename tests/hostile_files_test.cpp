@@ -33,7 +33,8 @@ void ExpectFaithfulOrRefused(const TempDir& dir, const std::string& bytes, const
     return;
   }
   PotMod::SavePo(dir.File("saved.po"), *catalog);
-  ASSERT_EQ(ReadBytes(dir.File("saved.po")), bytes) << name << ": an unedited save changed the file";
+  ASSERT_EQ(ReadBytes(dir.File("saved.po")), bytes)
+      << name << ": an unedited save changed the file";
   auto again = std::make_unique<Catalog>();
   PotMod::LoadPo(dir.File("saved.po"), *again);
   ASSERT_EQ(again->EntryCount(), catalog->EntryCount()) << name;

@@ -68,6 +68,99 @@ TEST(IsCanonicalQuotedTest, AcceptsOnlyWhatReadsBackUnchanged) {
     EXPECT_EQ(MsgMod::IsCanonicalQuoted(piece), canonical) << piece;
 }
 
+TEST(QuoteLinesTest, JoinsQuotedLinesWithTheGivenLineEnd) {
+  EXPECT_EQ(QuoteLines("a\r\nb\rc\nd", "\n"), "\"a\"\n\"b\"\n\"c\"\n\"d\"");
+  EXPECT_EQ(QuoteLines("a\r\nb\\", "\r\n"), "\"a\"\r\n\"b\\\\\"");
+  EXPECT_EQ(QuoteLines("", "\n"), "\"\"");
+}
+
+// Each double-byte charset has characters whose trail byte is 0x5C, the byte
+// of a backslash; quoted byte by byte, such a character at the end of a line
+// gains a backslash, and a quote after it stays bare, which breaks the file.
+struct DoubleByteCase {
+  const char* name;
+  DoubleByte charset;
+  std::string character;  // ends in 0x5C
+};
+
+const std::vector<DoubleByteCase>& DoubleByteCases() {
+  static const std::vector<DoubleByteCase> cases = {
+      {"Shift_JIS", DoubleByte::kShiftJis, "\x95\x5c"},  // 表
+      {"Shift_JIS, highest lead", DoubleByte::kShiftJis, "\xfb\x5c"},
+      {"Big5", DoubleByte::kBig5, "\xa5\x5c"},  // 功
+      {"GBK", DoubleByte::kGbk, "\x81\x5c"},
+      {"GB18030", DoubleByte::kGb18030, "\xd5\x5c"},
+      {"JOHAB, Hangul", DoubleByte::kJohab, "\x88\x5c"},
+      {"JOHAB, Hanja", DoubleByte::kJohab, "\xe0\x5c"},
+  };
+  return cases;
+}
+
+TEST(QuoteLinesTest, ATrailByteOfADoubleByteCharsetIsNoBackslash) {
+  for (const DoubleByteCase& t : DoubleByteCases()) {
+    const std::string& c = t.character;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {c, "\"" + c + "\""},
+        {c + "\"", "\"" + c + "\\\"\""},
+        {"a" + c + "\r\n" + c, "\"a" + c + "\"\n\"" + c + "\""},
+        {c + "\\", "\"" + c + "\\\\\""},
+        {c + "\\n", "\"" + c + "\\n\""},
+        {c + c + "\\\"", "\"" + c + c + "\\\"\""},
+    };
+    for (const auto& [text, quoted] : cases) {
+      EXPECT_EQ(QuoteLines(text, "\n", t.charset), quoted) << t.name;
+      // Every line it writes reads back unchanged in that charset.
+      std::size_t start = 0;
+      for (std::size_t end; (end = quoted.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_TRUE(MsgMod::IsCanonicalQuoted(quoted.substr(start, end - start), t.charset))
+            << t.name;
+      EXPECT_TRUE(MsgMod::IsCanonicalQuoted(quoted.substr(start), t.charset)) << t.name;
+    }
+    // Byte by byte, the same character would need another backslash.
+    EXPECT_EQ(QuoteLines(c), "\"" + c + "\\\"");
+    EXPECT_FALSE(MsgMod::IsCanonicalQuoted("\"" + c + "\"")) << t.name;
+    // A bare quote after the character is caught in that charset too.
+    EXPECT_FALSE(MsgMod::IsCanonicalQuoted("\"" + c + "\"x\"", t.charset)) << t.name;
+    EXPECT_TRUE(IsWellFormed(t.charset, c)) << t.name;
+    EXPECT_FALSE(IsWellFormed(t.charset, c.substr(0, 1))) << t.name;
+    EXPECT_FALSE(IsWellFormed(t.charset, c.substr(0, 1) + "\"")) << t.name;
+  }
+}
+
+TEST(QuoteLinesTest, OneByteCharactersOfADoubleByteCharsetStayOneByte) {
+  // Half-width katakana (0xA1..0xDF) are single bytes in Shift_JIS, so a
+  // backslash after one is a backslash.
+  EXPECT_EQ(QuoteLines("\xb1\\", "\n", DoubleByte::kShiftJis), "\"\xb1\\\\\"");
+  EXPECT_EQ(QuoteLines("\xb1\"", "\n", DoubleByte::kShiftJis), "\"\xb1\\\"\"");
+  // In UTF-8 and the EUC charsets no byte of a character is a backslash.
+  EXPECT_EQ(QuoteLines("\xe8\xa1\xa8\\", "\n", DoubleByte::kNone), "\"\xe8\xa1\xa8\\\\\"");
+}
+
+TEST(DoubleByteTest, KnowsTheCharsetsByTheirNames) {
+  const std::vector<std::pair<std::string, DoubleByte>> cases = {
+      {"Shift_JIS", DoubleByte::kShiftJis},
+      {"SHIFT-JIS", DoubleByte::kShiftJis},
+      {"sjis", DoubleByte::kShiftJis},
+      {"CP932", DoubleByte::kShiftJis},
+      {"Windows-31J", DoubleByte::kShiftJis},
+      {"BIG5", DoubleByte::kBig5},
+      {"Big5-HKSCS", DoubleByte::kBig5},
+      {"CP950", DoubleByte::kBig5},
+      {"GBK", DoubleByte::kGbk},
+      {"cp936", DoubleByte::kGbk},
+      {"GB18030", DoubleByte::kGb18030},
+      {"JOHAB", DoubleByte::kJohab},
+      {"UTF-8", DoubleByte::kNone},
+      {"EUC-JP", DoubleByte::kNone},
+      {"EUC-KR", DoubleByte::kNone},
+      {"GB2312", DoubleByte::kNone},
+      {"CP1256", DoubleByte::kNone},
+      {"", DoubleByte::kNone},
+      {"CHARSET", DoubleByte::kNone},
+  };
+  for (const auto& [name, kind] : cases) EXPECT_EQ(DoubleByteOf(name), kind) << name;
+}
+
 TEST(CountOfTest, CountsNonOverlappingOccurrences) {
   struct Case {
     std::string text, find;

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "catalog/catalog.h"
+#include "catalog/header_charset.h"
 #include "catalog/pot_mod.h"
 #include "check/msg_mod.h"
 #include "fuzz/po_round_trip.h"
@@ -134,6 +135,120 @@ TEST(PoWriterTest, EntriesSavingCannotWriteStayByteForByte) {
     c->MsgStrs.at(1) = "new";
     EXPECT_EQ(ComposePo(*c), "msgid \"\"\nmsgstr \"\"\n\n" + t.kept + "\n" + plain_written)
         << t.name;
+  }
+}
+
+// gettext takes as white space a tab, form feed, vertical tab or CR as well
+// as spaces, and joins every quoted string that follows a value until the
+// next comment or keyword. The reader trims spaces only, so it cannot see
+// such lines; an entry whose value they follow is kept as it stands, or a
+// new translation would be written in front of the old one.
+TEST(PoWriterTest, AValueGettextReadsOnPastALineTheReaderCannotSeeIsKept) {
+  const std::string value = "#: a\nmsgid \"A\"\nmsgstr \"\"\n";
+  const std::string next = "\n#: p\nmsgid \"P\"\nmsgstr \"old\"\n";
+  struct Case {
+    const char* name;
+    std::string after_value;
+    // After a blank line the hidden line opens an entry of its own for the
+    // reader, one without reference lines, which ends the listing there.
+    bool ends_listing = false;
+  };
+  const std::vector<Case> cases = {
+      {"tab", "\t\"Uno\"\n"},
+      {"form feed", "\f\"Uno\"\n"},
+      {"vertical tab", "\v\"Uno\"\n"},
+      {"CR", "\r\"Uno\"\n"},
+      {"space then tab", " \t\"Uno\"\n"},
+      {"after a blank line", "\n\t\"Uno\"\n", true},
+      {"after a tab-only line", "\t\n\"Uno\"\n"},
+      {"stray quoted line after a blank line", "\n\"Uno\"\n", true},
+      {"after several blank lines", "\n  \n\t\n\"Uno\"\n", true},
+      {"a line that is neither", "\tUno\n"},
+      {"a second string on a tab-indented line", "\t\"a\"\t\"Uno\"\n"},
+  };
+  TempDir dir;
+  for (const bool last : {false, true}) {
+    for (const Case& t : cases) {
+      const std::string text = value + t.after_value + (last ? "" : next);
+      auto c = LoadText(dir, text);
+      EXPECT_FALSE(c->SavesSlot(0)) << t.name;
+      c->MsgStrs.at(0) = "NEW";
+      const bool next_written = !last && !t.ends_listing;
+      ASSERT_EQ(c->EntryCount(), next_written ? 2 : 1) << t.name;
+      if (next_written) {
+        EXPECT_TRUE(c->SavesSlot(1)) << t.name;
+        c->MsgStrs.at(1) = "new";
+      }
+      std::string expected = text;
+      if (next_written) expected.replace(expected.rfind("\"old\""), 5, "\"new\"");
+      EXPECT_EQ(ComposePo(*c), expected) << t.name << (last ? ", last" : "");
+    }
+  }
+}
+
+TEST(PoWriterTest, WhiteSpaceThatEndsAValueForGettextKeepsItWritable) {
+  const std::string value = "#: a\nmsgid \"A\"\nmsgstr \"old\"\n";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"blank lines", "\n\n"},
+      {"white-space-only lines", "\t\n\f \n\n"},
+      {"a tab-indented comment", "\t#, fuzzy\n"},
+      {"a tab-indented keyword", "\n\tmsgctxt \"c\"\n#: b\nmsgid \"B\"\nmsgstr \"\"\n"},
+      {"the end of the file", ""},
+  };
+  TempDir dir;
+  for (const auto& [name, after] : cases) {
+    auto c = LoadText(dir, value + after);
+    EXPECT_TRUE(c->SavesSlot(0)) << name;
+    c->MsgStrs.at(0) = "x";
+    EXPECT_EQ(ComposePo(*c), "#: a\nmsgid \"A\"\nmsgstr \"x\"\n" + after) << name;
+  }
+}
+
+TEST(PoWriterTest, AGroupOfReferenceLinesSplitByCommentsIsOneEntry) {
+  TempDir dir;
+  const std::string split = "#: a.c:1\n#. extracted\n#: a.c:2\nmsgid \"A\"\nmsgstr \"old\"\n";
+  auto c = LoadText(dir, split);
+  ASSERT_EQ(c->EntryCount(), 1);
+  EXPECT_EQ(c->MsgMods.at(0), "#: a.c:2");
+  EXPECT_TRUE(c->SavesSlot(0));
+  c->MsgStrs.at(0) = "new";
+  EXPECT_EQ(ComposePo(*c), "#: a.c:1\n#. extracted\n#: a.c:2\nmsgid \"A\"\nmsgstr \"new\"\n");
+
+  // A reference line after a msgid or msgstr line of the same slot starts a
+  // second entry in it: the slot is shared, and kept.
+  for (const std::string shared :
+       {"#: a\nmsgid \"A\"\n#: b\nmsgid \"B\"\nmsgstr \"x\"\n",
+        "#: a\nmsgid \"A\"\nmsgstr \"x\"\n#, fuzzy\n#: b\nmsgid \"B\"\nmsgstr \"y\"\n"}) {
+    auto kept = LoadText(dir, shared);
+    EXPECT_FALSE(kept->SavesSlot(0)) << shared;
+    kept->MsgStrs.at(0) = "LOST";
+    EXPECT_EQ(ComposePo(*kept), shared);
+  }
+}
+
+TEST(PoWriterTest, DoubleByteCharsetsAreQuotedByCharacter) {
+  // 表 is 95 5C in Shift_JIS: byte by byte, its last byte would escape the
+  // closing quote.
+  const std::string hyou = "\x95\x5c";
+  TempDir dir;
+  for (const std::string charset : {"Shift_JIS", "CP932"}) {
+    for (const bool header_has_reference : {false, true}) {
+      const std::string header =
+          std::string(header_has_reference ? "#: header\n" : "") +
+          "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=" + charset + "\\n\"\n\n";
+      const std::string entry = "#: a\nmsgid \"A\"\nmsgstr \"" + hyou + "\"\n";
+      auto c = LoadText(dir, header + entry);
+      EXPECT_EQ(DeclaredCharset(*c), charset);
+      const int slot = header_has_reference ? 1 : 0;
+      EXPECT_EQ(c->MsgStrs.at(slot), hyou);
+      EXPECT_TRUE(c->SavesSlot(slot)) << "a character ending in 0x5C reads back as written";
+      c->MsgStrs.at(slot) = "\"" + hyou + "\"\r\n" + hyou;
+      EXPECT_EQ(ComposePo(*c),
+                header + "#: a\nmsgid \"A\"\nmsgstr \"\\\"" + hyou + "\\\"\"\n\"" + hyou + "\"\n");
+      // A lead byte without its trail byte would swallow the closing quote.
+      c->MsgStrs.at(slot) = "\x95";
+      EXPECT_THROW(ComposePo(*c), UnquotableTranslation);
+    }
   }
 }
 
