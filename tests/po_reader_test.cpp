@@ -145,6 +145,67 @@ TEST(PoReaderTest, APieceTooShortToUnquoteEndsTheEntries) {
   EXPECT_EQ(c->PoText.size(), ReadBytes(dir.File("in.po")).size());
 }
 
+TEST(PoReaderTest, ALoneQuoteContinuationEndsTheReadingAndTheSlotKeepsItsPieces) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string value;  // of entry 1, whose continuation holds a lone quote
+    std::string kept;   // what slot 1 keeps
+  };
+  const std::vector<Case> cases = {
+      {"in a msgstr", "msgid \"B\"\nmsgstr \"one\"\n\"two\"\n\"\n\"three\"\n", "one\r\ntwo"},
+      {"in a msgstr, indented", "msgid \"B\"\nmsgstr \"\"\n\"one\"\n   \"   \n", "\r\none"},
+      {"in a msgid", "msgid \"B\"\n\"more\"\n\"\nmsgstr \"x\"\n", ""},
+  };
+  for (const Case& t : cases) {
+    const std::string text = "#: a\nmsgid \"A\"\nmsgstr \"x\"\n\n#: b\n" + t.value +
+                             "\n#: c\nmsgid \"C\"\nmsgstr \"z\"\n";
+    auto c = LoadText(dir, text);
+    EXPECT_EQ(c->MsgStrs.at(1), t.kept) << t.name;
+    EXPECT_EQ(c->MsgMods.at(2), "") << t.name << ": nothing after the lone quote is read";
+    EXPECT_EQ(c->EntryCount(), 2) << t.name;
+    EXPECT_TRUE(c->SavesSlot(0)) << t.name;
+    EXPECT_FALSE(c->SavesSlot(1)) << t.name << ": an entry cut short is kept as it stands";
+    c->MsgStrs.at(1) = "LOST";
+    EXPECT_EQ(PotMod::ComposePo(*c), text) << t.name;
+  }
+  auto c = LoadText(dir, "#: b\nmsgid \"B\"\n\"more\"\n\"\nmsgstr \"x\"\n");
+  EXPECT_EQ(c->MsgIds.at(0), "B\r\nmore");
+}
+
+TEST(PoReaderTest, TheEntryCountTrimsSpacesOnly) {
+  Catalog c;
+  c.MsgMods.at(0) = "#: a";
+  c.MsgMods.at(2) = "#: c";
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"", 1}, {"   ", 1}, {"\t", 3}, {" \t ", 3}, {"\r\n", 3}, {"x", 3},
+  };
+  for (const auto& [second, count] : cases) {
+    c.MsgMods.at(1) = second;
+    EXPECT_EQ(c.EntryCount(), count) << "[" << second << "]";
+  }
+}
+
+TEST(PoReaderTest, ExactlyTheCapacityIsReadListedAndSaved) {
+  TempDir dir;
+  const std::string text = ManyEntries(kCatalogSlots);
+  auto c = LoadText(dir, text);
+  ASSERT_EQ(c->EntryCount(), kCatalogSlots);
+  EXPECT_TRUE(c->SavesSlot(0));
+  EXPECT_TRUE(c->SavesSlot(kCatalogSlots - 1));
+  EXPECT_EQ(PotMod::ComposePo(*c), text);
+  c->MsgStrs.at(0) = "first";
+  c->MsgStrs.at(kCatalogSlots - 1) = "last";
+  const std::string saved = PotMod::ComposePo(*c);
+  std::string expected = text;
+  expected.replace(expected.rfind("\"old 2000\""), 10, "\"last\"");
+  expected.replace(expected.find("\"old 0\""), 7, "\"first\"");
+  EXPECT_EQ(saved, expected);
+  auto again = LoadText(dir, saved, "again.po");
+  EXPECT_EQ(again->EntryCount(), kCatalogSlots);
+  EXPECT_EQ(again->MsgStrs.at(kCatalogSlots - 1), "last");
+}
+
 TEST(PoReaderTest, KeepsTheFirst2001EntriesOfALargerFile) {
   TempDir dir;
   auto c = LoadText(dir, ManyEntries(2002));

@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""Saves small catalogs of the shapes that once got damaged, with po_resave,
+and lets gettext's msgfmt and polib read the original and the saved file.
+
+Two classes:
+- values that gettext reads on past a line the editor's reader cannot see
+  (quoted lines indented by a tab, form feed, vertical tab or CR, after blank
+  or white-space-only lines): such an entry must come out exactly as it was,
+  while a plain entry after it takes its new translation;
+- double-byte charsets (Shift_JIS, CP932, Big5, GBK, GB18030, JOHAB), whose
+  characters may end in the byte of a backslash: typed translations with such
+  characters at a line end, before a quote and before an escape must read back
+  as typed, also when the header entry has a reference line of its own and is
+  read as entry 0.
+
+Both readers must accept every original and every saved file, and agree that
+exactly the expected translations changed.
+
+    value_shapes.py PO_RESAVE
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+import polib
+
+PLAIN = '\n#: p.c:1\nmsgid "P"\nmsgstr "old"\n'
+
+# (name, the value of entry A with what follows it, as bytes)
+HIDDEN = [
+    ("tab before a continuation", 'msgstr ""\n\t"Uno"\n'),
+    ("form feed before a continuation", 'msgstr ""\n\f"Uno"\n'),
+    ("vertical tab before a continuation", 'msgstr ""\n\v"Uno"\n'),
+    ("CR before a continuation", 'msgstr ""\n\r"Uno"\n'),
+    ("tab after a first piece", 'msgstr "Uno"\n\t" dos"\n'),
+    ("continuation after a tab-only line", 'msgstr "Uno"\n\t\n" dos"\n'),
+    ("continuation after a form-feed-only line", 'msgstr "Uno"\n\f\n" dos"\n'),
+    ("two hidden lines", 'msgstr ""\n\t"Uno"\n\t" dos"\n'),
+]
+
+
+def run(args, **kwargs):
+    return subprocess.run(args, capture_output=True, **kwargs)
+
+
+class Failure(Exception):
+    pass
+
+
+def write_edits(path, edits):
+    with open(path, "wb") as f:
+        for slot, data in edits:
+            f.write(b"%d %d\n" % (slot, len(data)) + data + b"\n")
+
+
+def writable(tool, po):
+    done = run([tool, "--writable", po])
+    if done.returncode != 0:
+        raise Failure("po_resave --writable failed: %s" % done.stderr.decode(errors="replace"))
+    return [int(x) for x in done.stdout.split()]
+
+
+def resave(tool, src, out, edits):
+    edits_path = out + ".edits"
+    write_edits(edits_path, edits)
+    done = run([tool, src, out, edits_path])
+    if done.returncode != 0:
+        raise Failure("po_resave failed: %s" % done.stderr.decode(errors="replace"))
+
+
+def msgfmt_translations(po):
+    mo = po + ".mo"
+    done = run(["msgfmt", "-c", "-o", mo, po])
+    if done.returncode != 0:
+        raise Failure("msgfmt -c rejects %s:\n%s" % (os.path.basename(po),
+                                                    done.stderr.decode(errors="replace")))
+    return {e.msgid: e.msgstr for e in polib.mofile(mo) if e.msgid}
+
+
+def polib_translations(po):
+    return {e.msgid: e.msgstr for e in polib.pofile(po) if e.msgid}
+
+
+def check(tool, workdir, name, text, edits, expected):
+    """Saves `text` with `edits` (slot, bytes) and checks that both readers
+    find `expected` (msgid -> translation) changed and nothing else."""
+    base = os.path.join(workdir, "".join(c if c.isalnum() else "_" for c in name))
+    original, saved = base + ".po", base + ".saved.po"
+    with open(original, "wb") as f:
+        f.write(text)
+    resave(tool, original, saved, edits)
+    problems = []
+    for reader in (msgfmt_translations, polib_translations):
+        try:
+            before, after = reader(original), reader(saved)
+        except Exception as e:  # the reader's own verdict
+            problems.append("%s: %s: %s" % (name, reader.__name__, e))
+            continue
+        want = dict(before)
+        want.update(expected)
+        if after != want:
+            diff = {k: (want.get(k), after.get(k)) for k in set(want) | set(after)
+                    if want.get(k) != after.get(k)}
+            problems.append("%s: %s reads %r (expected, read)" % (name, reader.__name__, diff))
+    return problems
+
+
+def hidden_cases(tool, workdir):
+    problems = []
+    header = 'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n\n'
+    for name, value in HIDDEN:
+        text = (header + '#: a.c:1\nmsgid "A"\n' + value + PLAIN).encode()
+        po = os.path.join(workdir, "probe.po")
+        with open(po, "wb") as f:
+            f.write(text)
+        if run(["msgfmt", "-c", "-o", os.devnull, po]).returncode != 0:
+            problems.append("%s: the fixture itself is not a valid catalog" % name)
+            continue
+        slots = writable(tool, po)
+        if 0 in slots:
+            problems.append("%s: entry A is written although gettext reads it on" % name)
+        if 1 not in slots:
+            problems.append("%s: the plain entry after it is not written" % name)
+            continue
+        problems += check(tool, workdir, name, text, [(0, b"NEW"), (1, b"new")], {"P": "new"})
+    return problems
+
+
+def character_ending_in_backslash(codec):
+    for code in range(0x4E00, 0x9FFF):
+        c = chr(code)
+        try:
+            b = c.encode(codec)
+        except UnicodeEncodeError:
+            continue
+        if len(b) == 2 and b[1:] == b"\\":
+            return c
+    for code in range(0xAC00, 0xD7A4):  # Hangul, for JOHAB
+        c = chr(code)
+        try:
+            b = c.encode(codec)
+        except UnicodeEncodeError:
+            continue
+        if len(b) == 2 and b[1:] == b"\\":
+            return c
+    return None
+
+
+def double_byte_cases(tool, workdir):
+    problems = []
+    for charset, codec in (("Shift_JIS", "shift_jis"), ("CP932", "cp932"), ("BIG5", "big5"),
+                           ("GBK", "gbk"), ("GB18030", "gb18030"), ("JOHAB", "johab")):
+        c = character_ending_in_backslash(codec)
+        if c is None:
+            problems.append("%s: no character ends in 0x5C" % charset)
+            continue
+        # (typed, what gettext reads)
+        typed = [
+            (c, c),
+            (c + '"quoted"' + c, c + '"quoted"' + c),
+            (c + "\\n" + c, c + "\n" + c),
+            (c + "\r\n" + c + c, c + c + c),
+            ('"' + c + '"', '"' + c + '"'),
+            (c + "\\", c + "\\"),
+        ]
+        for header_reference in (False, True):
+            head = ("#: header\n" if header_reference else "")
+            head += ('msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=%s\\n"\n'
+                     '"Content-Transfer-Encoding: 8bit\\n"\n' % charset)
+            entries = "".join('\n#: e.c:%d\nmsgid "E%d"\nmsgstr "%s"\n' % (i, i, c)
+                              for i in range(len(typed)))
+            text = (head + entries).encode(codec)
+            first = 1 if header_reference else 0
+            name = "%s%s" % (charset, ", header entry with a reference" if header_reference else "")
+            po = os.path.join(workdir, "probe.po")
+            with open(po, "wb") as f:
+                f.write(text)
+            slots = writable(tool, po)
+            missing = [i for i in range(len(typed)) if first + i not in slots]
+            if missing:
+                problems.append("%s: entries %s are not written" % (name, missing))
+                continue
+            edits = [(first + i, t.encode(codec)) for i, (t, _) in enumerate(typed)]
+            expected = {"E%d" % i: want for i, (_, want) in enumerate(typed)}
+            problems += check(tool, workdir, name, text, edits, expected)
+    return problems
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    tool = argv[1]
+    with tempfile.TemporaryDirectory() as workdir:
+        try:
+            problems = hidden_cases(tool, workdir) + double_byte_cases(tool, workdir)
+        except Failure as e:
+            problems = [str(e)]
+    for p in problems:
+        print(p)
+    print("%d problems" % len(problems))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
