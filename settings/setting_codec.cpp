@@ -70,3 +70,11 @@ std::string SettingCodec::Encode(const SettingValue& shown, const QString& text)
   }
   return text.toStdString();
 }
+
+QString SingleLineValue(const QString& text) {
+  QString line = text;
+  line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  line.replace(QChar('\r'), QChar(' '));
+  line.replace(QChar('\n'), QChar(' '));
+  return line;
+}

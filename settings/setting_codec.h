@@ -45,3 +45,8 @@ class SettingCodec {
  private:
   QByteArray charset_;
 };
+
+// `text` as one line of the settings file: each line break (CR LF, CR or LF)
+// becomes one space. A value holding a line break would be written as two
+// lines, the second read as a line of its own or as another key.
+QString SingleLineValue(const QString& text);

@@ -156,4 +156,17 @@ TEST(SettingCodecTest, TakesTheCharsetFromTheFilesOwnLine) {
   EXPECT_EQ(SettingCodec::ForFile(path).Charset(), "windows-1256") << "an empty Charset value";
 }
 
+TEST(SettingCodecTest, AValueStaysOnOneLine) {
+  const std::vector<std::pair<std::string, std::string>> cases = {{"", ""},
+                                                                  {"plain", "plain"},
+                                                                  {"a\r\nb", "a b"},
+                                                                  {"a\nb\rc", "a b c"},
+                                                                  {"\r\n\r\n", "  "},
+                                                                  {"a\n\rb", "a  b"},
+                                                                  {"tab\tstays", "tab\tstays"},
+                                                                  {"x\u2028y", "x\u2028y"}};
+  for (const auto& [text, line] : cases)
+    EXPECT_EQ(SingleLineValue(QString::fromStdString(text)).toStdString(), line) << text;
+}
+
 }  // namespace

@@ -32,6 +32,14 @@ QLineEdit* AddField(QWidget* parent, const char* name, double left, double top, 
   field->setMaxLength(max_length);
   field->setProperty("typingLimit", max_length);
   SetTwipsGeometry(field, left, top, width, 285);
+  // A pasted line break would split the value over two lines of the file.
+  QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
+    const QString line = SingleLineValue(text);
+    if (line == text) return;
+    const int cursor = field->cursorPosition();
+    field->setText(line);
+    field->setCursorPosition(cursor);
+  });
   return field;
 }
 

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
@@ -168,6 +169,29 @@ INSTANTIATE_TEST_SUITE_P(
         ValueBytesCase{"ChangedInUtf8", "Charset=CP1256\r\n", "أحمد", "أحمد", "أحمد سالم",
                        "أحمد سالم"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A line break pasted into a field becomes a space: the file keeps its ten
+// lines, and nothing pasted can add a key of its own.
+TEST_F(DialogTest, PastedLineBreaksBecomeSpaces) {
+  WriteSettings();
+  Start();
+  Fields shown;
+  Configure(Close::kSave, [&shown](QWidget* dialog) {
+    for (const char* name : kFieldNames) {
+      auto* field = dialog->findChild<QLineEdit*>(name);
+      field->clear();
+      QApplication::clipboard()->setText("a\r\nCharset=KOI8-R\nb\rc");
+      field->paste();
+      shown[name] = field->text().toStdString();
+    }
+  });
+  Fields expected;
+  for (const char* name : kFieldNames) expected[name] = "a Charset=KOI8-R b c";
+  expected["T_Mime"] = expected["T_Content"] = expected["T_Encoding"] = expected["T_Charset"] =
+      "a Charset";  // the ten characters taken, CR LF as one space
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(SettingsBytes(), SettingsFile(expected, "true"));
+}
 
 TEST_F(DialogTest, AMissingKeyShowsEmptyAndIsSavedEmpty) {
   WriteSettingsBytes("Name=Tester\r\nLanguage=Arabic\r\n");
