@@ -28,6 +28,7 @@
 #include "ui/frm_about.h"
 #include "ui/message_box.h"
 #include "ui/pconfig_form.h"
+#include "ui/text_box.h"
 #include "ui/twips.h"
 
 namespace {
@@ -263,6 +264,7 @@ void Form1::Load() {
                   "(" + setting_text.Decode(charset).text + ")");
   SetReadingOrder(Text2, IsRightToLeft(ConfigFileMod::GetConfig("Right To Left", kConfigPath)));
   SetReadingOrder(Text1, false);
+  BreakLinesOnShiftReturn(Text2);
 
   LMod->clear();
   // The msgid is shown, never edited, yet it scrolls and can be copied.
@@ -302,20 +304,6 @@ void Form1::Resize() {
   SetTwipsGeometry(FButtons, x(FTrans->x()), y(FTrans->height()) + y(FTrans->y()),
                    x(FButtons->width()), y(FButtons->height()));
   update();
-}
-
-QString Form1::BoxText(const QPlainTextEdit* box) {
-  // The raw text keeps non-breaking spaces, which plain text would turn into
-  // spaces; paragraph and line separators are the box's line breaks.
-  QString text = box->document()->toRawText();
-  text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-  text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-  return text;
-}
-
-void Form1::SetBoxText(QPlainTextEdit* box, const QString& text) {
-  QString lines = text;
-  box->setPlainText(lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 void Form1::ShowEntry(const ShownEntry& entry) {

@@ -120,10 +120,6 @@ class Form1 : public QMainWindow {
   void mnu_Config_Click();
   void mnu_about_Click();
 
-  // The text of a box with its lines joined by CR LF, and the reverse.
-  static QString BoxText(const QPlainTextEdit* box);
-  static void SetBoxText(QPlainTextEdit* box, const QString& text);
-
   EditingSession session_;
   TranslatorSettings settings_;
 
