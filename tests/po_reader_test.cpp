@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/catalog.h"
+#include "catalog/header_charset.h"
 #include "catalog/pot_mod.h"
 #include "platform/file_error.h"
 #include "tests/po_fixtures.h"
@@ -204,6 +205,42 @@ TEST(PoReaderTest, ExactlyTheCapacityIsReadListedAndSaved) {
   auto again = LoadText(dir, saved, "again.po");
   EXPECT_EQ(again->EntryCount(), kCatalogSlots);
   EXPECT_EQ(again->MsgStrs.at(kCatalogSlots - 1), "last");
+}
+
+TEST(PoReaderTest, TheCharsetComesFromTheHeaderEntryWhereverItIsRead) {
+  const std::string header_entry =
+      "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+  const std::string entry = "\n#: a.c:1\nmsgid \"A\"\nmsgstr \"\"\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string charset;
+  };
+  const std::vector<Case> cases = {
+      {"header before the first reference", "# c\n" + header_entry + entry, "UTF-8"},
+      {"header with a reference of its own", "# c\n#: src/x.c:1\n" + header_entry + entry,
+       "UTF-8"},
+      {"header with references and flags", "#: x.c:1\n#, fuzzy\n" + header_entry + entry, "UTF-8"},
+      {"charset on the msgstr line", "#: h\nmsgid \"\"\nmsgstr \"charset=KOI8-R\\n\"\n" + entry,
+       "KOI8-R"},
+      {"CR LF header entry with a reference",
+       "#: h\r\nmsgid \"\"\r\nmsgstr \"\"\r\n\"Content-Type: text/plain; charset=ISO-8859-7\\n\"\r\n" +
+           entry,
+       "ISO-8859-7"},
+      {"no header entry", entry, ""},
+      {"a charset in a comment only", "# charset=UTF-8\n" + entry, ""},
+      {"a charset in an ordinary entry", entry + "\n#: b\nmsgid \"B\"\nmsgstr \"charset=X\"\n", ""},
+  };
+  TempDir dir;
+  for (const Case& t : cases) {
+    auto c = LoadText(dir, t.text);
+    EXPECT_EQ(DeclaredCharset(*c), t.charset) << t.name;
+  }
+  // The charset is the one read: editing the header entry's translation does
+  // not change it until the file is read again.
+  auto c = LoadText(dir, cases[1].text);
+  c->MsgStrs.at(0) = "Content-Type: text/plain; charset=CP1256\\n";
+  EXPECT_EQ(DeclaredCharset(*c), "UTF-8");
 }
 
 TEST(PoReaderTest, KeepsTheFirst2001EntriesOfALargerFile) {
