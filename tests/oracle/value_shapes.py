@@ -129,22 +129,15 @@ def hidden_cases(tool, workdir):
 
 
 def character_ending_in_backslash(codec):
-    for code in range(0x4E00, 0x9FFF):
-        c = chr(code)
+    """A CJK ideograph, or a Hangul syllable for JOHAB, whose two bytes in
+    `codec` end in 0x5C; None when there is none."""
+    for code in list(range(0x4E00, 0x9FFF)) + list(range(0xAC00, 0xD7A4)):
         try:
-            b = c.encode(codec)
+            b = chr(code).encode(codec)
         except UnicodeEncodeError:
             continue
         if len(b) == 2 and b[1:] == b"\\":
-            return c
-    for code in range(0xAC00, 0xD7A4):  # Hangul, for JOHAB
-        c = chr(code)
-        try:
-            b = c.encode(codec)
-        except UnicodeEncodeError:
-            continue
-        if len(b) == 2 and b[1:] == b"\\":
-            return c
+            return chr(code)
     return None
 
 
