@@ -121,6 +121,8 @@ struct EntryFacts {
   std::size_t keyword_end = 0;
   std::size_t value_end = 0;
   bool crlf = false;
+  bool canonical = false;                       // the msgstr pieces read back as written
+  DoubleByte canonical_in = DoubleByte::kNone;  // the charset that was judged by
 };
 
 class Scanner {
@@ -130,6 +132,7 @@ class Scanner {
 
   PoLayout Scan() {
     ReadHeader();
+    charset_ = DoubleByteOf(CharsetOfHeaderLines(catalog_.HeaderLines));
     try {
       ReadEntries();
     } catch (const PieceTooShort&) {
@@ -239,11 +242,21 @@ class Scanner {
     std::string& slot = is_msgstr ? catalog_.MsgStrs[Slot()] : catalog_.MsgIds[Slot()];
     slot.assign(Unquoted(rest));
     std::size_t value_end = cur_.OffsetOf(rest) + rest.size();
+    bool canonical = is_msgstr && MsgMod::IsCanonicalQuoted(rest, charset_);
     const bool more = TakeContinuation(slot, IsQuoted, [&] {
       value_end = cur_.OffsetOf(cur_.T()) + cur_.T().size();
+      canonical = canonical && MsgMod::IsCanonicalQuoted(cur_.T(), charset_);
       return Unquoted(cur_.Content());
     });
     if (is_msgstr) {
+      f.canonical = canonical;
+      f.canonical_in = charset_;
+      // A header entry read as an entry of its own names the charset of the
+      // values after it.
+      if (f.msgid_lines > 0 && catalog_.MsgIds[Slot()].empty() && !header_entry_seen_) {
+        header_entry_seen_ = true;
+        if (charset_ == DoubleByte::kNone) charset_ = DoubleByteOf(CharsetField(slot));
+      }
       f.value_end = value_end;
       watched_ = Slot();
       if (more) WatchValueEnd();
@@ -296,10 +309,14 @@ class Scanner {
       span.keyword_end = f.keyword_end;
       span.value_end = f.value_end;
       span.crlf = f.crlf;
-      bool canonical = true;
-      ForEachValuePiece(text_, span, [&](std::string_view piece) {
-        canonical = canonical && MsgMod::IsCanonicalQuoted(piece, charset);
-      });
+      // A value read before the charset was known is judged again by it.
+      bool canonical = f.canonical;
+      if (f.canonical_in != charset) {
+        canonical = true;
+        ForEachValuePiece(text_, span, [&](std::string_view piece) {
+          canonical = canonical && MsgMod::IsCanonicalQuoted(piece, charset);
+        });
+      }
       span.writable = canonical;
       if (!canonical) span.keyword_end = span.value_end = 0;
     }
@@ -312,7 +329,9 @@ class Scanner {
   const std::string& path_;
   std::vector<EntryFacts> facts_;
   int entry_ = 1;
-  std::optional<std::size_t> watched_;  // the slot whose value may go on
+  std::optional<std::size_t> watched_;      // the slot whose value may go on
+  DoubleByte charset_ = DoubleByte::kNone;  // as far as it is known yet
+  bool header_entry_seen_ = false;
 };
 
 }  // namespace
