@@ -61,7 +61,7 @@ void ReadPo(std::string text, Catalog& catalog, const std::string& path) {
 
 void LoadPo(const std::string& path, Catalog& catalog) {
   FileSystemObject fso;
-  TextStream file = fso.opentextfile(path, FileSystemObject::kForReading, false);
+  SequentialFile file = fso.opentextfile(path);
   std::string text = file.read(fso.filesize(path));
   file.Close();
   ReadPo(std::move(text), catalog, path);
@@ -85,7 +85,7 @@ std::string ComposePo(const Catalog& catalog) {
 void SavePo(const std::string& path, const Catalog& catalog) {
   const std::string text = ComposePo(catalog);
   FileSystemObject fso;
-  TextStream file = fso.createtextfile(path, true, false);
+  WritableFile file = fso.createtextfile(path);
   file.write(text);
   file.Close();
 }

@@ -293,14 +293,14 @@ std::string ExpectRefusal(const Catalog& c, const char* when) {
 
 void WriteFile(const std::string& path, std::string_view bytes) {
   FileSystemObject fso;
-  TextStream file = fso.createtextfile(path, true, false);
+  WritableFile file = fso.createtextfile(path);
   file.write(std::string(bytes));
   file.Close();
 }
 
 std::string ReadFile(const std::string& path) {
   FileSystemObject fso;
-  TextStream file = fso.opentextfile(path, FileSystemObject::kForReading, false);
+  SequentialFile file = fso.opentextfile(path);
   return file.read(fso.filesize(path));
 }
 

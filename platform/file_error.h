@@ -11,10 +11,7 @@ class FileError : public std::runtime_error {
 
   // The file the failed operation was given, as the caller passed it.
   const std::string& path() const noexcept { return path_; }
-  // Why it failed, without the path.
-  const std::string& cause() const noexcept { return cause_; }
 
  private:
   std::string path_;
-  std::string cause_;
 };

@@ -27,9 +27,10 @@ bool Stat(const std::string& path, std::int64_t& size, std::int64_t& modified_ns
 std::optional<std::string> Content(const std::string& path) {
   try {
     FileSystemObject fso;
-    TextStream file = fso.opentextfile(path, FileSystemObject::kForReading, false);
+    SequentialFile file = fso.opentextfile(path);
     std::string text = file.read(fso.filesize(path));
-    file.Close();
+    // A file still growing while it is read is not what was stamped.
+    if (!file.AtEndOfStream()) return std::nullopt;
     return text;
   } catch (const FileError&) {
     return std::nullopt;
@@ -56,7 +57,8 @@ bool FileStamp::ChangedOnDisk(const std::string& path) const {
   std::int64_t now_modified = 0;
   if (!Stat(path, now_size, now_modified)) return true;
   if (now_size != size) return true;
-  if (now_modified == modified_ns) return false;
+  // An unchanged time proves nothing: a write within the file system's time
+  // resolution, or one that sets the time back, keeps it. The content decides.
   const std::optional<std::string> content = Content(path);
   return !content || Hash(*content) != hash;
 }

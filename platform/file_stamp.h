@@ -20,8 +20,9 @@ struct FileStamp {
   static std::optional<FileStamp> Read(const std::string& path);
 
   // True when the file at `path` no longer holds what this stamp recorded: its
-  // size or content differ, or it is gone or unreadable. A file whose size and
-  // modification time are both unchanged is taken as unchanged without being
-  // read.
+  // size or content differ, or it is gone or unreadable. A file of the same
+  // size is read and its hash compared, whatever its modification time says:
+  // a rewrite within the file system's time resolution keeps the time, and a
+  // file touched without a change of content has not changed.
   bool ChangedOnDisk(const std::string& path) const;
 };

@@ -7,7 +7,7 @@ namespace ConfigFileMod {
 
 void CreateConfig(const std::string& path, const TranslatorSettings& settings) {
   FileSystemObject fso;
-  TextStream file = fso.createtextfile(path, true, false);
+  WritableFile file = fso.createtextfile(path);
   file.writeline("# Translation configuration File");
   file.writeline("Name=" + settings.CfgName);
   file.writeline("EMail=" + settings.CfgEMail);
@@ -34,7 +34,7 @@ std::string GetConfig(const std::string& key, const std::string& path) {
   const std::string wanted = AsciiText::AsciiUpper(key);
   try {
     FileSystemObject fso;
-    TextStream file = fso.opentextfile(path, FileSystemObject::kForReading, false);
+    SequentialFile file = fso.opentextfile(path);
     while (!file.AtEndOfStream()) {
       const std::string line = file.readline();
       const std::string_view trimmed = AsciiText::TrimSpaces(line);

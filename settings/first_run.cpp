@@ -5,7 +5,7 @@
 bool PrepareFirstRun(const std::string& path) {
   FileSystemObject fso;
   try {
-    if (!fso.fileexists(path)) fso.createtextfile(path, true, false).Close();
+    if (!fso.fileexists(path)) fso.createtextfile(path).Close();
     return fso.filesize(path) == 0;
   } catch (const FileError&) {
     return true;

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <fstream>
 #include <iterator>
 
@@ -53,7 +52,6 @@ FileSizeLimit::FileSizeLimit(unsigned long bytes) {
   if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
     throw std::runtime_error("cannot read the file size limit");
   old_soft_limit_ = limit.rlim_cur;
-  old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
   limit.rlim_cur = bytes;
   if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
     throw std::runtime_error("cannot set the file size limit");
@@ -64,5 +62,4 @@ FileSizeLimit::~FileSizeLimit() {
   getrlimit(RLIMIT_FSIZE, &limit);
   limit.rlim_cur = old_soft_limit_;
   setrlimit(RLIMIT_FSIZE, &limit);
-  std::signal(SIGXFSZ, old_handler_);
 }

@@ -21,8 +21,9 @@ class TempDir {
 };
 
 // While it lives, no file of this process may grow past `bytes`: a write
-// beyond fails as on a full disk (the signal that would end the process is
-// ignored meanwhile). The old limit and signal handling come back with it.
+// beyond fails with EFBIG as on a full disk, as long as the process ignores
+// SIGXFSZ the way PrepareProcess makes it (the test mains call it), and is
+// ended by the signal otherwise. The old limit comes back with it.
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(unsigned long bytes);
@@ -32,7 +33,6 @@ class FileSizeLimit {
 
  private:
   unsigned long old_soft_limit_ = 0;
-  void (*old_handler_)(int) = nullptr;
 };
 
 // Writes `bytes` to `path` exactly, replacing the file.

@@ -13,14 +13,14 @@ namespace {
 
 std::vector<std::string> ReadAllLines(const std::string& path) {
   FileSystemObject fso;
-  TextStream in = fso.opentextfile(path, FileSystemObject::kForReading, false);
+  SequentialFile in = fso.opentextfile(path);
   std::vector<std::string> lines;
   while (!in.AtEndOfStream()) lines.push_back(in.readline());
   in.Close();
   return lines;
 }
 
-TEST(TextStreamTest, ReadlineSplitsAtLfAndDropsTheCrBeforeIt) {
+TEST(SequentialFileTest, ReadlineSplitsAtLfAndDropsTheCrBeforeIt) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -43,18 +43,18 @@ TEST(TextStreamTest, ReadlineSplitsAtLfAndDropsTheCrBeforeIt) {
   }
 }
 
-TEST(TextStreamTest, LinesLongerThanTheReadBlockComeWhole) {
+TEST(SequentialFileTest, LongLinesComeWhole) {
   TempDir dir;
   const std::string long_line(300000, 'x');
   WriteBytes(dir.File("f"), long_line + "\r\nend");
   EXPECT_EQ(ReadAllLines(dir.File("f")), (std::vector<std::string>{long_line, "end"}));
 }
 
-TEST(TextStreamTest, ReadlinePastTheEndThrowsNamingTheFile) {
+TEST(SequentialFileTest, ReadlinePastTheEndThrowsNamingTheFile) {
   TempDir dir;
   WriteBytes(dir.File("f"), "only\n");
   FileSystemObject fso;
-  TextStream in = fso.opentextfile(dir.File("f"), FileSystemObject::kForReading, false);
+  SequentialFile in = fso.opentextfile(dir.File("f"));
   EXPECT_EQ(in.readline(), "only");
   try {
     in.readline();
@@ -65,11 +65,11 @@ TEST(TextStreamTest, ReadlinePastTheEndThrowsNamingTheFile) {
   }
 }
 
-TEST(TextStreamTest, ReadReturnsTheBytesLeftAfterEarlierLines) {
+TEST(SequentialFileTest, ReadReturnsTheBytesLeftAfterEarlierLines) {
   TempDir dir;
   WriteBytes(dir.File("f"), "one\r\ntwo\r\nthree");
   FileSystemObject fso;
-  TextStream in = fso.opentextfile(dir.File("f"), FileSystemObject::kForReading, false);
+  SequentialFile in = fso.opentextfile(dir.File("f"));
   EXPECT_EQ(in.readline(), "one");
   EXPECT_EQ(in.read(4), "two\r");
   EXPECT_EQ(in.read(100), "\nthree");
@@ -79,10 +79,12 @@ TEST(TextStreamTest, ReadReturnsTheBytesLeftAfterEarlierLines) {
 TEST(FileSystemObjectTest, OpeningAMissingFileOrAFolderThrows) {
   TempDir dir;
   FileSystemObject fso;
-  EXPECT_THROW(fso.opentextfile(dir.File("missing"), FileSystemObject::kForReading, false),
-               FileError);
-  EXPECT_THROW(fso.opentextfile(dir.path().string(), FileSystemObject::kForReading, false),
-               FileError);
+  EXPECT_THROW(fso.opentextfile(dir.File("missing")), FileError);
+  EXPECT_THROW(fso.opentextfile(dir.path().string()), FileError);
+  // A pipe with no writer would block a plain open for ever.
+  ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  EXPECT_THROW(fso.opentextfile(dir.File("pipe")), FileError);
+  EXPECT_THROW(fso.opentextfile("/dev/null"), FileError);
   EXPECT_FALSE(fso.fileexists(dir.File("missing")));
   EXPECT_FALSE(fso.fileexists(dir.path().string()));
   EXPECT_THROW(fso.filesize(dir.File("missing")), FileError);
@@ -94,7 +96,7 @@ TEST(FileSystemObjectTest, WritesReachTheDiskOnlyWhenClosed) {
   WriteBytes(path, "old");
   FileSystemObject fso;
   {
-    TextStream out = fso.createtextfile(path, true, false);
+    WritableFile out = fso.createtextfile(path);
     out.write("new");
     out.writeline(" text");
     EXPECT_EQ(ReadBytes(path), "old");
@@ -103,7 +105,7 @@ TEST(FileSystemObjectTest, WritesReachTheDiskOnlyWhenClosed) {
   EXPECT_EQ(ReadBytes(path), "new text\r\n");
   EXPECT_EQ(fso.filesize(path), 10);
   {
-    TextStream abandoned = fso.createtextfile(path, true, false);
+    WritableFile abandoned = fso.createtextfile(path);
     abandoned.write("half");
   }
   EXPECT_EQ(ReadBytes(path), "new text\r\n");
@@ -120,7 +122,7 @@ TEST(FileSystemObjectTest, ReadOnlyIsDecidedByThePermissionBitsEvenForRoot) {
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   FileSystemObject fso;
   EXPECT_TRUE(fso.isreadonly(path));
-  EXPECT_THROW(fso.createtextfile(path, true, false), FileError);
+  EXPECT_THROW(fso.createtextfile(path), FileError);
   EXPECT_THROW(fso.deletefile(path), FileError);
   EXPECT_EQ(ReadBytes(path), "keep");
   ASSERT_EQ(chmod(path.c_str(), 0200), 0);
@@ -133,7 +135,7 @@ TEST(FileSystemObjectTest, ReplacingAFileKeepsItsPermissionBits) {
   WriteBytes(path, "old");
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   FileSystemObject fso;
-  TextStream out = fso.createtextfile(path, true, false);
+  WritableFile out = fso.createtextfile(path);
   out.write("new");
   out.Close();
   EXPECT_EQ(ReadBytes(path), "new");
@@ -147,7 +149,7 @@ TEST(FileSystemObjectTest, WritingThroughASymbolicLinkKeepsTheLink) {
   WriteBytes(target, "old");
   std::filesystem::create_symlink(target, link);
   FileSystemObject fso;
-  TextStream out = fso.createtextfile(link, true, false);
+  WritableFile out = fso.createtextfile(link);
   out.write("new");
   out.Close();
   EXPECT_TRUE(std::filesystem::is_symlink(link));
@@ -158,10 +160,9 @@ TEST(FileSystemObjectTest, CreateRefusesWhatItCannotDoSafely) {
   TempDir dir;
   FileSystemObject fso;
   WriteBytes(dir.File("exists"), "x");
-  EXPECT_THROW(fso.createtextfile(dir.File("exists"), false, false), FileError);
-  EXPECT_THROW(fso.createtextfile(dir.File("new"), true, true), FileError);
-  EXPECT_THROW(fso.createtextfile(dir.path().string(), true, false), FileError);
-  EXPECT_THROW(fso.createtextfile(dir.File("no/such/folder/f"), true, false), FileError);
+  EXPECT_THROW(fso.createtextfile(dir.path().string()), FileError);
+  EXPECT_THROW(fso.createtextfile(dir.File("no/such/folder/f")), FileError);
+  EXPECT_THROW(fso.createtextfile("/dev/null"), FileError);
   EXPECT_EQ(ReadBytes(dir.File("exists")), "x");
 }
 
@@ -179,7 +180,7 @@ TEST(FileSystemObjectTest, PathsWithSpacesAndNonAsciiCharactersWork) {
   TempDir dir;
   const std::string path = dir.File("ملف ترجمة é.po");
   FileSystemObject fso;
-  TextStream out = fso.createtextfile(path, true, false);
+  WritableFile out = fso.createtextfile(path);
   out.writeline("x");
   out.Close();
   EXPECT_TRUE(fso.fileexists(path));

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 
+#include "platform/process_setup.h"
 #include "ui/desktop_start.h"
 
 int main(int argc, char** argv) {
+  PrepareProcess();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   SetUpApplication();
