@@ -12,6 +12,7 @@
 #include "catalog/catalog.h"
 #include "catalog/plural_rule.h"
 #include "catalog/pot_mod.h"
+#include "platform/file_stamp.h"
 
 namespace {
 
@@ -64,6 +65,14 @@ void LoadPo(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(catalog->PoText.size()));
 }
 
+// What Open and Save add to tell later whether someone else changed the
+// file: a second read and a hash of the content.
+void StampFile(benchmark::State& state) {
+  const Subject& s = Catalogs(static_cast<int>(state.range(0)));
+  if (Skip(state, s)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(FileStamp::Read(s.path));
+}
+
 void CopyText(benchmark::State& state) {
   const Subject& s = Catalogs(static_cast<int>(state.range(0)));
   if (Skip(state, s)) return;
@@ -112,6 +121,7 @@ void LabelArabicTabs(benchmark::State& state) {
 // Argument 0 is the generated catalog, 1 the real one.
 BENCHMARK(BareRead)->Arg(0)->Arg(1);
 BENCHMARK(LoadPo)->Arg(0)->Arg(1);
+BENCHMARK(StampFile)->Arg(0)->Arg(1);
 BENCHMARK(CopyText)->Arg(0)->Arg(1);
 BENCHMARK(ComposePo)->Arg(0)->Arg(1);
 BENCHMARK(BareSave)->Arg(0)->Arg(1);
@@ -126,6 +136,7 @@ int main(int argc, char** argv) {
   for (const char* arg : {"/0", "/1"}) {
     const std::string a = arg;
     ratios.push_back({"LoadPo" + a, "BareRead" + a, 5});
+    ratios.push_back({"StampFile" + a, "LoadPo" + a, 2});
     ratios.push_back({"ComposePo" + a, "CopyText" + a, 3});
     ratios.push_back({"SavePo" + a, "BareSave" + a, 2});
   }

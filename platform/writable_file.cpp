@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <utility>
 
 #include "platform/file_error.h"
@@ -50,18 +51,36 @@ int CopyContent(int from, int to) {
   }
 }
 
-// Gives `fd` every extended attribute of the file at `from`; false when one
-// cannot be read or set (a file system without them has none to lose).
-bool CopyExtendedAttributes(const std::string& from, int fd) {
-  ssize_t size = listxattr(from.c_str(), nullptr, 0);
+// The names of the extended attributes of the file at `path`, or of `fd`
+// when `path` is null; false when they cannot be listed. A file system
+// without them lists none.
+bool AttributeNames(const char* path, int fd, std::set<std::string>& names) {
+  names.clear();
+  ssize_t size = path ? listxattr(path, nullptr, 0) : flistxattr(fd, nullptr, 0);
   if (size < 0) return errno == ENOTSUP;
-  std::string names(static_cast<std::size_t>(size), '\0');
-  size = listxattr(from.c_str(), names.data(), names.size());
+  std::string list(static_cast<std::size_t>(size), '\0');
+  size =
+      path ? listxattr(path, list.data(), list.size()) : flistxattr(fd, list.data(), list.size());
   if (size < 0) return false;
-  names.resize(static_cast<std::size_t>(size));
-  for (std::size_t start = 0; start < names.size();) {
-    const std::string name = names.c_str() + start;
+  list.resize(static_cast<std::size_t>(size));
+  for (std::size_t start = 0; start < list.size();) {
+    const std::string name = list.c_str() + start;
     start += name.size() + 1;
+    names.insert(name);
+  }
+  return true;
+}
+
+// Gives `fd` exactly the extended attributes of the file at `from`, dropping
+// any the new file got from its folder (a default ACL); false when one cannot
+// be read, set or dropped.
+bool CopyExtendedAttributes(const std::string& from, int fd) {
+  std::set<std::string> names;
+  std::set<std::string> made;
+  if (!AttributeNames(from.c_str(), -1, names) || !AttributeNames(nullptr, fd, made)) return false;
+  for (const std::string& name : made)
+    if (names.count(name) == 0 && fremovexattr(fd, name.c_str()) != 0) return false;
+  for (const std::string& name : names) {
     ssize_t length = getxattr(from.c_str(), name.c_str(), nullptr, 0);
     if (length < 0) return false;
     std::string value(static_cast<std::size_t>(length), '\0');
