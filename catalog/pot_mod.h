@@ -47,7 +47,9 @@ void LoadPo(const std::string& path, Catalog& catalog);
 std::string ComposePo(const Catalog& catalog);
 
 // Composes the text and, only when that succeeded, replaces the file at `path`
-// with it in one step: a failure at any moment leaves the old file whole.
+// with it, keeping what the file was besides its content (see WritableFile):
+// in one step where a rename can do it, else in place with the old content
+// kept aside. A failed write leaves the old content whole.
 // Throws what ComposePo throws, and FileError when the file is read-only by
 // its permission bits or cannot be written.
 void SavePo(const std::string& path, const Catalog& catalog);

@@ -8,12 +8,14 @@ TRANSLATE_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # What the tests need besides: gettext, polib and Babel read what we save,
-# clang's libFuzzer and sanitizer runtimes fuzz the catalog core, and Xvfb,
-# xdotool and openbox drive real windows with real key presses.
+# clang's libFuzzer and sanitizer runtimes fuzz the catalog core, Xvfb,
+# xdotool and openbox drive real windows with real key presses, and
+# util-linux's setpriv runs the file tests again as an ordinary user.
 TRANSLATE_TEST_PACKAGES=(
   gettext python3 python3-polib python3-babel
   clang libclang-rt-dev llvm
   xvfb xauth xdotool openbox x11-utils fonts-dejavu-core
+  util-linux
 )
 
 # What checking the desktop files and the Debian package needs: the
