@@ -42,6 +42,8 @@ std::int32_t Catalog::EntryCount() const {
 bool Catalog::SavesSlot(std::int32_t slot) const {
   if (slot < 0 || slot >= kCatalogSlots)
     throw std::out_of_range("no catalog slot " + std::to_string(slot));
-  return !layout_.spans.empty() && layout_.text_size == PoText.size() &&
-         layout_.spans[static_cast<std::size_t>(slot)].writable;
+  if (layout_.spans.empty() || layout_.text_size != PoText.size()) return false;
+  if (layout_.spans[static_cast<std::size_t>(slot)].writable) return true;
+  const PluralEntry* plural = Plurals.Entry(slot);
+  return plural != nullptr && plural->writable;
 }

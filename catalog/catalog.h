@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "catalog/plural_forms.h"
 #include "catalog/po_layout.h"
 
 // The number of slots in each table: slots 0 to 2000.
@@ -44,13 +45,20 @@ struct Catalog {
   // was read: saving rewrites the flag lines of these entries alone.
   std::bitset<kCatalogSlots> FuzzyToggled;
 
+  // The forms of the plural entries and the rule they follow, beside the
+  // tables, which hold of a plural entry only what they hold of any other.
+  // A plural entry's translation is stored here, form by form.
+  PluralForms Plurals;
+
   // The number of listed entries: the slots from 0 up whose MsgMods, trimmed
   // of spaces, is not empty, up to the first one that is.
   std::int32_t EntryCount() const;
 
-  // True when saving writes MsgStrs slot `slot` into the file; false when the
-  // entry is kept exactly as it stands in the file (plural entries, entries
-  // sharing a slot, entries that are not listed, and so on), and when nothing
+  // True when saving writes entry `slot`'s translation into the file: its
+  // MsgStrs slot, or for a plural entry its forms in Plurals; false when the
+  // entry is kept exactly as it stands in the file (plural entries whose forms
+  // cannot be written safely, entries sharing a slot, entries that are not
+  // listed, and so on), and when nothing
   // has been read into the catalog or PoText has since changed its size.
   // Constant time. Throws std::out_of_range outside 0..2000.
   bool SavesSlot(std::int32_t slot) const;

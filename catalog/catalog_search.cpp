@@ -46,8 +46,17 @@ const CatalogSearch::Folded& CatalogSearch::FoldedSlot(const Catalog& catalog, s
   }
   const std::size_t s = static_cast<std::size_t>(slot);
   Folded& folded = slots_.at(s);
-  const std::string& msgid = catalog.MsgIds.at(s);
-  const std::string& translation = catalog.MsgStrs.at(s);
+  // A plural entry is found by its msgid, its msgid_plural and every form.
+  const PluralEntry* plural = catalog.Plurals.Entry(slot);
+  std::string plural_msgid;
+  std::string plural_forms;
+  if (plural != nullptr) {
+    plural_msgid = plural->msgid + std::string(1, '\0') + plural->msgid_plural;
+    for (int form = 0; form < catalog.Plurals.FormCount(slot); ++form)
+      plural_forms += catalog.Plurals.Form(slot, form) + std::string(1, '\0');
+  }
+  const std::string& msgid = plural ? plural_msgid : catalog.MsgIds.at(s);
+  const std::string& translation = plural ? plural_forms : catalog.MsgStrs.at(s);
   if (!folded.read || folded.msgid != msgid) {
     folded.msgid = msgid;
     folded.fixed =
@@ -67,6 +76,19 @@ bool CatalogSearch::Matches(const Catalog& catalog, std::int32_t slot, const QSt
   const QString folded_needle = needle.toCaseFolded();
   const Folded& folded = FoldedSlot(catalog, slot);
   return folded.fixed.contains(folded_needle) || folded.folded_translation.contains(folded_needle);
+}
+
+int CatalogSearch::FormMatching(const Catalog& catalog, std::int32_t slot,
+                                const QString& needle) const {
+  const PluralEntry* plural = catalog.Plurals.Entry(slot);
+  if (plural == nullptr || needle.isEmpty()) return -1;
+  const QString folded_needle = needle.toCaseFolded();
+  for (int form = 0; form < catalog.Plurals.FormCount(slot); ++form)
+    if (Fold(catalog.Plurals.Form(slot, form)).contains(folded_needle)) return form;
+  if (!Fold(plural->msgid).contains(folded_needle) &&
+      Fold(plural->msgid_plural).contains(folded_needle))
+    return 1;
+  return -1;
 }
 
 std::int32_t CatalogSearch::FindNext(const Catalog& catalog, const QString& needle,

@@ -10,7 +10,7 @@
 // Finds listed entries by a piece of text, ignoring letter case, in the text
 // the translator sees: the bytes decoded in the catalog's charset. A row
 // matches when the text is in its msgid, its translation, its reference lines
-// or its comment lines.
+// or its comment lines; a plural entry also by its msgid_plural and every form.
 class CatalogSearch {
  public:
   // Decodes with the converter named `charset` (as QStringDecoder names them);
@@ -26,6 +26,11 @@ class CatalogSearch {
   // entry matches, when `needle` is empty or when nothing is listed. `from` may
   // be -1 (no entry shown), which starts at slot 0.
   std::int32_t FindNext(const Catalog& catalog, const QString& needle, std::int32_t from);
+
+  // The form of plural entry `slot` to show for a match of `needle`: the
+  // first form that holds it; else form 1 when only the msgid_plural does;
+  // -1 when neither does or the entry is not plural.
+  int FormMatching(const Catalog& catalog, std::int32_t slot, const QString& needle) const;
 
   // True when listed entry `slot` holds `needle`, ignoring case.
   bool Matches(const Catalog& catalog, std::int32_t slot, const QString& needle);

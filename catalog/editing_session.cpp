@@ -28,19 +28,69 @@ QString EditingSession::ModuleText(int slot) const {
 }
 
 ShownEntry EditingSession::Show(int slot) {
+  if (FormCount(slot) > 0) return ShowForm(slot, 0);
   ShownEntry entry;
   entry.slot = slot;
   entry.msgid = codec_.Decode(catalog_->MsgIds.at(slot), &msgid_clean_);
   entry.translation = codec_.Decode(catalog_->MsgStrs.at(slot), &translation_clean_);
   entry.comment = codec_.Decode(catalog_->MsgComments.at(slot));
   shown_slot_ = slot;
+  shown_form_.reset();
   shown_msgid_ = entry.msgid;
   shown_translation_ = entry.translation;
   return entry;
 }
 
+ShownEntry EditingSession::ShowForm(int slot, int form) {
+  const PluralForms& plurals = catalog_->Plurals;
+  const std::string& text = plurals.Form(slot, form);
+  const PluralEntry& plural = *plurals.Entry(slot);
+  ShownEntry entry;
+  entry.slot = slot;
+  entry.form = form;
+  entry.forms = plurals.FormCount(slot);
+  entry.msgid = codec_.Decode(form == 0 ? plural.msgid : plural.msgid_plural, &msgid_clean_);
+  entry.translation = codec_.Decode(text, &translation_clean_);
+  entry.comment = codec_.Decode(catalog_->MsgComments.at(slot));
+  shown_slot_ = slot;
+  shown_form_ = form;
+  shown_msgid_ = entry.msgid;
+  shown_translation_ = entry.translation;
+  return entry;
+}
+
+QString EditingSession::FormLabel(int form) const {
+  return QString::fromStdString(catalog_->Plurals.rule().TabLabel(form));
+}
+
+QString EditingSession::PluralRuleStatus() const {
+  for (int slot = 0; slot < catalog_->Plurals.size(); ++slot)
+    if (catalog_->Plurals.Entry(slot) != nullptr)
+      return QString::fromStdString(catalog_->Plurals.rule().StatusText());
+  return QString();
+}
+
+QString EditingSession::PluralKeptBecause(int slot) const {
+  const PluralEntry* plural = catalog_->Plurals.Entry(slot);
+  return plural == nullptr ? QString() : QString::fromStdString(plural->kept_because);
+}
+
+const std::string& EditingSession::ShownSource() const {
+  if (!shown_form_) return catalog_->MsgIds.at(*shown_slot_);
+  const PluralEntry& plural = *catalog_->Plurals.Entry(*shown_slot_);
+  return *shown_form_ == 0 ? plural.msgid : plural.msgid_plural;
+}
+
+void EditingSession::StoreShown(const std::string& bytes) {
+  if (shown_form_)
+    catalog_->Plurals.Store(*shown_slot_, *shown_form_, bytes);
+  else
+    catalog_->MsgStrs.at(*shown_slot_) = bytes;
+}
+
 void EditingSession::ClearShown() {
   shown_slot_.reset();
+  shown_form_.reset();
   shown_msgid_.clear();
   shown_translation_.clear();
   msgid_clean_ = translation_clean_ = true;
@@ -54,14 +104,14 @@ StoreResult EditingSession::Store(const QString& translation) {
   if (!shown_slot_) return StoreResult::kNoEntry;
   const int slot = *shown_slot_;
   if (translation == shown_msgid_ && translation != shown_translation_) {
-    catalog_->MsgStrs.at(slot) = catalog_->MsgIds.at(slot);
+    StoreShown(ShownSource());
     translation_clean_ = msgid_clean_;
   } else if (translation != shown_translation_) {
     const bool lossy =
         (!translation_clean_ || !msgid_clean_) && translation.contains(QChar::ReplacementCharacter);
     const std::optional<std::string> bytes = codec_.Encode(translation);
     if (!bytes || lossy) return StoreResult::kRefused;
-    catalog_->MsgStrs.at(slot) = *bytes;
+    StoreShown(*bytes);
     translation_clean_ = true;
   } else {
     return catalog_->SavesSlot(slot) ? StoreResult::kStored : StoreResult::kKept;

@@ -27,6 +27,10 @@ class CannotOverwrite : public FileError {
 // their lines joined by CR LF.
 struct ShownEntry {
   int slot = -1;
+  // For a plural entry, the form shown and how many there are; -1 and 0
+  // for any other entry.
+  int form = -1;
+  int forms = 0;
   QString msgid;
   QString translation;
   QString comment;
@@ -94,6 +98,28 @@ class EditingSession {
   // The entry last shown, or nothing.
   std::optional<int> ShownSlot() const { return shown_slot_; }
 
+  // Plural entries. Their forms are shown and stored one at a time; the
+  // source text shown with form 0 is the msgid, with every other form the
+  // msgid_plural.
+
+  // The number of forms entry `slot` shows; 0 when it is not plural.
+  int FormCount(int slot) const { return catalog_->Plurals.FormCount(slot); }
+  // The tab label of form `form`: the numbers that select it
+  // ("1, 21, 31, 41, 51…"), "unused", or empty when the header gives no
+  // valid rule and the numbers are not known.
+  QString FormLabel(int form) const;
+  // What to tell the translator after Open when the header gives no valid
+  // plural rule and the catalog has plural entries; empty otherwise.
+  QString PluralRuleStatus() const;
+  // Why saving keeps plural entry `slot` as it stands; empty when it writes
+  // it or the entry is not plural.
+  QString PluralKeptBecause(int slot) const;
+  // Shows form `form` of plural entry `slot` as Show does; Show(slot) shows
+  // form 0. Throws std::out_of_range when the entry has no such form.
+  ShownEntry ShowForm(int slot, int form);
+  // The form last shown, or nothing when no plural entry is shown.
+  std::optional<int> ShownForm() const { return shown_form_; }
+
   // True when `translation`, the text now in the translation box, differs
   // from what was last shown there: an edit that storing would keep and
   // showing another entry would drop. False when no entry is shown.
@@ -147,9 +173,14 @@ class EditingSession {
   std::optional<FileStamp> stamp_;
   bool unsaved_ = false;
 
+  // The bytes of the source text shown, and the value a store replaces.
+  const std::string& ShownSource() const;
+  void StoreShown(const std::string& bytes);
+
   // What the window shows of the entry last shown, and whether its bytes
   // decoded without loss.
   std::optional<int> shown_slot_;
+  std::optional<int> shown_form_;
   QString shown_msgid_;
   bool msgid_clean_ = true;
   QString shown_translation_;

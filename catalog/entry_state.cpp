@@ -26,13 +26,12 @@ bool IsUntranslated(const std::string& translation) {
 EntryStates::EntryStates(const Catalog& catalog) {
   const std::int32_t count = catalog.EntryCount();
   if (count == 0) return;
-  const PoLayout& layout = catalog.Layout();
   const std::vector<EntryRange> ranges = EntryRanges(catalog.PoText);
   const std::string_view text = catalog.PoText;
   saves_.resize(static_cast<std::size_t>(count));
   for (std::int32_t slot = 0; slot < count; ++slot) {
     const std::size_t s = static_cast<std::size_t>(slot);
-    saves_[s] = s < layout.spans.size() && layout.spans[s].writable;
+    saves_[s] = catalog.SavesSlot(slot);
     if (s < ranges.size())
       fuzzy_in_file_[s] =
           ReadEntryLines(text.substr(ranges[s].begin, ranges[s].end - ranges[s].begin)).fuzzy;
@@ -87,6 +86,10 @@ EntryState EntryStates::StateOf(const Catalog& catalog, std::int32_t slot) const
   const std::size_t s = static_cast<std::size_t>(slot);
   if (!saves_[s]) return EntryState::kKept;
   if (IsFuzzy(catalog, slot)) return EntryState::kFuzzy;
+  // A plural entry is finished only when every one of its forms is.
+  if (catalog.Plurals.Entry(slot) != nullptr)
+    return catalog.Plurals.AllFormsHoldText(slot) ? EntryState::kTranslated
+                                                  : EntryState::kUntranslated;
   if (IsUntranslated(catalog.MsgStrs.at(s))) return EntryState::kUntranslated;
   return EntryState::kTranslated;
 }

@@ -144,11 +144,11 @@ PluralRule ReadPluralRule(std::string_view header, int longest_entry) {
   return rule;
 }
 
-std::string HeaderMsgstr(const Catalog& catalog) {
+std::string HeaderMsgstr(std::span<const std::string> header_lines) {
   bool after_msgid = false;
   bool in_msgstr = false;
   std::string msgstr;
-  for (const std::string& line : catalog.HeaderLines) {
+  for (const std::string& line : header_lines) {
     const std::string_view t = AsciiText::TrimSpaces(line);
     if (in_msgstr) {
       if (t.empty() || t[0] != '"') break;

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "catalog/catalog.h"
 
 // How many forms a catalog's plural entries have and which numbers each form
 // serves, from the header's Plural-Forms field ("nplurals=3; plural=...").
@@ -53,7 +52,7 @@ struct PluralRule {
 // longest plural entry, and at least 2. Never throws.
 PluralRule ReadPluralRule(std::string_view header, int longest_entry);
 
-// The msgstr of the catalog's header entry (the entry with an empty msgid
-// among HeaderLines), its quoted pieces joined and their escapes decoded
-// ("\\n" becomes a line feed); empty when there is none.
-std::string HeaderMsgstr(const Catalog& catalog);
+// The msgstr of the header entry (the entry with an empty msgid) among
+// `header_lines`, a catalog's HeaderLines, its quoted pieces joined and their
+// escapes decoded ("\\n" becomes a line feed); empty when there is none.
+std::string HeaderMsgstr(std::span<const std::string> header_lines);

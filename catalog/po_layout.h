@@ -19,6 +19,13 @@ struct SlotSpan {
   // listed.
   std::size_t entry_begin = 0;
   std::size_t entry_end = 0;
+  // The entry was read to its end as an entry of its own: its reading was not
+  // cut short, it shares its slot with no other entry, and no line after its
+  // values is one that gettext would join to them unseen. Plural entries are
+  // written only then.
+  bool whole = false;
+  // The entry has a msgid_plural line or a msgstr[i] line.
+  bool plural = false;
 
   // Saving may replace this entry's translation. Only a plain entry may: one
   // that the listing shows, that was read to its end, whose reference lines no

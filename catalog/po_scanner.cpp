@@ -303,6 +303,8 @@ class Scanner {
       SlotSpan& span = layout.spans[s];
       span.entry_begin = f.begin;
       span.entry_end = f.end;
+      span.whole = !f.cut_short && !f.shared && !f.hidden_lines;
+      span.plural = f.plural;
       if (f.cut_short || f.shared || f.hidden_lines || f.msgid_lines > 1 || f.msgstr_lines != 1 ||
           f.plural)
         continue;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "catalog/fuzzy_flag.h"
+#include "catalog/plural_writer.h"
 #include "catalog/po_scanner.h"
 #include "catalog/replacement.h"
 #include "check/msg_mod.h"
@@ -38,7 +39,7 @@ void AddFuzzyFlags(const Catalog& catalog, std::vector<Replacement>& replacement
   const std::vector<SlotSpan>& spans = catalog.Layout().spans;
   for (std::size_t s = 0; s < spans.size(); ++s) {
     const SlotSpan& span = spans[s];
-    if (!span.writable || !catalog.FuzzyToggled[s]) continue;
+    if (!catalog.FuzzyToggled[s] || !catalog.SavesSlot(static_cast<std::int32_t>(s))) continue;
     const EntryRange range{span.entry_begin, span.entry_end};
     const bool fuzzy = !ReadEntryLines(text.substr(range.begin, range.end - range.begin)).fuzzy;
     for (TextEdit& edit : FuzzyFlagEdits(text, range, fuzzy))
@@ -52,11 +53,14 @@ void ReadPo(std::string text, Catalog& catalog, const std::string& path) {
   ClearTables(catalog);
   catalog.layout_ = PoLayout();
   catalog.FuzzyToggled.reset();
+  catalog.Plurals = PluralForms();
   PoLayout layout = ScanPo(text, catalog, path);
   layout.text_size = text.size();
   layout.text_fingerprint = TextFingerprint(text);
   catalog.PoText = std::move(text);
   catalog.layout_ = std::move(layout);
+  catalog.Plurals.Read(catalog.PoText, catalog.layout_.spans, catalog.EntryCount(),
+                       HeaderMsgstr(catalog.HeaderLines));
 }
 
 void LoadPo(const std::string& path, Catalog& catalog) {
@@ -77,6 +81,7 @@ std::string ComposePo(const Catalog& catalog) {
   std::vector<Replacement> replacements;
   AddChangedTranslations(catalog, replacements);
   AddFuzzyFlags(catalog, replacements);
+  AddPluralChanges(catalog.Plurals, replacements);
   std::stable_sort(replacements.begin(), replacements.end(),
                    [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });
   return ApplyReplacements(catalog.PoText, replacements);

@@ -13,12 +13,12 @@ namespace PotMod {
 
 // Reads `text`, the whole of a PO file, into `catalog`: its header lines, and
 // for each entry its reference lines, last comment line, msgid and msgstr;
-// then keeps the text itself as PoText, and where each entry stands as
-// Layout(). PoPath is not touched; `path` only names the file in failures.
-// Throws NoReferenceLine, or HeaderTooLong (a std::out_of_range) when more
-// than 2001 lines come before the first reference line; the tables are then
-// cleared but for the header lines read, PoText is unchanged and Layout() is
-// empty, so the catalog refuses to compose until a reading succeeds.
+// then keeps the text itself as PoText, where each entry stands as Layout(),
+// and the forms of its plural entries with its plural rule as Plurals. PoPath is not touched;
+// `path` only names the file in failures. Throws NoReferenceLine, or HeaderTooLong (a
+// std::out_of_range) when more than 2001 lines come before the first reference line; the tables are
+// then cleared but for the header lines read, PoText is unchanged and Layout() is empty, so the
+// catalog refuses to compose until a reading succeeds.
 void ReadPo(std::string text, Catalog& catalog, const std::string& path = std::string());
 
 // Reads the file at `path` and then its text as ReadPo does.
@@ -38,7 +38,8 @@ void LoadPo(const std::string& path, Catalog& catalog);
 // lines included, is kept byte for byte: composing an unedited catalog gives
 // PoText exactly. An entry that saving writes and whose fuzzy flag was turned
 // over (Catalog::FuzzyToggled) also gets its flag lines rewritten as
-// FuzzyFlagEdits says.
+// FuzzyFlagEdits says. A plural entry that saving writes gets its changed
+// and filled-in forms written as AddPluralChanges says.
 // Throws NothingToSave when PoText holds no "#:" at all, as before any file
 // has been read, and CatalogOutOfStep when the tables were not read from
 // PoText as it stands (Catalog::ReadFromPoText), and UnquotableTranslation

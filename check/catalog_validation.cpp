@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "catalog/entry_lines.h"
+#include "catalog/entry_state.h"
 #include "platform/ascii_text.h"
 
 namespace {
@@ -25,6 +26,19 @@ std::string FirstReference(std::string_view text, const EntryRange& range) {
     return std::string(rest.substr(0, rest.find_first_of(" \t")));
   }
   return std::string();
+}
+
+// The index of the first "msgstr[i]" that `message` names, or -1.
+int FormNamed(std::string_view message) {
+  for (std::size_t at = message.find("msgstr["); at != std::string_view::npos;
+       at = message.find("msgstr[", at + 1)) {
+    std::size_t end = at + 7;
+    int form = 0;
+    while (end < message.size() && message[end] >= '0' && message[end] <= '9' && form < 1000)
+      form = form * 10 + (message[end++] - '0');
+    if (end > at + 7 && end < message.size() && message[end] == ']') return form;
+  }
+  return -1;
 }
 
 // Where each line of `text` starts; line n (counted from 1) at [n - 1].
@@ -156,9 +170,36 @@ std::vector<ValidationProblem> ParseCheckerOutput(std::string_view output,
     }
     const std::size_t first = content.find_first_not_of(' ');
     problem.message = first == std::string_view::npos ? "" : std::string(content.substr(first));
+    problem.form = FormNamed(problem.message);
     map.Place(problem);
     problems.push_back(std::move(problem));
     continuing = true;
+  }
+  return problems;
+}
+
+std::vector<ValidationProblem> EmptyPluralForms(const Catalog& catalog) {
+  std::vector<ValidationProblem> problems;
+  const PluralForms& plurals = catalog.Plurals;
+  std::vector<EntryRange> ranges;
+  for (std::int32_t slot = 0; slot < plurals.size(); ++slot) {
+    if (plurals.Entry(slot) == nullptr) continue;
+    std::vector<int> empty;
+    for (int form = 0; form < plurals.FormCount(slot); ++form)
+      if (IsUntranslated(plurals.Form(slot, form))) empty.push_back(form);
+    if (empty.empty() || static_cast<int>(empty.size()) == plurals.FormCount(slot)) continue;
+    if (ranges.empty()) ranges = EntryRanges(catalog.PoText);
+    const std::size_t s = static_cast<std::size_t>(slot);
+    const std::string reference =
+        s < ranges.size() ? FirstReference(catalog.PoText, ranges[s]) : "";
+    for (int form : empty) {
+      ValidationProblem problem;
+      problem.slot = slot;
+      problem.reference = reference.empty() ? "header" : reference;
+      problem.message = "plural form " + std::to_string(form) + " is empty";
+      problem.form = form;
+      problems.push_back(std::move(problem));
+    }
   }
   return problems;
 }

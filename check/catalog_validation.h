@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/catalog.h"
+
 // Checking a catalog's text with gettext's own rules: format strings as the
 // entries' format flags ask, the header and the domain, fuzzy entries
 // included. The check is `msgfmt --check -f` from gettext, run as a child
@@ -29,6 +31,8 @@ struct ValidationProblem {
   std::string message;
   // The line of the checked text the message names; 0 when it names none.
   std::int32_t line = 0;
+  // The plural form the message is about ("msgstr[2]"), or -1.
+  int form = -1;
 };
 
 // The checker could not give a verdict: it is not installed, could not be
@@ -54,6 +58,12 @@ std::vector<ValidationProblem> ValidateText(const std::string& text,
 std::vector<ValidationProblem> ParseCheckerOutput(std::string_view output,
                                                   std::string_view file_name,
                                                   std::string_view text);
+
+// A problem for each empty form of every listed plural entry of `catalog` in
+// which some forms hold text and others do not: "plural form <i> is empty",
+// the reference being the entry's first one. gettext accepts such entries and
+// the program then prints an empty text for the numbers of those forms.
+std::vector<ValidationProblem> EmptyPluralForms(const Catalog& catalog);
 
 // A check that runs in the background while the window goes on working. At
 // most one runs at a time; starting another stops the one running. Needs the

@@ -119,6 +119,12 @@ bool Writable(const Catalog& c, std::size_t slot) {
   return slot < c.Layout().spans.size() && c.Layout().spans[slot].writable;
 }
 
+// A plural entry whose forms saving writes.
+bool PluralWritable(const Catalog& c, std::size_t slot) {
+  const PluralEntry* plural = c.Plurals.Entry(static_cast<std::int32_t>(slot));
+  return plural != nullptr && plural->writable;
+}
+
 // What gettext reads as the value that starts at `from`: the contents of the
 // quoted strings that follow, with only white space (line ends included)
 // between them, joined as they stand, escapes undecoded, read character by
@@ -173,8 +179,20 @@ std::string CheckLayout(const Catalog& c) {
   for (std::size_t s = 0; s < spans.size(); ++s) {
     const SlotSpan& span = spans[s];
     const std::string at = "slot " + std::to_string(s) + ": ";
-    if (c.SavesSlot(static_cast<std::int32_t>(s)) != span.writable)
+    if (c.SavesSlot(static_cast<std::int32_t>(s)) != (span.writable || PluralWritable(c, s)))
       return at + "SavesSlot disagrees with the layout";
+    if (PluralWritable(c, s)) {
+      // Each form saving may rewrite is one that gettext reads as the reader did.
+      for (const PluralFormSpan& form : c.Plurals.Entry(static_cast<std::int32_t>(s))->read) {
+        std::string pieces = form.text;
+        for (std::size_t i = pieces.find("\r\n"); i != std::string::npos;
+             i = pieces.find("\r\n", i))
+          pieces.erase(i, 2);
+        if (form.keyword_end < span.entry_begin || form.value_end > span.entry_end ||
+            text[form.keyword_end - 1] != ']' || GettextValueAt(text, form.keyword_end) != pieces)
+          return at + "gettext reads plural form " + std::to_string(form.index) + " otherwise";
+      }
+    }
     if (s >= count) {
       if (span.writable || span.entry_end != 0) return at + "a span for a slot that is not listed";
       continue;
@@ -232,6 +250,11 @@ std::string CompareReread(const Catalog& saved, const Catalog& again, const char
     if (Writable(saved, s) != Writable(again, s))
       return prefix + "slot " + std::to_string(s) +
              (Writable(saved, s) ? " is no longer saved" : " became saved");
+    if (PluralWritable(saved, s) != PluralWritable(again, s))
+      return prefix + "plural slot " + std::to_string(s) +
+             (PluralWritable(saved, s) ? " is no longer saved" : " became saved");
+    // The last form of a written plural entry is what its MsgStrs slot holds.
+    if (PluralWritable(saved, s)) continue;
     if (!Writable(saved, s)) {
       if (saved.MsgStrs[s] != again.MsgStrs[s])
         return prefix +
@@ -276,6 +299,53 @@ std::string CompareOutsideValues(const Catalog& original, const std::vector<bool
   }
   if (before.compare(from_before, std::string::npos, after, from_after, std::string::npos) != 0)
     return "edited: the text after the last edited value changed";
+  return "";
+}
+
+// Typing a translation into every form of every plural entry that saving
+// writes, the forms the file lacks included: each reads back as typed, by the
+// reader and by gettext, everything else as it was, and taking the edits back
+// gives the file as read.
+std::string CheckPluralEdits(std::string_view bytes, Catalog& c, Catalog& again,
+                             std::uint64_t hash) {
+  const PluralForms read_forms = c.Plurals;
+  bool any = false;
+  for (std::int32_t s = 0; s < c.Plurals.size(); ++s) {
+    if (!PluralWritable(c, static_cast<std::size_t>(s))) continue;
+    for (int form = 0; form < c.Plurals.FormCount(s); ++form)
+      c.Plurals.Store(s, form,
+                      TypedTranslation(bytes, hash + static_cast<std::uint64_t>(form) + 1,
+                                       static_cast<std::size_t>(s)));
+    any = true;
+  }
+  if (!any) return "";
+  if (Read(PotMod::ComposePo(c), again) != ReadOutcome::kRead)
+    return "plural edits: the composed text cannot be read";
+  std::string failure = CompareReread(c, again, "plural edits");
+  if (!failure.empty()) return failure;
+  for (std::int32_t s = 0; s < c.Plurals.size(); ++s) {
+    if (!PluralWritable(c, static_cast<std::size_t>(s))) continue;
+    const PluralEntry& back = *again.Plurals.Entry(s);
+    for (int form = 0; form < c.Plurals.FormCount(s); ++form) {
+      const std::string& typed = c.Plurals.Form(s, form);
+      const std::string read = static_cast<std::size_t>(form) < back.forms.size()
+                                   ? back.forms[static_cast<std::size_t>(form)]
+                                   : std::string();
+      if (MsgMod::QuoteLines(typed) != MsgMod::QuoteLines(read))
+        return "plural edits: " + SlotFailure("a form read back differently",
+                                              static_cast<std::size_t>(s), typed, read);
+    }
+    for (const PluralFormSpan& form : back.read) {
+      const std::string gettext = GettextValueAt(again.PoText, form.keyword_end);
+      const std::string typed = c.Plurals.Form(s, form.index);
+      if (gettext != ExpectedGettextValue(typed))
+        return "plural edits: " + SlotFailure("gettext reads a written form otherwise",
+                                              static_cast<std::size_t>(s),
+                                              ExpectedGettextValue(typed), gettext);
+    }
+  }
+  c.Plurals = read_forms;
+  if (PotMod::ComposePo(c) != bytes) return "plural edits taken back: composing changed the text";
   return "";
 }
 
@@ -367,6 +437,9 @@ std::string CheckReadCatalog(std::string_view bytes, Workspace& ws,
   // Edits taken back give the file as read once more.
   c.MsgStrs = read_translations;
   if (PotMod::ComposePo(c) != bytes) return "edits taken back: composing changed the text";
+
+  failure = CheckPluralEdits(bytes, c, again, hash);
+  if (!failure.empty()) return failure;
 
   // A text changed by hand no longer matches the tables.
   c.PoText += (hash & 1) ? "\n" : "#";

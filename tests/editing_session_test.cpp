@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Entry 0 plain, entry 1 with a msgid and msgstr whose bytes are not valid
-// UTF-8, entry 2 a plural entry that saving keeps as it stands.
+// UTF-8, entry 2 a plural entry in a catalog whose header has no plural rule.
 const std::string kCatalog =
     "msgid \"\"\n"
     "msgstr \"\"\n"
@@ -120,8 +120,6 @@ TEST_F(SessionTest, StoringKeepsTheBytesOfWhatWasNotEdited) {
        "Ouvrir\xE2\x80\xA6"},
       {"a replacement character for bytes that did not decode is refused", 1, U("b\uFFFDb\uFFFD!"),
        StoreResult::kRefused, "b\xE9\x62\xE9"},
-      {"an edit of a kept entry is stored but not written", 2, "fichier!", StoreResult::kKept,
-       "fichier!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -134,6 +132,42 @@ TEST_F(SessionTest, StoringKeepsTheBytesOfWhatWasNotEdited) {
     EXPECT_EQ(session_.catalog().MsgStrs.at(c.slot), c.stored);
     EXPECT_EQ(session_.HasUnstoredEdit(typed), c.result == StoreResult::kRefused);
   }
+}
+
+TEST_F(SessionTest, PluralEntriesAreShownAndStoredFormByForm) {
+  const std::string tables_before =
+      session_.catalog().MsgIds.at(2) + session_.catalog().MsgStrs.at(2);
+  ShownEntry shown = session_.Show(2);
+  EXPECT_EQ(shown.form, 0);
+  EXPECT_EQ(shown.forms, 2);
+  EXPECT_EQ(shown.msgid, "file");
+  EXPECT_EQ(shown.translation, "fichier");
+  EXPECT_EQ(session_.ShownForm(), 0);
+  EXPECT_EQ(session_.Show(0).form, -1);
+  EXPECT_FALSE(session_.ShownForm());
+
+  shown = session_.ShowForm(2, 1);
+  EXPECT_EQ(shown.msgid, "files");
+  EXPECT_EQ(shown.translation, "fichiers");
+  EXPECT_TRUE(session_.HasUnstoredEdit("fichiers!"));
+  session_.Store("fichiers!");
+  EXPECT_EQ(session_.catalog().Plurals.Form(2, 1), "fichiers!");
+  EXPECT_EQ(session_.catalog().Plurals.Form(2, 0), "fichier");
+  EXPECT_FALSE(session_.HasUnstoredEdit("fichiers!"));
+
+  // A copied source text is the one shown with the form: the msgid_plural.
+  session_.Store(session_.ShowForm(2, 1).msgid);
+  EXPECT_EQ(session_.catalog().Plurals.Form(2, 1), "files");
+  session_.Store(session_.ShowForm(2, 0).msgid);
+  EXPECT_EQ(session_.catalog().Plurals.Form(2, 0), "file");
+  EXPECT_EQ(session_.catalog().MsgIds.at(2) + session_.catalog().MsgStrs.at(2), tables_before);
+
+  EXPECT_THROW(session_.ShowForm(2, 2), std::out_of_range);
+  EXPECT_THROW(session_.ShowForm(0, 0), std::out_of_range);
+  EXPECT_EQ(session_.FormCount(0), 0);
+  EXPECT_EQ(session_.FormLabel(0), "");
+  EXPECT_EQ(session_.PluralRuleStatus(),
+            "Plural-Forms is missing from the header: 2 forms assumed");
 }
 
 TEST(SessionCharsetTest, TextTheCharsetCannotHoldIsRefused) {

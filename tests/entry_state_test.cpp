@@ -6,8 +6,9 @@
 
 namespace {
 
-// Every state, each with and without flags; the plural entry and the entry
-// that follows another without a blank line are kept as they stand, and the
+// Every state, each with and without flags; the plural entry with a gap in
+// its form indices and the entry that follows another without a blank line
+// are kept as they stand, and the
 // entry without a reference line ends the list.
 const char* const kStates =
     "# header comment\n"
@@ -49,7 +50,7 @@ const char* const kStates =
     "msgid \"plural\"\n"
     "msgid_plural \"plurals\"\n"
     "msgstr[0] \"one\"\n"
-    "msgstr[1] \"many\"\n"
+    "msgstr[2] \"many\"\n"
     "\n"
     "#: a.c:8\n"
     "msgid \"space only\"\n"

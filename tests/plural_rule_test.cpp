@@ -297,7 +297,7 @@ TEST(PluralRule, ReadsTheHeaderEntryAsGettextDecodesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto catalog = LoadText(dir, c.header + "\n#: a.c:1\nmsgid \"a\"\nmsgstr \"b\"\n");
-    const std::string msgstr = HeaderMsgstr(*catalog);
+    const std::string msgstr = HeaderMsgstr(catalog->HeaderLines);
     EXPECT_EQ(msgstr, c.msgstr);
     EXPECT_EQ(ReadPluralRule(msgstr, 2).origin == PluralRule::Origin::kHeader, c.valid);
   }

@@ -115,8 +115,12 @@ TEST(PoWriterTest, EntriesSavingCannotWriteStayByteForByte) {
     std::string kept;
   };
   const std::vector<Case> cases = {
-      {"plural",
-       "#: k\nmsgid \"file\"\nmsgid_plural \"files\"\nmsgstr[0] \"un\"\nmsgstr[1] \"des\"\n"},
+      {"plural with a gap in its forms",
+       "#: k\nmsgid \"file\"\nmsgid_plural \"files\"\nmsgstr[0] \"un\"\nmsgstr[2] \"des\"\n"},
+      {"plural with a plain msgstr",
+       "#: k\nmsgid \"file\"\nmsgid_plural \"files\"\nmsgstr \"un\"\nmsgstr[1] \"des\"\n"},
+      {"plural form quoted oddly",
+       "#: k\nmsgid \"file\"\nmsgid_plural \"files\"\nmsgstr[0] \"un\" \"x\"\nmsgstr[1] \"des\"\n"},
       {"two msgstr lines", "#: k\nmsgid \"K\"\nmsgstr \"a\"\nmsgstr \"b\"\n"},
       {"no msgstr", "#: k\nmsgid \"K\"\n"},
       {"two strings on a line", "#: k\nmsgid \"K\"\nmsgstr \"a\" \"b\"\n"},

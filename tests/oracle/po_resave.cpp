@@ -6,12 +6,17 @@
 //   po_resave --writable IN  print, one a line, the slots whose translation a
 //                            save writes
 //   po_resave --entries IN   print the number of listed entries
+//   po_resave --plural IN    print, one a line, each plural entry as "<slot>
+//                            <forms shown> <forms in the file> <1 when a save
+//                            writes it, else 0>"
 //
-// EDITS is a sequence of records "<slot> <length>\n<length bytes>\n". The
+// EDITS is a sequence of records "<slot> <length>\n<length bytes>\n", or
+// "<slot>/<form> <length>\n<length bytes>\n" for a form of a plural entry. The
 // bytes are taken as they stand, so a translation may hold quotes,
 // backslashes, CR, LF or any byte of a legacy charset; an empty file means a
 // save without edits.
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <fstream>
@@ -30,6 +35,7 @@ namespace {
 
 struct Edit {
   std::int32_t slot = 0;
+  int form = -1;  // a plural form, or -1 for the msgstr
   std::string text;
 };
 
@@ -41,9 +47,10 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-// Reads the decimal number at `pos` and the single `delimiter` after it.
-std::int64_t ReadNumber(std::string_view bytes, std::size_t& pos, char delimiter,
-                        const std::string& path) {
+// Reads the decimal number at `pos` and the single delimiter after it, one of
+// `delimiters`, which it stores in `found` when given.
+std::int64_t ReadNumber(std::string_view bytes, std::size_t& pos, std::string_view delimiters,
+                        const std::string& path, char* found = nullptr) {
   const std::size_t start = pos;
   std::int64_t value = 0;
   while (pos < bytes.size() && bytes[pos] >= '0' && bytes[pos] <= '9') {
@@ -52,8 +59,9 @@ std::int64_t ReadNumber(std::string_view bytes, std::size_t& pos, char delimiter
       throw std::runtime_error(path + ": number too large at byte " + std::to_string(start));
     ++pos;
   }
-  if (pos == start || pos >= bytes.size() || bytes[pos] != delimiter)
+  if (pos == start || pos >= bytes.size() || delimiters.find(bytes[pos]) == std::string_view::npos)
     throw std::runtime_error(path + ": malformed record header at byte " + std::to_string(start));
+  if (found != nullptr) *found = bytes[pos];
   ++pos;
   return value;
 }
@@ -63,8 +71,10 @@ std::vector<Edit> ParseEdits(const std::string& path) {
   std::vector<Edit> edits;
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    const std::int64_t slot = ReadNumber(bytes, pos, ' ', path);
-    const std::int64_t length = ReadNumber(bytes, pos, '\n', path);
+    char after_slot = ' ';
+    const std::int64_t slot = ReadNumber(bytes, pos, " /", path, &after_slot);
+    const std::int64_t form = after_slot == '/' ? ReadNumber(bytes, pos, " ", path) : -1;
+    const std::int64_t length = ReadNumber(bytes, pos, "\n", path);
     if (slot >= kCatalogSlots)
       throw std::runtime_error(path + ": no catalog slot " + std::to_string(slot));
     // The trailing LF keeps records apart and catches a wrong length early.
@@ -72,8 +82,9 @@ std::vector<Edit> ParseEdits(const std::string& path) {
         bytes[pos + static_cast<std::size_t>(length)] != '\n')
       throw std::runtime_error(path + ": record for slot " + std::to_string(slot) +
                                " does not hold " + std::to_string(length) + " bytes");
-    edits.push_back(
-        {static_cast<std::int32_t>(slot), bytes.substr(pos, static_cast<std::size_t>(length))});
+    edits.push_back({static_cast<std::int32_t>(slot),
+                     static_cast<int>(std::min<std::int64_t>(form, 1000)),
+                     bytes.substr(pos, static_cast<std::size_t>(length))});
     pos += static_cast<std::size_t>(length) + 1;
   }
   return edits;
@@ -82,7 +93,8 @@ std::vector<Edit> ParseEdits(const std::string& path) {
 int Usage() {
   std::cerr << "usage: po_resave IN OUT EDITS\n"
                "       po_resave --writable IN\n"
-               "       po_resave --entries IN\n";
+               "       po_resave --entries IN\n"
+               "       po_resave --plural IN\n";
   return 2;
 }
 
@@ -100,12 +112,25 @@ int Run(const std::vector<std::string>& args) {
     std::cout << catalog->EntryCount() << '\n';
     return 0;
   }
+  if (args.size() == 2 && args[0] == "--plural") {
+    PotMod::LoadPo(args[1], *catalog);
+    for (std::int32_t slot = 0; slot < catalog->Plurals.size(); ++slot)
+      if (const PluralEntry* entry = catalog->Plurals.Entry(slot))
+        std::cout << slot << ' ' << catalog->Plurals.FormCount(slot) << ' ' << entry->read.size()
+                  << ' ' << catalog->SavesSlot(slot) << '\n';
+    return 0;
+  }
   if (args.size() != 3 || args[0].starts_with("--")) return Usage();
 
   const std::vector<Edit> edits = ParseEdits(args[2]);
   PotMod::LoadPo(args[0], *catalog);
   catalog->PoPath = args[0];
-  for (const Edit& edit : edits) catalog->MsgStrs.at(edit.slot) = edit.text;
+  for (const Edit& edit : edits) {
+    if (edit.form >= 0)
+      catalog->Plurals.Store(edit.slot, edit.form, edit.text);
+    else
+      catalog->MsgStrs.at(edit.slot) = edit.text;
+  }
   PotMod::SavePo(args[1], *catalog);
   return 0;
 }

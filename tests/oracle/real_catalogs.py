@@ -518,10 +518,10 @@ def check_catalog(tool, workdir, variant, source):
     for slot in writable:
         if slot >= len(shown):
             problems.append("slot %d is writable but lists no entry" % slot)
-        elif shown[slot].plural:
-            problems.append("plural entry in slot %d is writable" % slot)
     writable = [s for s in writable if s < len(shown)]
-    plain_kept = sum(1 for s, f in enumerate(shown) if not f.plural) - len(writable)
+    # Plural entries are written form by form; plural_catalogs.py edits them.
+    plain = [s for s in writable if not shown[s].plural]
+    plain_kept = sum(1 for s, f in enumerate(shown) if not f.plural) - len(plain)
 
     a, b = WORDS.get(lang, ASCII_WORDS)
     try:
@@ -531,7 +531,7 @@ def check_catalog(tool, workdir, variant, source):
     po_slots = polib_view(original).slots
     kinds = [(kind, typed.format(a=a, b=b), want.format(a=a, b=b))
              for kind, typed, want in EDIT_KINDS]
-    planned = pick_edits(writable, facts, {s: k[1] for s, k in po_slots.items()}, kinds,
+    planned = pick_edits(plain, facts, {s: k[1] for s, k in po_slots.items()}, kinds,
                          variant.name)
     if not planned:
         problems.append("no entry to edit")

@@ -301,7 +301,8 @@ TEST_F(BrowseTest, TheMsgidCanBeScrolledSelectedAndCopiedButNeverEdited) {
   EXPECT_EQ(form().catalog().MsgIds.at(0), msgid.toStdString());
 }
 
-// A plural entry between two plain ones: saving keeps it as it stands.
+// A plural entry with a gap in its form indices between two plain ones:
+// saving keeps it as it stands.
 const std::string kWithPlural =
     "msgid \"\"\n"
     "msgstr \"\"\n"
@@ -315,7 +316,7 @@ const std::string kWithPlural =
     "msgid \"file\"\n"
     "msgid_plural \"files\"\n"
     "msgstr[0] \"fichier\"\n"
-    "msgstr[1] \"fichiers\"\n"
+    "msgstr[2] \"fichiers\"\n"
     "\n"
     "#: z.c:3\n"
     "msgid \"Quit\"\n"
@@ -343,7 +344,7 @@ TEST_F(BrowseTest, SaveMessageOnAnEntryThatSavingKeepsSaysSoAndTheFileKeepsIt) {
                        "msgid \"file\"\n"
                        "msgid_plural \"files\"\n"
                        "msgstr[0] \"fichier\"\n"
-                       "msgstr[1] \"fichiers\"\n"
+                       "msgstr[2] \"fichiers\"\n"
                        "\n"
                        "#: z.c:3\n"),
             std::string::npos)

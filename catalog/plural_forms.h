@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/plural_rule.h"
+#include "catalog/po_layout.h"
+
+// The plural entries of a catalog ("msgid_plural" with "msgstr[0]",
+// "msgstr[1]", ...), kept beside the five tables, which hold of such an entry
+// only what they hold of any other. Texts are as in the tables: the quoted
+// pieces less their quotes, joined by CR LF, escapes as written.
+
+// The most forms an entry may hold and still be written: an index past this
+// is taken for damage, not for a language.
+inline constexpr int kMaxFormIndex = 99;
+
+// One msgstr[i] line of an entry, with its continuation lines, as read.
+struct PluralFormSpan {
+  int index = 0;
+  std::string text;  // the value as read
+  // Just past the "]" of the keyword, and just past the closing quote of the
+  // value's last quoted line: the part a changed form replaces.
+  std::size_t keyword_end = 0;
+  std::size_t value_end = 0;
+  bool crlf = false;  // the line end of the msgstr[i] line is CR LF
+};
+
+struct PluralEntry {
+  // The msgid and msgid_plural, which the tables do not hold as such.
+  std::string msgid;
+  std::string msgid_plural;
+  // The msgstr[i] lines in file order.
+  std::vector<PluralFormSpan> read;
+  // The current text of each form by index, from 0: the texts as read until
+  // the translator stores others. May be longer than `read`, for forms the
+  // file lacks.
+  std::vector<std::string> forms;
+  // Saving may replace forms and add missing ones; otherwise the entry is
+  // kept exactly as it stands and `kept_because` says why.
+  bool writable = false;
+  std::string kept_because;
+};
+
+// Reads the entry whose lines are [begin, end) of `text` (whole lines, line
+// ends included). `whole` says that the reader saw the entry from its start
+// to its end as one of its own (SlotSpan::whole); without it the entry is
+// never writable. It is writable when it also holds, after its comment lines,
+// an optional msgctxt, one msgid, one msgid_plural and the lines msgstr[0],
+// msgstr[1], ... in this order, with keywords in lower case, every quoted
+// piece as saving would write it, and nothing but comment lines after the
+// last form.
+PluralEntry ReadPluralEntry(std::string_view text, std::size_t begin, std::size_t end, bool whole);
+
+// A catalog's plural entries and the rule their forms follow.
+class PluralForms {
+ public:
+  // The rule, and the number of forms an entry shows (see FormCount).
+  const PluralRule& rule() const { return rule_; }
+
+  // Reads every plural entry among the first `listed` entries of `text`,
+  // which `spans` places slot by slot; `header` is the header entry's decoded
+  // msgstr, for the rule.
+  void Read(std::string_view text, const std::vector<SlotSpan>& spans, std::int32_t listed,
+            std::string_view header);
+
+  // The plural entry at `slot`, or nullptr when the slot holds none.
+  const PluralEntry* Entry(std::int32_t slot) const;
+
+  // The number of forms entry `slot` shows: the rule's number of forms, or
+  // more when the file holds more; 0 for a slot without a plural entry.
+  int FormCount(std::int32_t slot) const;
+
+  // The current text of form `form` of entry `slot`; "" for a form the file
+  // lacks and the translator has not filled in. Throws std::out_of_range when
+  // the slot holds no plural entry or `form` is outside 0..FormCount-1.
+  const std::string& Form(std::int32_t slot, int form) const;
+
+  // Stores `text` as form `form` of entry `slot`. Throws as Form does.
+  void Store(std::int32_t slot, int form, const std::string& text);
+
+  // True when every form up to FormCount holds a character other than a line
+  // break. False for a slot without a plural entry.
+  bool AllFormsHoldText(std::int32_t slot) const;
+
+  // The number of slots Read looked at: Entry is nullptr from there on.
+  std::int32_t size() const { return static_cast<std::int32_t>(entries_.size()); }
+
+ private:
+  PluralRule rule_;
+  // One per slot once any plural entry was read; `present_` says which.
+  std::vector<PluralEntry> entries_;
+  std::vector<bool> present_;
+  static const std::string kEmpty;
+};
