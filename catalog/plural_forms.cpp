@@ -53,8 +53,8 @@ std::string_view Unquoted(std::string_view piece, bool& ok) {
 // reason, if any, why saving cannot write it.
 class EntryReader {
  public:
-  EntryReader(std::string_view text, std::size_t begin, std::size_t end)
-      : text_(text), begin_(begin), end_(end) {}
+  EntryReader(std::string_view text, std::size_t begin, std::size_t end, DoubleByte charset)
+      : text_(text), begin_(begin), end_(end), charset_(charset) {}
 
   PluralEntry Read(bool whole) {
     if (!whole) Keep("the reader could not take it as one whole entry");
@@ -144,7 +144,7 @@ class EntryReader {
     *target_ += Unquoted(t, ok);
     if (!ok) Keep("a quoted piece is too short");
     if (form_ != nullptr) {
-      if (!MsgMod::IsCanonicalQuoted(t)) Keep(FormQuoting(form_->index));
+      if (!MsgMod::IsCanonicalQuoted(t, charset_)) Keep(FormQuoting(form_->index));
       form_->value_end = static_cast<std::size_t>(t.data() - text_.data()) + t.size();
     }
   }
@@ -176,7 +176,7 @@ class EntryReader {
     const std::string_view rest = t.substr(digits + 1);
     span.value_end = span.keyword_end + rest.size();
     // One space at least between the keyword and the quote, as saving writes.
-    if (rest.empty() || rest[0] != ' ' || !MsgMod::IsCanonicalQuoted(TrimSpaces(rest)))
+    if (rest.empty() || rest[0] != ' ' || !MsgMod::IsCanonicalQuoted(TrimSpaces(rest), charset_))
       Keep(FormQuoting(index));
     entry_.read.push_back(std::move(span));
     form_ = &entry_.read.back();
@@ -186,6 +186,7 @@ class EntryReader {
   std::string_view text_;
   std::size_t begin_;
   std::size_t end_;
+  DoubleByte charset_;
   PluralEntry entry_;
   std::string ignored_;
   std::string* target_ = nullptr;   // the value quoted lines go on
@@ -197,8 +198,9 @@ class EntryReader {
 
 const std::string PluralForms::kEmpty;
 
-PluralEntry ReadPluralEntry(std::string_view text, std::size_t begin, std::size_t end, bool whole) {
-  PluralEntry entry = EntryReader(text, begin, end).Read(whole);
+PluralEntry ReadPluralEntry(std::string_view text, std::size_t begin, std::size_t end, bool whole,
+                            DoubleByte charset) {
+  PluralEntry entry = EntryReader(text, begin, end, charset).Read(whole);
   for (const PluralFormSpan& form : entry.read) {
     if (static_cast<std::size_t>(form.index) >= entry.forms.size())
       entry.forms.resize(static_cast<std::size_t>(form.index) + 1);
@@ -208,7 +210,8 @@ PluralEntry ReadPluralEntry(std::string_view text, std::size_t begin, std::size_
 }
 
 void PluralForms::Read(std::string_view text, const std::vector<SlotSpan>& spans,
-                       std::int32_t listed, std::string_view header) {
+                       std::int32_t listed, std::string_view header, DoubleByte charset) {
+  charset_ = charset;
   entries_.clear();
   present_.clear();
   int longest = 0;
@@ -220,7 +223,7 @@ void PluralForms::Read(std::string_view text, const std::vector<SlotSpan>& spans
       entries_.resize(count);
       present_.assign(count, false);
     }
-    entries_[s] = ReadPluralEntry(text, span.entry_begin, span.entry_end, span.whole);
+    entries_[s] = ReadPluralEntry(text, span.entry_begin, span.entry_end, span.whole, charset);
     present_[s] = true;
     longest = std::max(longest, static_cast<int>(entries_[s].forms.size()));
   }

@@ -8,6 +8,7 @@
 
 #include "catalog/plural_rule.h"
 #include "catalog/po_layout.h"
+#include "check/double_byte.h"
 
 // The plural entries of a catalog ("msgid_plural" with "msgstr[0]",
 // "msgstr[1]", ...), kept beside the five tables, which hold of such an entry
@@ -52,8 +53,10 @@ struct PluralEntry {
 // an optional msgctxt, one msgid, one msgid_plural and the lines msgstr[0],
 // msgstr[1], ... in this order, with keywords in lower case, every quoted
 // piece as saving would write it, and nothing but comment lines after the
-// last form.
-PluralEntry ReadPluralEntry(std::string_view text, std::size_t begin, std::size_t end, bool whole);
+// last form. Quoting is read character by character in a double-byte
+// `charset`.
+PluralEntry ReadPluralEntry(std::string_view text, std::size_t begin, std::size_t end, bool whole,
+                            DoubleByte charset = DoubleByte::kNone);
 
 // A catalog's plural entries and the rule their forms follow.
 class PluralForms {
@@ -63,9 +66,11 @@ class PluralForms {
 
   // Reads every plural entry among the first `listed` entries of `text`,
   // which `spans` places slot by slot; `header` is the header entry's decoded
-  // msgstr, for the rule.
+  // msgstr, for the rule; `charset` is the text's kind of charset, which
+  // saving quotes the forms in.
   void Read(std::string_view text, const std::vector<SlotSpan>& spans, std::int32_t listed,
-            std::string_view header);
+            std::string_view header, DoubleByte charset = DoubleByte::kNone);
+  DoubleByte charset() const { return charset_; }
 
   // The plural entry at `slot`, or nullptr when the slot holds none.
   const PluralEntry* Entry(std::int32_t slot) const;
@@ -91,6 +96,7 @@ class PluralForms {
 
  private:
   PluralRule rule_;
+  DoubleByte charset_ = DoubleByte::kNone;
   // One per slot once any plural entry was read; `present_` says which.
   std::vector<PluralEntry> entries_;
   std::vector<bool> present_;

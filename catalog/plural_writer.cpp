@@ -13,7 +13,7 @@ void AddPluralChanges(const PluralForms& forms, std::vector<Replacement>& out) {
       const std::string& now = entry.forms[static_cast<std::size_t>(form.index)];
       if (now == form.text) continue;
       Replacement r{form.keyword_end, form.value_end, " "};
-      MsgMod::AppendQuoted(r.bytes, now, form.crlf ? "\r\n" : "\n");
+      MsgMod::AppendQuoted(r.bytes, now, form.crlf ? "\r\n" : "\n", forms.charset());
       out.push_back(std::move(r));
     }
     // Forms the file lacks, up to the last one filled in.
@@ -26,7 +26,7 @@ void AddPluralChanges(const PluralForms& forms, std::vector<Replacement>& out) {
     for (std::size_t i = entry.read.size(); i < top; ++i) {
       added.bytes += eol;
       added.bytes += "msgstr[" + std::to_string(i) + "] ";
-      MsgMod::AppendQuoted(added.bytes, entry.forms[i], eol);
+      MsgMod::AppendQuoted(added.bytes, entry.forms[i], eol, forms.charset());
     }
     out.push_back(std::move(added));
   }

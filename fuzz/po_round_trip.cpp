@@ -189,7 +189,8 @@ std::string CheckLayout(const Catalog& c) {
              i = pieces.find("\r\n", i))
           pieces.erase(i, 2);
         if (form.keyword_end < span.entry_begin || form.value_end > span.entry_end ||
-            text[form.keyword_end - 1] != ']' || GettextValueAt(text, form.keyword_end) != pieces)
+            text[form.keyword_end - 1] != ']' ||
+            GettextValueAt(text, form.keyword_end, charset) != pieces)
           return at + "gettext reads plural form " + std::to_string(form.index) + " otherwise";
       }
     }
@@ -309,13 +310,15 @@ std::string CompareOutsideValues(const Catalog& original, const std::vector<bool
 std::string CheckPluralEdits(std::string_view bytes, Catalog& c, Catalog& again,
                              std::uint64_t hash) {
   const PluralForms read_forms = c.Plurals;
+  const DoubleByte charset = c.Plurals.charset();
   bool any = false;
   for (std::int32_t s = 0; s < c.Plurals.size(); ++s) {
     if (!PluralWritable(c, static_cast<std::size_t>(s))) continue;
     for (int form = 0; form < c.Plurals.FormCount(s); ++form)
-      c.Plurals.Store(s, form,
-                      TypedTranslation(bytes, hash + static_cast<std::uint64_t>(form) + 1,
-                                       static_cast<std::size_t>(s)));
+      c.Plurals.Store(
+          s, form,
+          WellFormed(charset, TypedTranslation(bytes, hash + static_cast<std::uint64_t>(form) + 1,
+                                               static_cast<std::size_t>(s))));
     any = true;
   }
   if (!any) return "";
@@ -331,17 +334,17 @@ std::string CheckPluralEdits(std::string_view bytes, Catalog& c, Catalog& again,
       const std::string read = static_cast<std::size_t>(form) < back.forms.size()
                                    ? back.forms[static_cast<std::size_t>(form)]
                                    : std::string();
-      if (MsgMod::QuoteLines(typed) != MsgMod::QuoteLines(read))
+      if (MsgMod::QuoteLines(typed, "\n", charset) != MsgMod::QuoteLines(read, "\n", charset))
         return "plural edits: " + SlotFailure("a form read back differently",
                                               static_cast<std::size_t>(s), typed, read);
     }
     for (const PluralFormSpan& form : back.read) {
-      const std::string gettext = GettextValueAt(again.PoText, form.keyword_end);
+      const std::string gettext = GettextValueAt(again.PoText, form.keyword_end, charset);
       const std::string typed = c.Plurals.Form(s, form.index);
-      if (gettext != ExpectedGettextValue(typed))
+      if (gettext != ExpectedGettextValue(typed, charset))
         return "plural edits: " + SlotFailure("gettext reads a written form otherwise",
                                               static_cast<std::size_t>(s),
-                                              ExpectedGettextValue(typed), gettext);
+                                              ExpectedGettextValue(typed, charset), gettext);
     }
   }
   c.Plurals = read_forms;

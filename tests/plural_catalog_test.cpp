@@ -199,3 +199,27 @@ TEST_F(PluralCatalogTest, AProblemGettextFindsInAFormNamesThatForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// In Shift_JIS the character 表 is 95 5C: its trail byte is no backslash.
+TEST(PluralDoubleByteTest, FormsAreQuotedByTheCharactersOfTheCharset) {
+  const std::string hyou = "\x95\x5C";
+  const std::string text =
+      "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=Shift_JIS\\n\"\n"
+      "\"Plural-Forms: nplurals=1; plural=0;\\n\"\n\n#: a.c:1\nmsgid \"table\"\n"
+      "msgid_plural \"tables\"\nmsgstr[0] \"" +
+      hyou + "\"\n";
+  TempDir dir;
+  auto catalog = LoadText(dir, text);
+  ASSERT_TRUE(catalog->SavesSlot(0)) << catalog->Plurals.Entry(0)->kept_because;
+  EXPECT_EQ(catalog->Plurals.Form(0, 0), hyou);
+  catalog->Plurals.Store(0, 0, hyou + "\"" + hyou);
+  const std::string saved = PotMod::ComposePo(*catalog);
+  EXPECT_NE(saved.find("msgstr[0] \"" + hyou + "\\\"" + hyou + "\"\n"), std::string::npos) << saved;
+  const auto again = LoadText(dir, saved, "again.po");
+  EXPECT_EQ(again->Plurals.Form(0, 0), hyou + "\\\"" + hyou);
+  EXPECT_TRUE(again->SavesSlot(0));
+}
+
+}  // namespace
