@@ -1,5 +1,7 @@
 #include "ui/message_box.h"
 
+#include <QAbstractButton>
+#include <QIcon>
 #include <QMessageBox>
 
 namespace {
@@ -7,6 +9,41 @@ MessageResponder& Responder() {
   static MessageResponder responder;
   return responder;
 }
+
+// The buttons of each kind of message, the one Return presses, and the one
+// Escape and the close box press.
+struct ButtonSet {
+  QMessageBox::StandardButtons buttons;
+  QMessageBox::StandardButton default_button;
+  QMessageBox::StandardButton escape_button;
+};
+
+ButtonSet ButtonSetFor(MsgButtons buttons) {
+  switch (buttons) {
+    case MsgButtons::kYesNo:
+      return {QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No};
+    case MsgButtons::kYesNoCancel:
+      return {QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
+              QMessageBox::Cancel};
+    case MsgButtons::kOk:
+      break;
+  }
+  return {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok};
+}
+
+MsgAnswer AnswerOf(QMessageBox::StandardButton button) {
+  switch (button) {
+    case QMessageBox::Yes:
+      return MsgAnswer::kYes;
+    case QMessageBox::No:
+      return MsgAnswer::kNo;
+    case QMessageBox::Cancel:
+      return MsgAnswer::kCancel;
+    default:
+      return MsgAnswer::kOk;
+  }
+}
+
 }  // namespace
 
 QString BlankTitle() { return QStringLiteral(" "); }
@@ -21,23 +58,14 @@ MsgAnswer ShowMessage(QWidget* parent, const QString& prompt, MsgButtons buttons
   box.setTextFormat(Qt::PlainText);
   QString shown = prompt;
   box.setText(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-  if (buttons == MsgButtons::kYesNo) {
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes ? MsgAnswer::kYes : MsgAnswer::kNo;
-  }
-  if (buttons == MsgButtons::kYesNoCancel) {
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::Cancel);
-    const int answer = box.exec();
-    return answer == QMessageBox::Yes  ? MsgAnswer::kYes
-           : answer == QMessageBox::No ? MsgAnswer::kNo
-                                       : MsgAnswer::kCancel;
-  }
-  box.setStandardButtons(QMessageBox::Ok);
-  box.setDefaultButton(QMessageBox::Ok);
-  box.exec();
-  return MsgAnswer::kOk;
+  const ButtonSet set = ButtonSetFor(buttons);
+  box.setStandardButtons(set.buttons);
+  box.setDefaultButton(set.default_button);
+  box.setEscapeButton(set.escape_button);
+  // The style may give the buttons icons of their own; a message shows none.
+  for (QAbstractButton* button : box.buttons()) button->setIcon(QIcon());
+  const int answer = box.exec();
+  return set.buttons.testFlag(static_cast<QMessageBox::StandardButton>(answer))
+             ? AnswerOf(static_cast<QMessageBox::StandardButton>(answer))
+             : AnswerOf(set.escape_button);
 }

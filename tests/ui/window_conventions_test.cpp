@@ -51,6 +51,7 @@ struct BoxSeen {
   bool modal = false;
   QMessageBox::Icon icon = QMessageBox::Information;
   bool icon_pixmap = true;
+  bool button_icons = true;
   QMessageBox::StandardButtons buttons;
   QMessageBox::StandardButton default_button = QMessageBox::NoButton;
   QMessageBox::StandardButton escape_button = QMessageBox::NoButton;
@@ -63,6 +64,9 @@ void ReadBox(QMessageBox* box, BoxSeen& seen) {
   seen.modal = box->isModal() && QApplication::activeModalWidget() == box;
   seen.icon = box->icon();
   seen.icon_pixmap = !box->iconPixmap().isNull();
+  seen.button_icons = false;
+  for (QAbstractButton* button : box->buttons())
+    if (!button->icon().isNull()) seen.button_icons = true;
   seen.buttons = box->standardButtons();
   seen.default_button = box->standardButton(box->defaultButton());
   seen.escape_button = box->standardButton(qobject_cast<QAbstractButton*>(box->escapeButton()));
@@ -127,6 +131,7 @@ TEST_P(MessageBoxTest, HasNoTitleNoIconAndItsButtons) {
   EXPECT_TRUE(seen.modal);
   EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
   EXPECT_FALSE(seen.icon_pixmap);
+  EXPECT_FALSE(seen.button_icons) << "not even on its buttons";
   switch (c.buttons) {
     case MsgButtons::kOk:
       EXPECT_EQ(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
@@ -76,9 +77,15 @@ TEST_F(X11WindowTest, TitleBarsShowNothingWhereTheTitleIsEmpty) {
   WriteSettings();
   Start();
   std::map<std::string, XNames> seen;
-  auto look = [&seen](const std::string& what) {
-    return [&seen, what](QWidget* dialog) {
+  std::vector<std::string> button_icons;
+  auto look = [&seen, &button_icons](const std::string& what) {
+    return [&seen, &button_icons, what](QWidget* dialog) {
       seen[what] = ReadXNames(dialog);
+      // The desktop's style would put icons on a box's buttons.
+      if (auto* box = qobject_cast<QMessageBox*>(dialog))
+        for (QAbstractButton* button : box->buttons())
+          if (!button->icon().isNull())
+            button_icons.push_back(what + " " + button->text().toStdString());
       dialog->close();
     };
   };
@@ -103,6 +110,7 @@ TEST_F(X11WindowTest, TitleBarsShowNothingWhereTheTitleIsEmpty) {
     EXPECT_TRUE(ShowsNothing(seen[what].net_wm_name)) << seen[what].raw.toStdString();
     EXPECT_TRUE(ShowsNothing(seen[what].wm_name)) << seen[what].raw.toStdString();
   }
+  EXPECT_TRUE(button_icons.empty()) << ::testing::PrintToString(button_icons);
   for (const char* what : {"Personal information", "Translate"}) {
     SCOPED_TRACE(what);
     ASSERT_TRUE(seen.count(what));
