@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "bench/bench_catalogs.h"
+#include "bench/long_lines_bench.h"
 #include "ui/common_dialog.h"
 #include "ui/form1.h"
 #include "ui/message_box.h"
@@ -86,9 +87,16 @@ class TargetReporter : public benchmark::ConsoleReporter {
   TargetReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
+    for (const Run& run : runs) {
       ms_[run.benchmark_name()] =
           run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000;
+      // The long-line benchmarks that follow open far larger catalogs.
+      if (run.benchmark_name() == "MoveToTheNextEntry") {
+        struct rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        peak_mb_ = usage.ru_maxrss / 1024.0;
+      }
+    }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
@@ -99,13 +107,13 @@ class TargetReporter : public benchmark::ConsoleReporter {
     std::printf("\n");
     line("Open until entry 0 is shown", ms_["OpenUntilEntryZeroIsShown"], 50, "ms");
     line("Move to the next entry", ms_["MoveToTheNextEntry"], 5, "ms");
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    line("Peak memory with the catalog open", usage.ru_maxrss / 1024.0, 40, "MB");
+    line("Peak memory with the catalog open", peak_mb_, 40, "MB");
+    PrintLongLineGoals(ms_);
   }
 
  private:
   std::map<std::string, double> ms_;
+  double peak_mb_ = 0;
 };
 
 }  // namespace
@@ -113,10 +121,12 @@ class TargetReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  RegisterLongLineBenchmarks();
   benchmark::Initialize(&argc, argv);
   TargetReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   TheEditor().form.reset();
+  EndLongLineBenchmarks();
   benchmark::Shutdown();
   return 0;
 }

@@ -26,6 +26,7 @@
 #include "ui/failure_report.h"
 #include "ui/file_drop_filter.h"
 #include "ui/frm_about.h"
+#include "ui/long_text_layout.h"
 #include "ui/message_box.h"
 #include "ui/pconfig_form.h"
 #include "ui/text_box.h"
@@ -34,6 +35,10 @@
 namespace {
 
 const std::string kConfigPath = ConfigFileMod::kConfigFileName;
+
+// Label5 shows three or four lines of a comment; longer ones are cut where
+// no more can show, so that a comment of a million characters is not laid out.
+constexpr qsizetype kShownCommentLength = 4000;
 
 // True when the chooser gave no name: nothing but spaces. A tab or any other
 // white space makes a name, which is then used as given.
@@ -68,7 +73,10 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 }
 
 QPlainTextEdit* MakeTextBox(QWidget* parent, const char* name) {
-  auto* box = new QPlainTextEdit(QString::fromLatin1(name), parent);
+  auto* box = new QPlainTextEdit(parent);
+  // Long lines without a break must not make showing or typing quadratic.
+  LongTextLayout::Install(box);
+  box->setPlainText(QString::fromLatin1(name));
   box->setObjectName(QString::fromLatin1(name));
   box->setTabChangesFocus(true);
   return box;
@@ -188,6 +196,8 @@ void Form1::BuildControls() {
   LMod->setObjectName(QStringLiteral("LMod"));
   LMod->setSelectionMode(QAbstractItemView::SingleSelection);
   LMod->setSortingEnabled(false);
+  // A row of a million reference lines is laid out by its first few.
+  LMod->setItemDelegate(new LongRowDelegate(LMod));
   SetTwipsGeometry(LMod, 5520, 480, 1695, 2595);
   Label4 = MakeLabel(client, "Label4", QString());
   SetTwipsGeometry(Label4, 5400, 3120, 1695, 255);
@@ -309,7 +319,7 @@ void Form1::Resize() {
 void Form1::ShowEntry(const ShownEntry& entry) {
   SetBoxText(Text1, entry.msgid);
   SetBoxText(Text2, entry.translation);
-  Label5->setText(entry.comment);
+  Label5->setText(ShownCaption(entry.comment, kShownCommentLength));
 }
 
 void Form1::LMod_Click() {
@@ -450,7 +460,7 @@ void Form1::ListModules() {
   const QSignalBlocker quiet(LMod);
   LMod->clear();
   for (int slot = 0; slot < session_.EntryCount(); ++slot) {
-    auto* item = new QListWidgetItem(session_.ModuleText(slot).replace("\r\n", "\n"));
+    auto* item = new QListWidgetItem(ReplaceAll(session_.ModuleText(slot), u"\r\n", u"\n"));
     item->setData(Qt::UserRole, slot);
     LMod->addItem(item);
   }

@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "ui/long_text_layout.h"
+
 namespace {
 
 // Marks a character of a box as standing for a separator: the property holds
@@ -43,8 +45,7 @@ class ShiftReturnFilter : public QObject {
 }  // namespace
 
 void SetBoxText(QPlainTextEdit* box, const QString& text) {
-  QString lines = text;
-  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  const QString lines = ReplaceAll(text, u"\r\n", u"\n");
   if (!HasSeparators(lines)) return box->setPlainText(lines);
 
   box->clear();
@@ -71,9 +72,8 @@ QString BoxText(const QPlainTextEdit* box) {
   // spaces; paragraph and line separators there are the box's line breaks.
   QString raw = document->toRawText();
   if (!raw.contains(kLineSeparatorMark) && !raw.contains(kParagraphSeparatorMark)) {
-    raw.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    raw.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-    return raw;
+    raw = ReplaceAll(raw, QString(QChar::ParagraphSeparator), u"\r\n");
+    return ReplaceAll(raw, QString(QChar::LineSeparator), u"\r\n");
   }
   QString text;
   text.reserve(raw.size());

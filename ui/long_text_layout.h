@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QPlainTextDocumentLayout>
+#include <QString>
+#include <QStringView>
+#include <QStyledItemDelegate>
+
+class QPlainTextEdit;
+
+// How the windows lay out and draw very long texts, so that showing or
+// editing them stays linear in their length. What a control holds never
+// changes; only how much of it is laid out, and where lines may break.
+
+// Runs of more characters than this with no place to break a line between
+// them make a text box wrap anywhere: wrapping at word boundaries looks for
+// a break from every line of such a run to its end, which is quadratic.
+constexpr qsizetype kLongestWordWrappedRun = 1000;
+
+// The length of the longest run of characters in `text` with no place to
+// break a line: white space, and East Asian characters, which break on their
+// own, end a run. Linear in the length of `text`.
+qsizetype LongestUnbreakableRun(QStringView text);
+
+// Texts longer than this are laid out without the font's optional shaping
+// (kerning and ligatures of scripts that need none), which halves the cost of
+// laying them out; scripts that need shaping, such as Arabic, keep it.
+constexpr int kLongestShapedText = 20000;
+
+// The document layout of a plain text box that keeps its word wrapping while
+// every run of the text is at most kLongestWordWrappedRun characters long, and
+// wraps anywhere once a run is longer; and that keeps the font's optional
+// shaping up to kLongestShapedText characters. Both are set as the text is put
+// in or typed, before the changed lines are laid out. Putting in a whole new
+// text (for example with setPlainText) chooses again.
+class LongTextLayout : public QPlainTextDocumentLayout {
+  Q_OBJECT
+
+ public:
+  explicit LongTextLayout(QTextDocument* document);
+
+  // Gives `box` a document of its own laid out this way. Call before the box
+  // is given any text or text options.
+  static void Install(QPlainTextEdit* box);
+
+ protected:
+  void documentChanged(int from, int chars_removed, int chars_added) override;
+
+ private:
+  // Sets the wrap mode and the shaping; true when either changed, and then
+  // the whole document must be laid out anew.
+  bool Adjust(bool anywhere, bool unshaped);
+  // Whether a change of `chars_added` characters at `from` made or touches a
+  // run too long to wrap at word boundaries.
+  bool TouchesALongRun(int from, int chars_added) const;
+  bool adjusting_ = false;
+};
+
+// The most lines of a list row that are laid out and drawn, and the most
+// characters of each; a row that holds more ends in "…".
+constexpr int kRowLines = 12;
+constexpr qsizetype kRowLineLength = 400;
+
+// The part of a list row's text that is laid out and drawn: its first
+// kRowLines lines, each cut to kRowLineLength characters, with "…" where
+// anything was left out. Reads no more of `text` than it returns.
+QString ShownRowText(QStringView text);
+
+// Draws and measures a list's rows by their shown part (ShownRowText), so
+// that a row of a million reference lines costs what a row of twelve does.
+class LongRowDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  QString displayText(const QVariant& value, const QLocale& locale) const override;
+};
+
+// `text` with every `before` replaced by `after`, in one pass. QString's own
+// replace moves the rest of the text once for every thousand matches, which
+// makes a text of a million line ends take seconds.
+QString ReplaceAll(QStringView text, QStringView before, QStringView after);
+
+// The part of a label's caption that is laid out: at most `max_chars`
+// characters, ending in "…" when the caption is longer.
+QString ShownCaption(const QString& caption, qsizetype max_chars);
