@@ -340,7 +340,13 @@ def babel_view(path):
             if name.startswith("src/"):
                 slots[int(line)] = key
     obsolete = sorted((repr(key_of(m)), repr(string_of(m))) for m in catalog.obsolete.values())
-    header = (list(catalog.mime_headers), catalog.header_comment)
+    # Babel stamps a header without POT-Creation-Date with the time it reads
+    # it, so two reads a second apart would differ; only a date the file holds
+    # is compared.
+    with open(path, "rb") as f:
+        dated = b"POT-Creation-Date:" in f.read()
+    fields = [(k, v) for k, v in catalog.mime_headers if dated or k != "POT-Creation-Date"]
+    header = (fields, catalog.header_comment)
     return View(active, obsolete, header, slots)
 
 
