@@ -41,3 +41,13 @@ ensure_packages() {
   "${sudo[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
+
+# The first python3 on the path that can import polib and Babel: an
+# interpreter of pyenv or a virtual environment may come first without them.
+oracle_python() {
+  local candidate
+  for candidate in $(type -ap python3); do
+    "$candidate" -c 'import polib, babel' 2>/dev/null && { echo "$candidate"; return 0; }
+  done
+  echo python3
+}

@@ -4,9 +4,8 @@
 # it, runs lintian on it, unpacks it into a temporary root and starts the
 # unpacked program on a catalog named on its command line: offscreen, and in
 # a virtual X display under openbox, where a translation is made, stored and
-# saved from the keyboard, and Debian's polib (hence /usr/bin/python3) reads
-# the saved file back. The window as it first showed is kept in
-# BUILD_DIR/package-window.png.
+# saved from the keyboard, and Debian's polib reads the saved file back. The
+# window as it first showed is kept in BUILD_DIR/package-window.png.
 #   scripts/package_check.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -139,7 +138,7 @@ xdotool key --clearmodifiers ctrl+s
 for _ in $(seq 50); do cmp -s "$run/catalog.po" "$work/catalog.orig" || break; sleep 0.1; done
 sleep 0.3
 xdotool key Return
-/usr/bin/python3 - "$run/catalog.po" <<'PY' || fail "the saved catalog does not hold the stored translation"
+"$(oracle_python)" - "$run/catalog.po" <<'PY' || fail "the saved catalog does not hold the stored translation"
 import sys, polib
 entries = {e.msgid: e.msgstr for e in polib.pofile(sys.argv[1])}
 print("saved:", entries)

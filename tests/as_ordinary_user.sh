@@ -20,5 +20,8 @@ chmod 0755 "$work"
 install -m 0755 "$binary" "$work/tests"
 install -d -o 65534 -g 65534 "$work/tmp"
 cd "$work/tmp"
+# A clean environment but for the sanitizers' settings, which the suite's
+# own run was given.
 setpriv --reuid=65534 --regid=65534 --clear-groups --reset-env \
-  env HOME="$work/tmp" TMPDIR="$work/tmp" "$work/tests" "$@"
+  env HOME="$work/tmp" TMPDIR="$work/tmp" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
+  UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" "$work/tests" "$@"
