@@ -39,4 +39,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
   setTabOrder(notice, bugs);
   setTabOrder(bugs, close);
   setTabOrder(close, version);
+  // The one control that takes the keyboard: Return or Space closes the window.
+  close->setDefault(true);
+  close->setFocus();
 }

@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -541,5 +542,30 @@ INSTANTIATE_TEST_SUITE_P(Dialog, AboutTest, ::testing::Values(Close::kCancel, Cl
                            return std::string(info.param == Close::kCancel ? "CloseButton"
                                                                            : "CloseBox");
                          });
+
+// About opens over the middle of the main window, wherever that stands, as a
+// window of the main window's own (the settings dialog, by contrast, keeps to
+// the middle of the screen), with the keyboard on its one button, which Return
+// presses.
+TEST_F(DialogTest, AboutOpensOverTheMainWindow) {
+  WriteSettings();
+  Start();
+  form().showNormal();
+  const QRect screen = form().screen()->availableGeometry();
+  form().setGeometry(QRect(screen.topLeft() + QPoint(20, 20), screen.size() / 2));
+  QApplication::processEvents();
+  DialogSeen seen;
+  OnNextDialog([&seen](QWidget* dialog) {
+    ReadDialog(dialog, seen);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &press);
+  });
+  Trigger("mnu_about");
+  ASSERT_EQ(seen.times, 1);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Return closed it";
+  EXPECT_NEAR(seen.centre.x(), form().frameGeometry().center().x(), 3);
+  EXPECT_NEAR(seen.centre.y(), form().frameGeometry().center().y(), 3);
+  EXPECT_EQ(seen.focus, "Command2");
+}
 
 }  // namespace
