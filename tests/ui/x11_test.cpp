@@ -2,6 +2,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
@@ -118,6 +119,39 @@ TEST_F(X11KeysTest, HoldingTheKeyMovesOneRowPerRepeat) {
   const int presses = counter.MostPressed();
   if (presses < 2) GTEST_SKIP() << "this X server does not repeat held keys";
   EXPECT_EQ(list->currentRow(), presses);
+}
+
+// The mouse wheel over the msgid scrolls a long one to its last line.
+TEST_F(X11KeysTest, TheWheelScrollsALongMsgidToItsEnd) {
+  std::string msgid;
+  for (int i = 0; i < 40; ++i)
+    msgid +=
+        "\"  --option-" + std::to_string(i) + "    does thing " + std::to_string(i) + "\\n\"\n";
+  const std::string path = dir().File("help.po");
+  WriteBytes(path,
+             "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+             "#: src/main.c:1\nmsgid \"\"\n" +
+                 msgid + "\"Report bugs to the end.\"\nmsgstr \"\"\n");
+  Start();
+  form().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+  OpenFile(path);
+  auto* text1 = Find<QPlainTextEdit>("Text1");
+  // The empty first quoted line, forty options and the last line.
+  ASSERT_EQ(text1->document()->blockCount(), 42);
+  auto last_shown = [text1] {
+    return text1->cursorForPosition(QPoint(5, text1->viewport()->height() - 5)).blockNumber();
+  };
+  EXPECT_LT(last_shown(), 10);
+  // xdotool counts the screen's own pixels, which the scale makes larger.
+  const QPoint centre = text1->mapToGlobal(text1->rect().center()) * text1->devicePixelRatio();
+  QStringList args = {"mousemove", QString::number(centre.x()), QString::number(centre.y())};
+  for (int i = 0; i < 30; ++i)
+    args << "click"
+         << "5";
+  Xdotool(args);
+  EXPECT_EQ(last_shown(), 41);
+  EXPECT_TRUE(text1->toPlainText().endsWith("Report bugs to the end."));
 }
 
 // What a real display shows: every control of the three windows inside its
