@@ -232,13 +232,15 @@ TEST_P(ResizeTest, TheColumnFollowsTheWidth) {
   ExpectLayout(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Layout, ResizeTest,
-                         ::testing::Values(LayoutTest::Column{9000, 2405, 1924},
-                                           LayoutTest::Column{9600, 3005, 2404},
-                                           LayoutTest::Column{11655, 5060, 4048},
-                                           LayoutTest::Column{15360, 8765, 7012},
-                                           LayoutTest::Column{24000, 17405, 13924},
-                                           LayoutTest::Column{38400, 31805, 25444}));
+INSTANTIATE_TEST_SUITE_P(
+    Layout, ResizeTest,
+    ::testing::Values(LayoutTest::Column{9000, 2405, 1924}, LayoutTest::Column{9600, 3005, 2404},
+                      LayoutTest::Column{11655, 5060, 4048}, LayoutTest::Column{15360, 8765, 7012},
+                      LayoutTest::Column{24000, 17405, 13924},
+                      LayoutTest::Column{38400, 31805, 25444}),
+    [](const auto& info) {
+      return "OuterWidth" + std::to_string(int(info.param.outer_width)) + "Twips";
+    });
 
 TEST_F(LayoutTest, TheMaximizedWindowFollowsTheRule) {
   ASSERT_TRUE(form().isMaximized());

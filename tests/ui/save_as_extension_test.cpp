@@ -77,6 +77,10 @@ TEST_P(SaveAsChooserTest, ANameTypedWithoutAnExtensionGetsTheFiltersExtension) {
 INSTANTIATE_TEST_SUITE_P(SaveAs, SaveAsChooserTest,
                          ::testing::Values(std::pair{"PO file (*.po)", ".po"},
                                            std::pair{"POT File (*.pot)", ".pot"},
-                                           std::pair{"All Files (*)", ""}));
+                                           std::pair{"All Files (*)", ""}),
+                         [](const auto& info) {
+                           return std::string(*info.param.second ? info.param.second + 1
+                                                                 : "NoExtension");
+                         });
 
 }  // namespace
