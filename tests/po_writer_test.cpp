@@ -203,7 +203,9 @@ TEST(PoWriterTest, WhiteSpaceThatEndsAValueForGettextKeepsItWritable) {
   for (const auto& [name, after] : cases) {
     auto c = LoadText(dir, value + after);
     EXPECT_TRUE(c->SavesSlot(0)) << name;
-    c->MsgStrs.at(0) = "x";
+    // Moved in rather than assigned from a literal: GCC 12's -Wrestrict
+    // misreads that assignment in an optimised build of this loop.
+    c->MsgStrs.at(0) = std::string(1, 'x');
     EXPECT_EQ(ComposePo(*c), "#: a\nmsgid \"A\"\nmsgstr \"x\"\n" + after) << name;
   }
 }
