@@ -128,7 +128,8 @@ bool PluralWritable(const Catalog& c, std::size_t slot) {
 // What gettext reads as the value that starts at `from`: the contents of the
 // quoted strings that follow, with only white space (line ends included)
 // between them, joined as they stand, escapes undecoded, read character by
-// character in a double-byte `charset`.
+// character in a double-byte `charset` (a backslash escapes the whole
+// character after it).
 std::string GettextValueAt(std::string_view text, std::size_t from, DoubleByte charset) {
   auto is_space = [](char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v' || c == '\n';
@@ -139,8 +140,9 @@ std::string GettextValueAt(std::string_view text, std::size_t from, DoubleByte c
     while (i < text.size() && is_space(text[i])) ++i;
     if (i >= text.size() || text[i] != '"') return value;
     for (++i; i < text.size() && text[i] != '"' && text[i] != '\n';) {
-      const std::size_t length =
-          text[i] == '\\' && i + 1 < text.size() ? 2 : CharLength(charset, text, i);
+      const std::size_t length = text[i] == '\\' && i + 1 < text.size()
+                                     ? 1 + CharLength(charset, text, i + 1)
+                                     : CharLength(charset, text, i);
       value.append(text.substr(i, length));
       i += length;
     }
