@@ -63,6 +63,12 @@ TEST(HostileFilesTest, OddBytesAreReadFaithfullyOrRefusedClearly) {
       {"ends inside a quoted string", "#: a\nmsgid \"A\"\nmsgstr \"unterminated"},
       {"ends inside a continuation", "#: a\nmsgid \"A\"\nmsgstr \"\"\n\"more"},
       {"only a reference", "#:"},
+      {"a continuation indented by a tab", "#: a\nmsgid \"A\"\nmsgstr \"\"\n\t\"Uno\"\n"},
+      {"a continuation after a form feed", "#: a\nmsgid \"A\"\nmsgstr \"\"\n\f\"Uno\"\n"},
+      {"a stray quoted line after a blank line", "#: a\nmsgid \"A\"\nmsgstr \"x\"\n\n\"Uno\"\n"},
+      {"Shift_JIS values ending in 0x5C",
+       "#: h\nmsgid \"\"\nmsgstr \"Content-Type: text/plain; charset=Shift_JIS\\n\"\n\n"
+       "#: a\nmsgid \"A\"\nmsgstr \"\x95\x5c\"\n"},
   };
   for (const Case& c : cases) ExpectFaithfulOrRefused(dir, c.bytes, c.name);
 }
