@@ -11,7 +11,7 @@ class QPlainTextEdit;
 // line break and lose, is shown as a visible mark and comes back as itself.
 
 // The marks that stand for U+2028 and U+2029 in a box.
-inline constexpr QChar kLineSeparatorMark = QChar(0x2424);       // "␤"
+inline constexpr QChar kLineSeparatorMark = QChar(0x23CE);  // "⏎"
 inline constexpr QChar kParagraphSeparatorMark = QChar(0x00B6);  // "¶"
 
 // Shows `text` in `box`, its CR LF as line breaks and its separators as marks.

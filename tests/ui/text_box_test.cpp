@@ -1,5 +1,6 @@
 #include "ui/text_box.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -23,7 +24,7 @@ TEST(TextBoxTest, EveryCharacterButALineBreakComesBackAsItWasShown) {
       U("two\u2028\u2028together, then both\u2029\u2028"),
       U("a line\r\nthen a separator\u2028and another line\r\n"),
       U("next line\u0085form\u000cfeed\u000bvtab no\u00a0break soft\u00adhyphen"),
-      U("marks typed as text: \u00b6 and \u2424, beside a real one\u2028"),
+      U("marks typed as text: \u00b6 and \u23ce, beside a real one\u2028"),
       U("\u2028"),
       QString(),
   };
@@ -42,17 +43,28 @@ TEST(TextBoxTest, EveryCharacterButALineBreakComesBackAsItWasShown) {
   }
 }
 
+TEST(TextBoxTest, TheMarksAreGlyphsOfTheBoxFont) {
+  // Not the empty box a font draws for a character it lacks.
+  QPlainTextEdit box;
+  const QFontMetrics metrics(box.font());
+  for (QChar mark : {kLineSeparatorMark, kParagraphSeparatorMark}) {
+    SCOPED_TRACE(static_cast<int>(mark.unicode()));
+    EXPECT_TRUE(metrics.inFont(mark)) << box.font().family().toStdString();
+    EXPECT_GT(metrics.horizontalAdvance(mark), 0);
+  }
+}
+
 TEST(TextBoxTest, TextTypedBesideAMarkIsPlainText) {
   QPlainTextEdit box;
   SetBoxText(&box, U("eins\u2028"));
   box.moveCursor(QTextCursor::End);
-  box.textCursor().insertText(U("zwei \u2424"));
-  EXPECT_EQ(BoxText(&box), U("eins\u2028zwei \u2424"));
+  box.textCursor().insertText(U("zwei \u23ce"));
+  EXPECT_EQ(BoxText(&box), U("eins\u2028zwei \u23ce"));
 
   // A separator pasted in is a line break, as the box shows it.
   box.moveCursor(QTextCursor::End);
   box.textCursor().insertText(U("\u2028drei"));
-  EXPECT_EQ(BoxText(&box), U("eins\u2028zwei \u2424\r\ndrei"));
+  EXPECT_EQ(BoxText(&box), U("eins\u2028zwei \u23ce\r\ndrei"));
 }
 
 TEST(TextBoxTest, ShiftReturnBreaksTheLineAsReturnDoes) {
