@@ -99,6 +99,55 @@ TEST_P(CharsetArabicTest, IsShownInTheHeadersCharsetEditedAndSavedBackByteForByt
 INSTANTIATE_TEST_SUITE_P(Charset, CharsetArabicTest, ::testing::ValuesIn(kArabic),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Catalogs whose charset the window must take from the header entry whatever
+// stands around it, or that only iconv converts; each is edited where a
+// setting of CP1256 would store the wrong bytes, and read back by polib.
+struct HeaderCharset {
+  const char* name;
+  std::string text;
+  int row;  // of the entry to edit
+  const char* msgid;
+  const char* shown;  // its translation as the window shows it
+  const char* typed;
+  std::string stored;  // the bytes the catalog then holds
+};
+void PrintTo(const HeaderCharset& h, std::ostream* out) { *out << h.name; }
+const HeaderCharset kHeaderCharsets[] = {
+    {"header_with_a_reference",
+     "#: header.c:1\nmsgid \"\"\nmsgstr \"\"\n" + Charset("UTF-8") +
+         Entry("a.c:1", "", "File", "\xd9\x85\xd9\x84\xd9\x81"),
+     1, "File", "ملف", "افتح", "\xd8\xa7\xd9\x81\xd8\xaa\xd8\xad"},
+    {"header_with_a_reference_and_comments",
+     "# SOME TITLE\n#, fuzzy\n#: po/header.c:1 po/header.c:2\nmsgid \"\"\nmsgstr \"\"\n"
+     "\"Project-Id-Version: x\\n\"\n" +
+         Charset("UTF-8") + Entry("a.c:1", "", "File", "\xd9\x85\xd9\x84\xd9\x81"),
+     1, "File", "ملف", "افتح", "\xd8\xa7\xd9\x81\xd8\xaa\xd8\xad"},
+    {"johab", Header(Charset("JOHAB")) + Entry("a.c:1", "", "Hangul", "\xd0\x65\x8b\x69"), 0,
+     "Hangul", "한글", "겦\"굎", "\x89\x5c\"\x8a\x5c"},
+    {"johab_trail_backslash_at_the_end", Header(Charset("JOHAB")) + Entry("a.c:1", "", "Word", ""),
+     0, "Word", "", "한글 겦", "\xd0\x65\x8b\x69 \x89\x5c"},
+};
+
+class CharsetHeaderTest : public CharsetTest,
+                          public ::testing::WithParamInterface<HeaderCharset> {};
+
+TEST_P(CharsetHeaderTest, TheCatalogIsShownAndSavedInTheHeaderEntrysCharset) {
+  const HeaderCharset& h = GetParam();
+  const std::string path = Open(h.text, "CP1256");
+  ASSERT_TRUE(form().SelectEntry(h.row));
+  EXPECT_EQ(Text1(), h.msgid);
+  EXPECT_EQ(Text2(), U(h.shown));
+  TypeTranslation(U(h.typed));
+  Click("Command2");
+  EXPECT_EQ(form().catalog().MsgStrs.at(h.row), h.stored);
+  Trigger("mnu_save");
+  EXPECT_EQ(messages(), std::vector<QString>{"file saved successfully"});
+  EXPECT_EQ(PolibMsgstr(path, h.msgid), h.typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Charset, CharsetHeaderTest, ::testing::ValuesIn(kHeaderCharsets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct Fallback {
   const char* name;
   std::string content_type;

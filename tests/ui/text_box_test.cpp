@@ -3,7 +3,6 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTextCursor>
 #include <string>
 #include <vector>
@@ -92,21 +91,6 @@ TEST(TextBoxTest, ShiftReturnBreaksTheLineAsReturnDoes) {
     EXPECT_EQ(BoxText(&box), "a\r\nb");
     EXPECT_EQ(box.document()->blockCount(), 2);
   }
-}
-
-// The msgstr of the entry whose msgid is `msgid` in the catalog at `path`, as
-// polib reads it, in UTF-8.
-std::string PolibMsgstr(const std::string& path, const std::string& msgid) {
-  QProcess python;
-  python.start(QStringLiteral(TRANSLATE_ORACLE_PYTHON),
-               {"-c",
-                "import polib, sys\n"
-                "entry = polib.pofile(sys.argv[1]).find(sys.argv[2])\n"
-                "sys.stdout.buffer.write(entry.msgstr.encode('utf-8'))\n",
-                QString::fromStdString(path), QString::fromStdString(msgid)});
-  python.waitForFinished(20000);
-  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-  return python.readAllStandardOutput().toStdString();
 }
 
 class SeparatorWindowTest : public UiTest {};

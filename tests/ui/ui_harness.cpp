@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 #include <sstream>
 
@@ -26,6 +27,19 @@ void PollForModal(std::function<void(QWidget*)> action, int generation) {
 }
 
 }  // namespace
+
+std::string PolibMsgstr(const std::string& path, const std::string& msgid) {
+  QProcess python;
+  python.start(QStringLiteral(TRANSLATE_ORACLE_PYTHON),
+               {"-c",
+                "import polib, sys\n"
+                "entry = polib.pofile(sys.argv[1]).find(sys.argv[2])\n"
+                "sys.stdout.buffer.write(entry.msgstr.encode('utf-8'))\n",
+                QString::fromStdString(path), QString::fromStdString(msgid)});
+  python.waitForFinished(20000);
+  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  return python.readAllStandardOutput().toStdString();
+}
 
 void CloseDialog(QWidget* dialog, Close how) {
   QPushButton* button = nullptr;

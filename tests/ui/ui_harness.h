@@ -26,6 +26,10 @@ inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
 }
 
+// The msgstr of the entry whose msgid is `msgid` (both UTF-8) in the catalog
+// at `path`, as polib reads it, in UTF-8.
+std::string PolibMsgstr(const std::string& path, const std::string& msgid);
+
 // How a test closes a dialog: kSave clicks Command1 ("Save"), kCancel clicks
 // Command2 ("Cancel", or About's "Close"), kCloseBox uses the close box.
 enum class Close { kSave, kCancel, kCloseBox };
