@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTextOption>
 #include <algorithm>
 
@@ -29,6 +30,7 @@
 #include "ui/long_text_layout.h"
 #include "ui/message_box.h"
 #include "ui/pconfig_form.h"
+#include "ui/plural_tabs.h"
 #include "ui/text_box.h"
 #include "ui/twips.h"
 
@@ -171,6 +173,7 @@ void Form1::BuildControls() {
   SetTwipsGeometry(Label2, 120, 1920, 4455, 255);
   Text2 = MakeTextBox(FTrans, "Text2");
   SetTwipsGeometry(Text2, 120, 2280, 6135, 1215);
+  plural_tabs_ = new PluralTabs(Text2, [this](int form) { TPlural_Click(form); });
   Label5 = MakeLabel(FTrans, "Label5", QString());
   Label5->setWordWrap(true);
   Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -320,6 +323,7 @@ void Form1::ShowEntry(const ShownEntry& entry) {
   SetBoxText(Text1, entry.msgid);
   SetBoxText(Text2, entry.translation);
   Label5->setText(ShownCaption(entry.comment, kShownCommentLength));
+  plural_tabs_->Show(entry, session_);
 }
 
 void Form1::LMod_Click() {
@@ -405,14 +409,26 @@ bool Form1::StoreTranslation() {
     ShowMessage(this, tr("The translation holds characters that the catalog's charset (%1) "
                          "cannot store. Nothing was stored.")
                           .arg(session_.codec().Name()));
-  if (result == StoreResult::kKept)
-    ShowMessage(this, tr("This entry is kept as it stands in the file (plural forms, or an "
-                         "entry that shares its place with another), so saving will not write "
-                         "this translation."));
+  const QString plural_kept = session_.PluralKeptBecause(session_.ShownSlot().value_or(-1));
+  if (result == StoreResult::kKept && !plural_kept.isEmpty())
+    ShowMessage(this, tr("This plural entry is kept as it stands in the file, so saving will not "
+                         "write this translation: %1.")
+                          .arg(plural_kept));
+  else if (result == StoreResult::kKept)
+    ShowMessage(this, tr("This entry is kept as it stands in the file (an entry that shares its "
+                         "place with another, or one whose text the editor cannot read whole), "
+                         "so saving will not write this translation."));
   return result != StoreResult::kRefused;
 }
 
 void Form1::mnu_copysame_Click() { SetBoxText(Text2, BoxText(Text1)); }
+
+void Form1::TPlural_Click(int form) {
+  const std::optional<int> shown = session_.ShownForm();
+  if (!shown || form == *shown) return;
+  if (!MayLeaveEntry()) return plural_tabs_->Select(*shown);
+  ShowEntry(session_.ShowForm(*session_.ShownSlot(), form));
+}
 
 void Form1::mnu_Open_Click() {
   if (!MayLeaveEntry() || !MayDiscardCatalog()) return;
@@ -453,6 +469,8 @@ void Form1::ListEntries() {
   if (session_.FillsEverySlot()) return void(ShowMessage(this, tr("file format error")));
   SelectRow(0);
   Label4->setText(tr("Messages= %1").arg(session_.EntryCount()));
+  const QString plural_rule = session_.PluralRuleStatus();
+  if (!plural_rule.isEmpty()) statusBar()->showMessage(plural_rule);
 }
 
 // Each row shows its entry's reference lines and carries its slot.

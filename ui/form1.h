@@ -16,6 +16,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class CommonDialog;
+class PluralTabs;
 
 // The main window: the catalog's entries in the list on the right, the
 // selected entry's msgid above the translation being edited on the left, and
@@ -101,6 +102,8 @@ class Form1 : public QMainWindow {
   // or when saving will not write it. False when storing was refused.
   bool StoreTranslation();
   void mnu_copysame_Click();
+  // Shows the form picked in TPlural, once an unstored edit is dealt with.
+  void TPlural_Click(int form);
 
   // File commands, settings and About.
   void mnu_Open_Click();
@@ -140,4 +143,5 @@ class Form1 : public QMainWindow {
   QListWidget* LMod;
   QLabel* Label4;
   std::unique_ptr<CommonDialog> CD1;
+  PluralTabs* plural_tabs_;
 };

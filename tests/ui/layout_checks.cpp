@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <algorithm>
 
 namespace {
@@ -28,6 +29,15 @@ QRect ShownPart(const QWidget* widget) {
       !frame->children().isEmpty())
     return frame->childrenRect().translated(frame->pos());
   return widget->geometry();
+}
+
+// True for a hidden control that shows only while it is needed: the tabs of
+// a plural entry's forms, and their scroll buttons, which show only when the
+// tabs do not fit.
+bool HiddenOnDemand(const QWidget* control, const QWidget* window) {
+  for (const QWidget* w = control; w != nullptr && w != window; w = w->parentWidget())
+    if (w->objectName() == QStringLiteral("TPlural")) return !control->isVisibleTo(window);
+  return false;
 }
 
 }  // namespace
@@ -65,6 +75,21 @@ std::vector<std::string> ClippedCaptions(QWidget* window) {
   return clipped;
 }
 
+std::vector<std::string> TabsNotShownWhole(const QTabBar* tabs) {
+  std::vector<std::string> faults;
+  for (const QWidget* scroll : tabs->findChildren<QWidget*>())
+    if (scroll->isVisibleTo(tabs)) faults.push_back(scroll->objectName().toStdString() + " shows");
+  for (int tab = 0; tab < tabs->count(); ++tab) {
+    const QRect room = tabs->tabRect(tab);
+    const int needs = tabs->fontMetrics().horizontalAdvance(tabs->tabText(tab));
+    if (!tabs->rect().contains(room) || room.width() < needs)
+      faults.push_back("tab " + std::to_string(tab) + " \"" + tabs->tabText(tab).toStdString() +
+                       "\" at " + Describe(room) + " needs " + std::to_string(needs) +
+                       " px in a bar of " + Describe(tabs->rect()));
+  }
+  return faults;
+}
+
 std::vector<std::string> ControlsOutOfPlace(QWidget* window,
                                             const std::vector<std::string>& as_wide_as_outer) {
   auto* main = qobject_cast<QMainWindow*>(window);
@@ -72,7 +97,7 @@ std::vector<std::string> ControlsOutOfPlace(QWidget* window,
   const int border = window->frameGeometry().width() - window->width();
   std::vector<std::string> faults;
   for (QWidget* control : client->findChildren<QWidget*>()) {
-    if (!IsControl(control) || control->isWindow()) continue;
+    if (!IsControl(control) || control->isWindow() || HiddenOnDemand(control, window)) continue;
     const std::string name = control->objectName().toStdString();
     if (!control->isVisibleTo(window)) {
       faults.push_back(name + " is hidden");

@@ -54,7 +54,10 @@ void ReadmeKeysTest::SetUp() {
   WriteSettings("German", "UTF-8", "False");
   catalog_path_ = dir().File("de.po");
   other_path_ = dir().File("other.po");
-  WriteBytes(catalog_path_, SmallCatalog(5));
+  // Five plain entries and a plural one, for the keys that change forms.
+  WriteBytes(catalog_path_, SmallCatalog(5) +
+                                "\n#: src/file.c:5\nmsgid \"one file\"\nmsgid_plural \"%d files\"\n"
+                                "msgstr[0] \"eine Datei\"\nmsgstr[1] \"%d Dateien\"\n");
   WriteBytes(other_path_, SmallCatalog(7));
 }
 
@@ -80,7 +83,9 @@ void ReadmeKeysTest::CheckEveryKey() {
       {"Alt+Home", {[&] { go_to(2); }, [&] { EXPECT_EQ(row(), 0); }}},
       {"Alt+Up", {[&] { go_to(2); }, [&] { EXPECT_EQ(row(), 1); }}},
       {"Alt+Down", {[&] { go_to(2); }, [&] { EXPECT_EQ(row(), 3); }}},
-      {"Alt+End", {[&] { go_to(2); }, [&] { EXPECT_EQ(row(), 4); }}},
+      {"Alt+End", {[&] { go_to(2); }, [&] { EXPECT_EQ(row(), 5); }}},
+      {"Ctrl+PgDown", {[&] { go_to(5); }, [&] { EXPECT_EQ(form().session().ShownForm(), 1); }}},
+      {"Ctrl+PgUp", {[&] { go_to(5); }, [&] { EXPECT_EQ(form().session().ShownForm(), 0); }}},
       {"Ctrl+B",
        {[&] { go_to(1); },
         [&] {

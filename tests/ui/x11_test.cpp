@@ -4,12 +4,14 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTabBar>
 #include <QTest>
 #include <algorithm>
 #include <map>
 
 #include "tests/test_support.h"
 #include "tests/ui/layout_checks.h"
+#include "tests/ui/plural_catalog.h"
 #include "tests/ui/readme_keys.h"
 
 namespace {
@@ -45,6 +47,10 @@ QString XdotoolName(const std::string& key) {
   for (QString& part : parts) {
     if (part == "Ctrl" || part == "Shift" || part == "Alt" || part.size() == 1)
       part = part.toLower();
+    else if (part == "PgDown")
+      part = "Page_Down";
+    else if (part == "PgUp")
+      part = "Page_Up";
   }
   return parts.join('+');
 }
@@ -187,6 +193,33 @@ TEST_F(X11LayoutTest, EveryControlLiesInsideItsFrameAndTheWindow) {
     Trigger(item);
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
   }
+}
+
+// The tabs of Arabic's six forms, each readable, over a right-to-left box,
+// as the fonts of a real display draw them.
+TEST_F(X11LayoutTest, EveryTabOfAPluralEntryShowsWhole) {
+  WriteSettings("Arabic", "UTF-8", "True");
+  Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+  WriteBytes(dir().File("ar.po"), kArabic);
+  OpenFile(dir().File("ar.po"));
+  form().findChild<QListWidget*>("LMod")->setCurrentRow(1);
+  auto* tabs = form().findChild<QTabBar*>("TPlural");
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_TRUE(tabs->isVisible());
+  EXPECT_EQ(tabs->count(), 6);
+  EXPECT_TRUE(TabsNotShownWhole(tabs).empty()) << ::testing::PrintToString(TabsNotShownWhole(tabs));
+  const std::vector<std::string> outer = {"Label3", "Label4"};
+  for (bool maximized : {true, false}) {
+    SCOPED_TRACE(maximized ? "maximized" : "restored");
+    if (!maximized) {
+      form().showNormal();
+      QTest::qWait(300);
+    }
+    EXPECT_TRUE(ControlsOutOfPlace(&form(), outer).empty())
+        << ::testing::PrintToString(ControlsOutOfPlace(&form(), outer));
+  }
+  EXPECT_EQ(form().findChild<QPlainTextEdit*>("Text2")->layoutDirection(), Qt::RightToLeft);
 }
 
 }  // namespace
