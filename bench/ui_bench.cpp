@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -63,6 +64,45 @@ void OpenUntilEntryZeroIsShown(benchmark::State& state) {
 }
 BENCHMARK(OpenUntilEntryZeroIsShown)->Unit(benchmark::kMillisecond);
 
+// As many entries in an Arabic catalog whose header gives the six-form rule,
+// one in five of them plural with all six forms, entry 0 among them: Open
+// reads the forms, checks the rule and counts the states by every form.
+std::string PluralCatalog() {
+  std::string text =
+      "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+      "\"Plural-Forms: nplurals=6; plural=n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && "
+      "n%100<=10 ? 3 : n%100>=11 ? 4 : 5;\\n\"\n";
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string n = std::to_string(i);
+    text += "\n#: src/module" + n + ".c:" + n + "\n#, c-format\nmsgid \"" + std::string(40, 'a') +
+            " %d " + n + "\"\n";
+    if (i % 5 != 0) {
+      text += "msgstr \"" + std::string(40, 'c') + " %d\"\n";
+      continue;
+    }
+    text += "msgid_plural \"" + std::string(40, 'b') + " %d\"\n";
+    for (int form = 0; form < 6; ++form)
+      text += "msgstr[" + std::to_string(form) + "] \"" + std::string(40, 'c') + " %d\"\n";
+  }
+  return text;
+}
+
+void OpenPluralUntilEntryZeroIsShown(benchmark::State& state) {
+  Editor& e = TheEditor();
+  const QString path = QString::fromStdString(WriteBenchFile("plural.po", PluralCatalog()));
+  CommonDialog::SetChooser([path](CommonDialog::Mode, const QString&) { return path; });
+  auto* open = e.form->findChild<QAction*>("mnu_Open");
+  auto* tabs = e.form->findChild<QTabBar*>("TPlural");
+  for (auto _ : state) {
+    open->trigger();
+    QApplication::processEvents();
+    if (tabs->count() != 6) state.SkipWithError("entry 0 was not shown with its six forms");
+  }
+  const QString plain = QString::fromStdString(e.catalog_path);
+  CommonDialog::SetChooser([plain](CommonDialog::Mode, const QString&) { return plain; });
+}
+BENCHMARK(OpenPluralUntilEntryZeroIsShown)->Unit(benchmark::kMillisecond);
+
 void MoveToTheNextEntry(benchmark::State& state) {
   Editor& e = TheEditor();
   auto* next = e.form->findChild<QPushButton*>("BNext");
@@ -106,6 +146,7 @@ class TargetReporter : public benchmark::ConsoleReporter {
     };
     std::printf("\n");
     line("Open until entry 0 is shown", ms_["OpenUntilEntryZeroIsShown"], 50, "ms");
+    line("Open with plural forms, entry 0 shown", ms_["OpenPluralUntilEntryZeroIsShown"], 30, "ms");
     line("Move to the next entry", ms_["MoveToTheNextEntry"], 5, "ms");
     line("Peak memory with the catalog open", peak_mb_, 40, "MB");
     PrintLongLineGoals(ms_);
