@@ -1,7 +1,5 @@
 #include "catalog/catalog_search.h"
 
-#include <QStringDecoder>
-
 #include "catalog/entry_lines.h"
 
 namespace {
@@ -11,12 +9,10 @@ constexpr QChar kFieldBreak = QChar(0);
 
 }  // namespace
 
-CatalogSearch::CatalogSearch(const QString& charset) { Reset(charset); }
+CatalogSearch::CatalogSearch(const CatalogCodec& codec) { Reset(codec); }
 
-void CatalogSearch::Reset(const QString& charset) {
-  charset_ = QStringDecoder(charset.toLatin1().constData()).isValid()
-                 ? charset
-                 : QStringLiteral("ISO-8859-1");
+void CatalogSearch::Reset(const CatalogCodec& codec) {
+  codec_ = codec;
   text_data_ = nullptr;
   text_size_ = 0;
   slots_.clear();
@@ -24,9 +20,7 @@ void CatalogSearch::Reset(const QString& charset) {
 }
 
 QString CatalogSearch::Fold(const std::string& bytes) const {
-  QStringDecoder decoder(charset_.toLatin1().constData(), QStringConverter::Flag::Stateless);
-  const QString text = decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  return text.toCaseFolded();
+  return codec_.Decode(bytes).toCaseFolded();
 }
 
 const CatalogSearch::Folded& CatalogSearch::FoldedSlot(const Catalog& catalog, std::int32_t slot) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_codec.h"
 
 // Finds listed entries by a piece of text, ignoring letter case, in the text
 // the translator sees: the bytes decoded in the catalog's charset. A row
@@ -13,13 +14,12 @@
 // or its comment lines; a plural entry also by its msgid_plural and every form.
 class CatalogSearch {
  public:
-  // Decodes with the converter named `charset` (as QStringDecoder names them);
-  // a name no converter knows decodes as Latin-1.
-  explicit CatalogSearch(const QString& charset = QStringLiteral("ISO-8859-1"));
+  // Decodes with `codec`.
+  explicit CatalogSearch(const CatalogCodec& codec = CatalogCodec());
 
   // Forgets every text read so far, for a catalog that has just been opened,
-  // and decodes with `charset` from now on.
-  void Reset(const QString& charset);
+  // and decodes with `codec` from now on.
+  void Reset(const CatalogCodec& codec);
 
   // The first listed entry after `from` whose texts hold `needle`, going on
   // from slot 0 after the last one and ending with `from` itself; -1 when no
@@ -46,7 +46,7 @@ class CatalogSearch {
   const Folded& FoldedSlot(const Catalog& catalog, std::int32_t slot);
   QString Fold(const std::string& bytes) const;
 
-  QString charset_;
+  CatalogCodec codec_;
   const char* text_data_ = nullptr;
   std::size_t text_size_ = 0;
   std::vector<Folded> slots_;

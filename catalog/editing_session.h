@@ -137,6 +137,9 @@ class EditingSession {
   // True when a translation has been stored since the last successful Open,
   // Save or Save As, and saving would write it.
   bool HasUnsavedTranslations() const { return unsaved_; }
+  // Counts a change made beside the translations (a fuzzy flag) as unsaved,
+  // until the next successful Open, Save or Save As.
+  void MarkUnsaved() { unsaved_ = true; }
 
   // Saving.
 

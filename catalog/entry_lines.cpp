@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "catalog/catalog.h"
 #include "platform/ascii_text.h"
 
 namespace {
@@ -51,7 +50,7 @@ std::vector<TextLine> LinesOf(std::string_view text, std::size_t begin, std::siz
   return lines;
 }
 
-std::vector<EntryRange> EntryRanges(std::string_view text) {
+std::vector<EntryRange> EntryRanges(std::string_view text, std::size_t limit) {
   const std::vector<TextLine> lines = LinesOf(text, 0, text.size());
   std::size_t i = 0;
   while (i < lines.size() && !IsReference(TrimSpaces(ContentOf(text, lines[i])))) ++i;
@@ -74,7 +73,7 @@ std::vector<EntryRange> EntryRanges(std::string_view text) {
     }
     if (after_blank) {
       ranges.push_back(current);
-      if (ranges.size() == static_cast<std::size_t>(kCatalogSlots)) return ranges;
+      if (ranges.size() == limit) return ranges;
       current.begin = lines[i].start;
       after_blank = false;
     }
@@ -105,8 +104,10 @@ EntryLines ReadEntryLines(std::string_view text) {
   const std::vector<TextLine> lines = LinesOf(text, 0, text.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view t = TrimSpaces(ContentOf(text, lines[i]));
-    if (t.empty() || IsReference(t)) continue;
-    if (t[0] == '#') {
+    if (t.empty()) continue;
+    if (IsReference(t)) {
+      result.has_reference = true;
+    } else if (t[0] == '#') {
       result.comments.emplace_back(t);
       if (t.size() >= 2 && t[1] == ',')
         for (std::string& flag : FlagsOfLine(t)) {

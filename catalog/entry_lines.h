@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/catalog.h"
+
 // Where each entry of a PO text stands, and what its comment lines say.
 // Entries are divided as the reader divides them: the first one begins at the
 // first reference line ("#:"), together with the comment lines right above it,
@@ -17,9 +19,10 @@ struct EntryRange {
   std::size_t end = 0;
 };
 
-// The ranges of the entries of `text`, slot by slot, at most one per catalog
-// slot; empty when `text` has no reference line. Linear in the text's length.
-std::vector<EntryRange> EntryRanges(std::string_view text);
+// The ranges of the entries of `text`, slot by slot, at most `limit` of them
+// (by default one per catalog slot); empty when `text` has no reference line.
+// Linear in the text's length.
+std::vector<EntryRange> EntryRanges(std::string_view text, std::size_t limit = kCatalogSlots);
 
 // One line of a text: its content without the line end, and where the next
 // line starts.
@@ -47,6 +50,8 @@ struct EntryLines {
   std::vector<std::string> flags;
   // True when one of the flags is "fuzzy".
   bool fuzzy = false;
+  // True when the entry has a reference line ("#:").
+  bool has_reference = false;
 };
 
 // Reads the comment lines, msgctxt and flags of the entry that `text` holds

@@ -32,7 +32,7 @@ const char* const kFields =
 TEST(CatalogSearchTest, FindsInEveryFieldIgnoringCase) {
   TempDir dir;
   auto c = LoadText(dir, kFields);
-  CatalogSearch search(QStringLiteral("UTF-8"));
+  CatalogSearch search(*CatalogCodec::ForName("UTF-8"));
   struct Case {
     const char* name;
     QString needle;
@@ -81,7 +81,7 @@ TEST(CatalogSearchTest, SeesStoredTranslationsAndNewCatalogs) {
   EXPECT_FALSE(search.Matches(*c, 1, "WORK"));
 
   auto other = LoadText(dir, kFields, "other.po");
-  search.Reset(QStringLiteral("UTF-8"));
+  search.Reset(*CatalogCodec::ForName("UTF-8"));
   EXPECT_EQ(search.FindNext(*other, "remark", 0), 1);
   EXPECT_EQ(search.FindNext(*other, "fresh", 0), -1);
 }
@@ -90,13 +90,13 @@ TEST(CatalogSearchTest, DecodesInTheCatalogsCharset) {
   TempDir dir;
   // "Файл" in KOI8-R, and the Arabic "حفظ" in CP1256.
   auto koi = LoadText(dir, "#: a:1\nmsgid \"File\"\nmsgstr \"\xe6\xc1\xca\xcc\"\n", "koi.po");
-  CatalogSearch search(QStringLiteral("KOI8-R"));
+  CatalogSearch search(*CatalogCodec::ForName("KOI8-R"));
   EXPECT_EQ(search.FindNext(*koi, QString::fromUtf8("\xd1\x84\xd0\x90\xd0\x99\xd0\xbb"), 0), 0);
   auto arabic = LoadText(dir, "#: a:1\nmsgid \"Save\"\nmsgstr \"\xcd\xdd\xd9\"\n", "ar.po");
-  search.Reset(QStringLiteral("windows-1256"));
+  search.Reset(*CatalogCodec::ForName("CP1256"));
   EXPECT_EQ(search.FindNext(*arabic, QString::fromUtf8("\xd8\xad\xd9\x81\xd8\xb8"), 0), 0);
   // Read as Latin-1 the same bytes are other letters.
-  search.Reset(QStringLiteral("no such charset"));
+  search.Reset(CatalogCodec());
   EXPECT_EQ(search.FindNext(*arabic, QString::fromUtf8("\xd8\xad\xd9\x81\xd8\xb8"), 0), -1);
   EXPECT_EQ(search.FindNext(*arabic, QString::fromLatin1("\xcd\xdd\xd9"), 0), 0);
 }

@@ -1,0 +1,93 @@
+#include "catalog/work_loop.h"
+
+#include <algorithm>
+
+#include "catalog/entry_lines.h"
+#include "catalog/pot_mod.h"
+
+WorkLoop::WorkLoop(EditingSession& session) : session_(session) { Opened(); }
+
+void WorkLoop::Opened() {
+  const Catalog& catalog = session_.catalog();
+  states_ = EntryStates(catalog);
+  search_.Reset(session_.codec());
+  ranges_ = EntryRanges(catalog.PoText);
+}
+
+StoreResult WorkLoop::Store(const QString& translation) {
+  const std::optional<int> slot = session_.ShownSlot();
+  if (!slot || *slot >= states_.size()) return session_.Store(translation);
+  const std::string before = session_.catalog().MsgStrs.at(*slot);
+  const StoreResult result = session_.Store(translation);
+  Catalog& catalog = session_.catalog();
+  if (result == StoreResult::kStored && catalog.MsgStrs.at(*slot) != before &&
+      states_.IsFuzzy(catalog, *slot))
+    states_.SetFuzzy(catalog, *slot, false);
+  states_.Refresh(catalog, *slot);
+  return result;
+}
+
+bool WorkLoop::CanSetFuzzy(std::int32_t slot) const {
+  return slot >= 0 && slot < states_.size() && states_.At(slot) != EntryState::kKept;
+}
+
+bool WorkLoop::IsFuzzy(std::int32_t slot) const {
+  return slot >= 0 && slot < states_.size() && states_.IsFuzzy(session_.catalog(), slot);
+}
+
+void WorkLoop::SetFuzzy(std::int32_t slot, bool fuzzy) {
+  if (!CanSetFuzzy(slot))
+    throw std::invalid_argument("the fuzzy flag of entry " + std::to_string(slot) +
+                                " cannot be saved");
+  if (fuzzy == IsFuzzy(slot)) return;
+  states_.SetFuzzy(session_.catalog(), slot, fuzzy);
+  session_.MarkUnsaved();
+}
+
+std::int32_t WorkLoop::NextNeedingWork(std::int32_t from, bool forward) const {
+  return states_.NextNeedingWork(from, forward);
+}
+
+std::int32_t WorkLoop::FindNext(const QString& needle, std::int32_t from) {
+  return search_.FindNext(session_.catalog(), needle, from);
+}
+
+std::string WorkLoop::EntryText(std::int32_t slot) const {
+  if (slot < 0 || static_cast<std::size_t>(slot) >= ranges_.size()) return std::string();
+  const EntryRange& range = ranges_[static_cast<std::size_t>(slot)];
+  return session_.catalog().PoText.substr(range.begin, range.end - range.begin);
+}
+
+QString WorkLoop::Context(std::int32_t slot) const {
+  return session_.codec().Decode(ReadEntryLines(EntryText(slot)).msgctxt);
+}
+
+QStringList WorkLoop::CommentLines(std::int32_t slot) const {
+  QStringList lines;
+  for (const std::string& line : ReadEntryLines(EntryText(slot)).comments)
+    lines << session_.codec().Decode(line);
+  return lines;
+}
+
+UnlistedEntries WorkLoop::Unlisted() const {
+  const std::string& text = session_.catalog().PoText;
+  const std::vector<EntryRange> all = EntryRanges(text, text.size() + 1);
+  const std::int32_t listed = std::min<std::int32_t>(session_.EntryCount(), kCatalogSlots);
+  UnlistedEntries unlisted;
+  unlisted.in_file = static_cast<std::int32_t>(all.size());
+  unlisted.count = std::max(0, unlisted.in_file - listed);
+  if (unlisted.count > 0) {
+    const EntryRange& first = all[static_cast<std::size_t>(listed)];
+    const auto begin = text.begin() + static_cast<std::ptrdiff_t>(first.begin);
+    unlisted.line = static_cast<std::int32_t>(std::count(text.begin(), begin, '\n') + 1);
+    const std::string_view entry(text.data() + first.begin, first.end - first.begin);
+    unlisted.reason = ReadEntryLines(entry).has_reference ? UnlistedReason::kReadingEnded
+                                                          : UnlistedReason::kNoReference;
+  }
+  if (session_.FillsEverySlot()) unlisted.reason = UnlistedReason::kCapacity;
+  return unlisted;
+}
+
+std::vector<ValidationProblem> WorkLoop::Validate() const {
+  return ValidateText(PotMod::ComposePo(session_.catalog()));
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalog/catalog_search.h"
+#include "catalog/editing_session.h"
+#include "catalog/entry_lines.h"
+#include "catalog/entry_state.h"
+#include "check/catalog_validation.h"
+
+// Why entries of the file are missing from the list.
+enum class UnlistedReason {
+  kNone,          // every entry of the file is listed
+  kNoReference,   // an entry without a "#:" line ends the list
+  kCapacity,      // the file holds more entries than the list's 2001 slots
+  kReadingEnded,  // the reader stopped early (a quoted piece too short to read)
+};
+
+struct UnlistedEntries {
+  UnlistedReason reason = UnlistedReason::kNone;
+  // How many entries of the file are not listed.
+  std::int32_t count = 0;
+  // How many entries the file holds in all.
+  std::int32_t in_file = 0;
+  // The line (from 1) of the first entry not listed; 0 when none.
+  std::int32_t line = 0;
+};
+
+// The translator's working loop over one editing session: the state of each
+// entry and their counts, the way to the next entry needing work, search, the
+// fuzzy flag and validation with gettext. It works on the session's catalog;
+// after every successful Open of the session, call Opened().
+class WorkLoop {
+ public:
+  explicit WorkLoop(EditingSession& session);
+
+  // Reads the states of the catalog just opened and forgets what search had
+  // read of the one before.
+  void Opened();
+
+  const EntryStates& States() const { return states_; }
+  const StateCounts& Counts() const { return states_.Counts(); }
+
+  // Stores `translation` as EditingSession::Store does. When that changed the
+  // translation of a fuzzy entry, the flag goes as well: the translator has
+  // dealt with the entry.
+  StoreResult Store(const QString& translation);
+
+  // True when entry `slot` is listed and saving would write its flag.
+  bool CanSetFuzzy(std::int32_t slot) const;
+  // The fuzzy flag of listed entry `slot` as it will be saved; false for any
+  // other slot.
+  bool IsFuzzy(std::int32_t slot) const;
+  // Sets the flag of listed entry `slot`; the next save writes it, and the
+  // session counts a change as unsaved work. Throws std::invalid_argument when
+  // CanSetFuzzy is false.
+  void SetFuzzy(std::int32_t slot, bool fuzzy);
+
+  // The nearest untranslated or fuzzy entry after (or before) `from`, going
+  // round; -1 when there is none.
+  std::int32_t NextNeedingWork(std::int32_t from, bool forward) const;
+  // The first entry after `from` whose msgid, translation, references or
+  // comment lines hold `needle` ignoring case, going round; -1 when none.
+  std::int32_t FindNext(const QString& needle, std::int32_t from);
+
+  // The msgctxt of listed entry `slot` (decoded; empty when it has none) and
+  // all its comment lines but the reference lines, decoded, in file order.
+  QString Context(std::int32_t slot) const;
+  QStringList CommentLines(std::int32_t slot) const;
+
+  // Which entries of the file the list leaves out, and why.
+  UnlistedEntries Unlisted() const;
+
+  // Checks the text Save would write now with gettext's msgfmt. Throws
+  // FileError when the text cannot be composed and CheckerError when the
+  // checker gives no verdict.
+  std::vector<ValidationProblem> Validate() const;
+
+ private:
+  std::string EntryText(std::int32_t slot) const;
+
+  EditingSession& session_;
+  EntryStates states_;
+  CatalogSearch search_;
+  std::vector<EntryRange> ranges_;
+};

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "catalog/pot_mod.h"
+#include "catalog/work_loop.h"
+#include "tests/po_fixtures.h"
+
+namespace {
+
+const char* const kLoop =
+    "msgid \"\"\n"
+    "msgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+    "\n"
+    "# translator note\n"
+    "#: a.c:1\n"
+    "#. extracted note\n"
+    "#, fuzzy, c-format\n"
+    "#| msgid \"old %s\"\n"
+    "msgctxt \"menu\"\n"
+    "msgid \"File %s\"\n"
+    "msgstr \"\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb %s\"\n"
+    "\n"
+    "#: a.c:2\n"
+    "msgid \"Edit\"\n"
+    "msgstr \"\"\n";
+
+struct Fixture {
+  TempDir dir;
+  EditingSession session;
+  std::unique_ptr<WorkLoop> loop;
+  explicit Fixture(const std::string& text) {
+    WriteBytes(dir.File("in.po"), text);
+    session.Open(dir.File("in.po"));
+    loop = std::make_unique<WorkLoop>(session);
+  }
+};
+
+TEST(WorkLoopTest, StoringAChangedTranslationClearsTheFuzzyFlag) {
+  Fixture f(kLoop);
+  EXPECT_TRUE(f.loop->IsFuzzy(0));
+  f.session.Show(0);
+  // Stored unchanged: the translator has not dealt with it yet.
+  EXPECT_EQ(f.loop->Store(QString::fromUtf8("\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb %s")),
+            StoreResult::kStored);
+  EXPECT_TRUE(f.loop->IsFuzzy(0));
+  EXPECT_EQ(f.loop->Store(QStringLiteral("Datei %s")), StoreResult::kStored);
+  EXPECT_FALSE(f.loop->IsFuzzy(0));
+  EXPECT_EQ(StateName(f.loop->States().At(0)), std::string("translated"));
+  // The flag can be set again, and the save writes it back.
+  f.loop->SetFuzzy(0, true);
+  EXPECT_EQ(f.loop->Counts().fuzzy, 1);
+  f.session.Save();
+  const std::string saved = ReadBytes(f.dir.File("in.po"));
+  EXPECT_NE(saved.find("#, fuzzy, c-format\n"), std::string::npos);
+  EXPECT_NE(saved.find("msgstr \"Datei %s\""), std::string::npos);
+
+  f.session.Show(1);
+  EXPECT_EQ(f.loop->Store(QStringLiteral("Bearbeiten")), StoreResult::kStored);
+  EXPECT_EQ(f.loop->Counts().untranslated, 0);
+  EXPECT_EQ(f.loop->Counts().translated, 1);
+}
+
+TEST(WorkLoopTest, TurningAFlagIsUnsavedWork) {
+  Fixture f(kLoop);
+  EXPECT_FALSE(f.session.HasUnsavedTranslations());
+  f.loop->SetFuzzy(1, false);  // already clear: nothing changes
+  EXPECT_FALSE(f.session.HasUnsavedTranslations());
+  f.loop->SetFuzzy(1, true);
+  EXPECT_TRUE(f.session.HasUnsavedTranslations());
+  EXPECT_THROW(f.loop->SetFuzzy(2, true), std::invalid_argument);
+  EXPECT_FALSE(f.loop->CanSetFuzzy(-1));
+}
+
+TEST(WorkLoopTest, GivesContextAndEveryCommentLine) {
+  Fixture f(kLoop);
+  EXPECT_EQ(f.loop->Context(0), "menu");
+  EXPECT_EQ(f.loop->CommentLines(0), QStringList({"# translator note", "#. extracted note",
+                                                  "#, fuzzy, c-format", "#| msgid \"old %s\""}));
+  EXPECT_TRUE(f.loop->Context(1).isEmpty());
+  EXPECT_TRUE(f.loop->CommentLines(1).isEmpty());
+  EXPECT_TRUE(f.loop->CommentLines(7).isEmpty());
+}
+
+TEST(WorkLoopTest, SaysWhichEntriesAreNotListedAndWhy) {
+  struct Case {
+    const char* name;
+    std::string text;
+    UnlistedReason reason;
+    int count, in_file, line;
+  };
+  const std::string head = "msgid \"\"\nmsgstr \"\"\n\n";
+  const std::vector<Case> cases = {
+      {"all listed", ManyEntries(3), UnlistedReason::kNone, 0, 3, 0},
+      {"no reference line",
+       head + "#: a:1\nmsgid \"a\"\nmsgstr \"\"\n\n#. none\nmsgid \"b\"\nmsgstr \"\"\n\n"
+              "#: a:3\nmsgid \"c\"\nmsgstr \"\"\n",
+       UnlistedReason::kNoReference, 2, 3, 8},
+      {"obsolete tail",
+       head + "#: a:1\nmsgid \"a\"\nmsgstr \"\"\n\n#~ msgid \"b\"\n#~ msgstr \"\"\n",
+       UnlistedReason::kNoReference, 1, 2, 8},
+      {"reading ended",
+       head + "#: a:1\nmsgid \"a\"\nmsgstr \"\"\n\n#: a:2\nmsgid \"b\"\nmsgstr\n\n"
+              "#: a:3\nmsgid \"c\"\nmsgstr \"\"\n",
+       UnlistedReason::kReadingEnded, 1, 3, 12},
+      {"more than the slots", ManyEntries(kCatalogSlots + 4), UnlistedReason::kCapacity, 4,
+       kCatalogSlots + 4, 4 * kCatalogSlots + 4},
+      {"exactly the slots", ManyEntries(kCatalogSlots), UnlistedReason::kCapacity, 0, kCatalogSlots,
+       0},
+  };
+  for (const Case& k : cases) {
+    Fixture f(k.text);
+    const UnlistedEntries u = f.loop->Unlisted();
+    EXPECT_EQ(u.reason, k.reason) << k.name;
+    EXPECT_EQ(u.count, k.count) << k.name;
+    EXPECT_EQ(u.in_file, k.in_file) << k.name;
+    EXPECT_EQ(u.line, k.line) << k.name;
+  }
+}
+
+TEST(WorkLoopTest, ValidatesWhatSaveWouldWrite) {
+  Fixture f(kLoop);
+  // The fuzzy entry's %s is checked too; once stored as %d it is wrong.
+  for (const ValidationProblem& p : f.loop->Validate()) EXPECT_EQ(p.slot, -1) << p.message;
+  f.session.Show(0);
+  f.loop->Store(QStringLiteral("Datei %d"));
+  bool found = false;
+  for (const ValidationProblem& p : f.loop->Validate())
+    found |= p.slot == 0 && p.reference == "a.c:1" &&
+             p.message.find("format specifications") != std::string::npos;
+  EXPECT_TRUE(found);
+  // The file on disk is not touched by validating.
+  EXPECT_EQ(ReadBytes(f.dir.File("in.po")), kLoop);
+}
+
+}  // namespace
