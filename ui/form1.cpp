@@ -14,6 +14,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTextOption>
 #include <algorithm>
 
@@ -26,13 +27,16 @@
 #include "ui/common_dialog.h"
 #include "ui/failure_report.h"
 #include "ui/file_drop_filter.h"
+#include "ui/find_bar.h"
 #include "ui/frm_about.h"
 #include "ui/long_text_layout.h"
 #include "ui/message_box.h"
 #include "ui/pconfig_form.h"
 #include "ui/plural_tabs.h"
 #include "ui/text_box.h"
+#include "ui/state_icons.h"
 #include "ui/twips.h"
+#include "ui/validate_form.h"
 
 namespace {
 
@@ -117,6 +121,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent), CD1(new CommonDialog(this))
   BuildMenus();
   // A catalog dropped on the window opens as one chosen in File > Open.
   new FileDropFilter(this, [this](const QString& path) { OpenCatalog(path); });
+  BuildWorkBars();
 
   // Restored, the window stands in the middle of the screen with the client
   // area it was designed with, widened where the right-hand column would be
@@ -129,7 +134,10 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent), CD1(new CommonDialog(this))
       Label3->x() + std::max(CaptionWidth(Label3), CaptionWidth(Label4, "Messages= 2001"));
   const int least_height = std::max(FButtons->y() + FButtons->childrenRect().bottom() + 1,
                                     Label4->y() + Label4->height());
-  const int menu_height = menuBar()->sizeHint().height();
+  // The find bar and the status bar lie outside the design's client area:
+  // the window grows by their height.
+  const int menu_height = menuBar()->sizeHint().height() + FFind->sizeHint().height() +
+                          statusBar()->sizeHint().height();
   setMinimumSize(least_width, least_height + menu_height);
   const QSize client(std::max(least_width, TwipsToPixelsX(this, kClientWidth)),
                      std::max(least_height, TwipsToPixelsY(this, kClientHeight)));
@@ -259,6 +267,7 @@ void Form1::BuildMenus() {
            &Form1::mnu_copysame_Click);
   add_separator(edit, "mnu_2");
   add_item(edit, "mnu_Config", "Configuration", {}, &Form1::mnu_Config_Click);
+  BuildWorkMenu(edit);
 
   QMenu* help = add_menu("mnu_Help", "Help");
   add_item(help, "mnu_about", "About", StandardKeys(QKeySequence::HelpContents, Qt::Key_F1),
@@ -272,6 +281,7 @@ void Form1::Load() {
 
   const std::string charset = ConfigFileMod::GetConfig("Charset", kConfigPath);
   session_ = EditingSession(charset);
+  work_.Opened();
   const SettingCodec setting_text(charset);
   Label2->setText(setting_text.Decode(ConfigFileMod::GetConfig("Language", kConfigPath)).text +
                   "(" + setting_text.Decode(charset).text + ")");
@@ -287,6 +297,8 @@ void Form1::Load() {
   Text2->setEnabled(false);
   Text2->clear();
   Label4->setText(QString());
+  ShowStats();
+  ShowEntryState();
 }
 
 void Form1::AskFirstSettings() {
@@ -294,6 +306,14 @@ void Form1::AskFirstSettings() {
   PConfigForm dialog(settings_, this);
   dialog.Initorm(0);
   dialog.exec();
+}
+
+bool Form1::event(QEvent* event) {
+  // A menu item passed over would clear the status bar with its empty status
+  // tip; the status bar's messages stay until the next one.
+  if (event->type() == QEvent::StatusTip && static_cast<QStatusTipEvent*>(event)->tip().isEmpty())
+    return true;
+  return QMainWindow::event(event);
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {
@@ -331,6 +351,7 @@ void Form1::LMod_Click() {
   if (row < 0) return;
   if (!MayLeaveEntry()) return KeepSelection();
   ShowEntry(session_.Show(LMod->item(row)->data(Qt::UserRole).toInt()));
+  ShowEntryState();
 }
 
 // Puts the list's selection back on the entry shown, without showing it anew.
@@ -403,7 +424,12 @@ void Form1::Command1_Click() {
 void Form1::Command2_Click() { StoreTranslation(); }
 
 bool Form1::StoreTranslation() {
-  const StoreResult result = session_.Store(BoxText(Text2));
+  const StoreResult result = work_.Store(BoxText(Text2));
+  if (const std::optional<int> slot = session_.ShownSlot(); slot && *slot < LMod->count()) {
+    DecorateRow(*slot);
+    ShowStats();
+    ShowEntryState();
+  }
   setWindowModified(session_.HasUnsavedTranslations());
   if (result == StoreResult::kRefused)
     ShowMessage(this, tr("The translation holds characters that the catalog's charset (%1) "
@@ -454,6 +480,7 @@ bool Form1::LoadCatalog(const QString& path) {
     return false;
   }
   setWindowModified(false);
+  work_.Opened();
   ListEntries();
   return true;
 }
@@ -464,6 +491,9 @@ void Form1::ListEntries() {
   for (QPushButton* button : {BNext, BLast, BPrev, BFirst}) button->setEnabled(true);
   Text2->clear();
   ListModules();
+  ShowStats();
+  ReportUnlisted();
+  ShowEntryState();
   // The list needs a free slot after the last entry; a catalog that fills all
   // of them is shown but reported.
   if (session_.FillsEverySlot()) return void(ShowMessage(this, tr("file format error")));
@@ -481,6 +511,7 @@ void Form1::ListModules() {
     auto* item = new QListWidgetItem(ReplaceAll(session_.ModuleText(slot), u"\r\n", u"\n"));
     item->setData(Qt::UserRole, slot);
     LMod->addItem(item);
+    DecorateRow(slot);
   }
 }
 
@@ -499,6 +530,7 @@ bool Form1::SaveCatalog() {
     ShowFailure(this, tr("failed to save file"), failure);
     return false;
   }
+  CheckSavedFile();
   ShowMessage(this, tr("file saved successfully"));
   return true;
 }
@@ -526,6 +558,7 @@ bool Form1::SaveCatalogAs(const std::string& path) {
     ShowFailure(this, tr("Failure on saving"), failure);
     return false;
   }
+  CheckSavedFile();
   ShowMessage(this, tr("file saved successfully"));
   return true;
 }
@@ -541,4 +574,155 @@ void Form1::mnu_Config_Click() {
 void Form1::mnu_about_Click() {
   frmAbout about(this);
   about.exec();
+}
+
+void Form1::BuildWorkBars() {
+  FFind = new FindBar(this);
+  addToolBar(Qt::BottomToolBarArea, FFind);
+  connect(FFind, &FindBar::FindNextRequested, this, &Form1::mnu_findnext_Click);
+  LStats = MakeLabel(this, "LStats", QString());
+  statusBar()->setObjectName(QStringLiteral("StatusBar"));
+  statusBar()->addPermanentWidget(LStats);
+}
+
+void Form1::BuildWorkMenu(QMenu* edit) {
+  edit->addSeparator()->setObjectName(QStringLiteral("mnu_3"));
+  auto add = [this, edit](const char* name, const QString& caption, const QKeySequence& keys,
+                          void (Form1::*handler)()) {
+    QAction* action = edit->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(keys);
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+  add("mnu_nextwork", tr("Next Untranslated or Fuzzy"), QKeySequence(Qt::ALT | Qt::Key_PageDown),
+      &Form1::mnu_nextwork_Click);
+  add("mnu_prevwork", tr("Previous Untranslated or Fuzzy"),
+      QKeySequence(Qt::ALT | Qt::Key_PageUp), &Form1::mnu_prevwork_Click);
+  add("mnu_find", tr("Find..."), QKeySequence::Find, &Form1::mnu_find_Click);
+  add("mnu_findnext", tr("Find Next"), QKeySequence::FindNext, &Form1::mnu_findnext_Click);
+  mnu_fuzzy = add("mnu_fuzzy", tr("Fuzzy"), QKeySequence(Qt::CTRL | Qt::Key_U),
+                  &Form1::mnu_fuzzy_Click);
+  mnu_fuzzy->setCheckable(true);
+  add("mnu_validate", tr("Validate Catalog"), QKeySequence(), &Form1::mnu_validate_Click);
+}
+
+void Form1::DecorateRow(int slot) {
+  QListWidgetItem* item = LMod->item(slot);
+  const EntryState state = work_.States().At(slot);
+  item->setData(Qt::UserRole + 1, QString::fromLatin1(StateName(state)));
+  item->setIcon(StateIcon(state));
+  QStringList tip{tr("State: %1").arg(StateCaption(state))};
+  if (const QString context = work_.Context(slot); !context.isEmpty())
+    tip << tr("Context: %1").arg(context);
+  tip << work_.CommentLines(slot);
+  item->setToolTip(tip.join('\n'));
+}
+
+void Form1::ShowStats() {
+  const StateCounts& n = work_.Counts();
+  LStats->setText(tr("%1 translated, %2 fuzzy, %3 untranslated, %4 kept as they stand")
+                      .arg(n.translated)
+                      .arg(n.fuzzy)
+                      .arg(n.untranslated)
+                      .arg(n.kept));
+}
+
+void Form1::ReportUnlisted() {
+  const UnlistedEntries u = work_.Unlisted();
+  if (u.reason == UnlistedReason::kNoReference)
+    statusBar()->showMessage(tr("%1 entries are not listed: the entry at line %2 has no \"#:\" "
+                                "line, which ends the list.")
+                                 .arg(u.count)
+                                 .arg(u.line));
+  else if (u.reason == UnlistedReason::kCapacity)
+    statusBar()->showMessage(tr("%1 entries are not listed: the file holds %2 entries, more than "
+                                "the 2000 the list can show.")
+                                 .arg(u.count)
+                                 .arg(u.in_file));
+  else if (u.reason == UnlistedReason::kReadingEnded)
+    statusBar()->showMessage(tr("%1 entries are not listed: reading ended early, before the entry "
+                                "at line %2.")
+                                 .arg(u.count)
+                                 .arg(u.line));
+}
+
+void Form1::ShowEntryState() {
+  const int slot = session_.ShownSlot().value_or(-1);
+  const bool kept =
+      slot >= 0 && slot < work_.States().size() && work_.States().At(slot) == EntryState::kKept;
+  // Like every menu item it stays enabled, but for an entry that saving keeps
+  // as it stands.
+  mnu_fuzzy->setEnabled(!kept);
+  mnu_fuzzy->setChecked(work_.IsFuzzy(slot));
+  if (kept)
+    statusBar()->showMessage(tr("Kept as it stands in the file: saving will not write it"));
+}
+
+void Form1::GoToWork(bool forward) {
+  const int slot = work_.NextNeedingWork(LMod->currentRow(), forward);
+  if (slot < 0) return statusBar()->showMessage(tr("No untranslated or fuzzy entries"));
+  SelectRow(slot);
+}
+
+void Form1::mnu_nextwork_Click() { GoToWork(true); }
+void Form1::mnu_prevwork_Click() { GoToWork(false); }
+void Form1::mnu_find_Click() { FFind->Focus(); }
+
+void Form1::mnu_findnext_Click() {
+  const QString text = FFind->Text();
+  if (text.isEmpty()) return FFind->Focus();
+  const int slot = work_.FindNext(text, LMod->currentRow());
+  if (slot < 0) return statusBar()->showMessage(tr("Not found: ") + text);
+  SelectRow(slot);
+}
+
+void Form1::mnu_fuzzy_Click() {
+  const int slot = session_.ShownSlot().value_or(-1);
+  if (!work_.CanSetFuzzy(slot)) return ShowEntryState();
+  work_.SetFuzzy(slot, mnu_fuzzy->isChecked());
+  setWindowModified(session_.HasUnsavedTranslations());
+  DecorateRow(slot);
+  ShowStats();
+}
+
+void Form1::mnu_validate_Click() {
+  std::vector<ValidationProblem> problems;
+  try {
+    problems = work_.Validate();
+  } catch (const std::exception& failure) {
+    return ShowFailure(this, tr("The catalog could not be validated."), failure);
+  }
+  if (problems.empty()) return void(ShowMessage(this, tr("No problems found")));
+  ShowProblems(problems);
+}
+
+void Form1::ShowProblems(const std::vector<ValidationProblem>& problems) {
+  if (!validate_form_) {
+    validate_form_ = new ValidateForm(this);
+    connect(validate_form_, &ValidateForm::EntryChosen, this, &Form1::SelectRow);
+    // Beside the window where the screen has room, so that neither hides the
+    // other.
+    const QRect beside(frameGeometry().topRight() + QPoint(8, 0), validate_form_->size());
+    if (screen() && screen()->availableGeometry().contains(beside)) validate_form_->move(beside.topLeft());
+  }
+  validate_form_->SetProblems(problems);
+  validate_form_->show();
+  validate_form_->raise();
+  validate_form_->activateWindow();
+}
+
+void Form1::CheckSavedFile() {
+  std::string text;
+  try {
+    text = PotMod::ComposePo(session_.catalog());
+  } catch (const std::exception&) {
+    return;  // just written, so it composes; nothing to report otherwise
+  }
+  saved_check_.Start(text, [this](const BackgroundValidation::Outcome& outcome) {
+    if (!outcome.problems.empty())
+      statusBar()->showMessage(tr("gettext finds %1 problems in the saved file; Edit > Validate "
+                                  "Catalog lists them.")
+                                   .arg(outcome.problems.size()));
+  });
 }

@@ -7,6 +7,8 @@
 
 #include "catalog/catalog.h"
 #include "catalog/editing_session.h"
+#include "catalog/work_loop.h"
+#include "check/catalog_validation.h"
 #include "settings/translator_settings.h"
 
 class QAction;
@@ -17,6 +19,8 @@ class QPlainTextEdit;
 class QPushButton;
 class CommonDialog;
 class PluralTabs;
+class FindBar;
+class ValidateForm;
 
 // The main window: the catalog's entries in the list on the right, the
 // selected entry's msgid above the translation being edited on the left, and
@@ -80,6 +84,7 @@ class Form1 : public QMainWindow {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void BuildControls();
@@ -105,6 +110,29 @@ class Form1 : public QMainWindow {
   // Shows the form picked in TPlural, once an unstored edit is dealt with.
   void TPlural_Click(int form);
 
+  // The working loop: entry states, statistics, the way to work, find, the
+  // fuzzy flag and validation.
+  void BuildWorkBars();
+  void BuildWorkMenu(QMenu* edit);
+  // Marks row `slot` with its entry's state: icon, state name as
+  // Qt::UserRole + 1, and a tooltip with the context and comment lines.
+  void DecorateRow(int slot);
+  void ShowStats();
+  void ReportUnlisted();
+  // Brings Fuzzy and the status bar in line with the entry shown.
+  void ShowEntryState();
+  void GoToWork(bool forward);
+  void mnu_nextwork_Click();
+  void mnu_prevwork_Click();
+  void mnu_find_Click();
+  void mnu_findnext_Click();
+  void mnu_fuzzy_Click();
+  void mnu_validate_Click();
+  void ShowProblems(const std::vector<ValidationProblem>& problems);
+  // Starts gettext's check of the file just saved; the status bar says what
+  // it found once it is done.
+  void CheckSavedFile();
+
   // File commands, settings and About.
   void mnu_Open_Click();
   // OpenCatalog without its questions.
@@ -124,6 +152,8 @@ class Form1 : public QMainWindow {
   void mnu_about_Click();
 
   EditingSession session_;
+  WorkLoop work_{session_};
+  BackgroundValidation saved_check_;
   TranslatorSettings settings_;
 
   QFrame* FTrans;
@@ -144,4 +174,8 @@ class Form1 : public QMainWindow {
   QLabel* Label4;
   std::unique_ptr<CommonDialog> CD1;
   PluralTabs* plural_tabs_;
+  FindBar* FFind;
+  QLabel* LStats;
+  QAction* mnu_fuzzy;
+  ValidateForm* validate_form_ = nullptr;
 };

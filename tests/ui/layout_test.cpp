@@ -120,7 +120,14 @@ TEST_F(LayoutTest, MenusAreInTheirOrderWithTheirNames) {
                                        "Edit",
                                        {{"mnu_copysame", "Copy String as it is"},
                                         {"mnu_2", nullptr},
-                                        {"mnu_Config", "Configuration"}}},
+                                        {"mnu_Config", "Configuration"},
+                                        {"mnu_3", nullptr},
+                                        {"mnu_nextwork", "Next Untranslated or Fuzzy"},
+                                        {"mnu_prevwork", "Previous Untranslated or Fuzzy"},
+                                        {"mnu_find", "Find..."},
+                                        {"mnu_findnext", "Find Next"},
+                                        {"mnu_fuzzy", "Fuzzy"},
+                                        {"mnu_validate", "Validate Catalog"}}},
                                       {"mnu_Help", "Help", {{"mnu_about", "About"}}}};
 
   const QList<QAction*> menus = form().menuBar()->actions();
