@@ -20,8 +20,9 @@ FindBar::FindBar(QWidget* parent) : QToolBar(parent) {
   T_Find = new QLineEdit(this);
   T_Find->setObjectName(QStringLiteral("T_Find"));
   T_Find->setClearButtonEnabled(true);
-  T_Find->setToolTip(tr("Finds the text in the msgid, the translation, the references and the "
-                        "comments, ignoring letter case"));
+  T_Find->setToolTip(
+      tr("Finds the text in the msgid, the translation, the references and the "
+         "comments, ignoring letter case"));
   addWidget(T_Find);
   connect(T_Find, &QLineEdit::returnPressed, this, &FindBar::FindNextRequested);
 }

@@ -597,12 +597,12 @@ void Form1::BuildWorkMenu(QMenu* edit) {
   };
   add("mnu_nextwork", tr("Next Untranslated or Fuzzy"), QKeySequence(Qt::ALT | Qt::Key_PageDown),
       &Form1::mnu_nextwork_Click);
-  add("mnu_prevwork", tr("Previous Untranslated or Fuzzy"),
-      QKeySequence(Qt::ALT | Qt::Key_PageUp), &Form1::mnu_prevwork_Click);
+  add("mnu_prevwork", tr("Previous Untranslated or Fuzzy"), QKeySequence(Qt::ALT | Qt::Key_PageUp),
+      &Form1::mnu_prevwork_Click);
   add("mnu_find", tr("Find..."), QKeySequence::Find, &Form1::mnu_find_Click);
   add("mnu_findnext", tr("Find Next"), QKeySequence::FindNext, &Form1::mnu_findnext_Click);
-  mnu_fuzzy = add("mnu_fuzzy", tr("Fuzzy"), QKeySequence(Qt::CTRL | Qt::Key_U),
-                  &Form1::mnu_fuzzy_Click);
+  mnu_fuzzy =
+      add("mnu_fuzzy", tr("Fuzzy"), QKeySequence(Qt::CTRL | Qt::Key_U), &Form1::mnu_fuzzy_Click);
   mnu_fuzzy->setCheckable(true);
   add("mnu_validate", tr("Validate Catalog"), QKeySequence(), &Form1::mnu_validate_Click);
 }
@@ -655,8 +655,7 @@ void Form1::ShowEntryState() {
   // as it stands.
   mnu_fuzzy->setEnabled(!kept);
   mnu_fuzzy->setChecked(work_.IsFuzzy(slot));
-  if (kept)
-    statusBar()->showMessage(tr("Kept as it stands in the file: saving will not write it"));
+  if (kept) statusBar()->showMessage(tr("Kept as it stands in the file: saving will not write it"));
 }
 
 void Form1::GoToWork(bool forward) {
@@ -704,7 +703,8 @@ void Form1::ShowProblems(const std::vector<ValidationProblem>& problems) {
     // Beside the window where the screen has room, so that neither hides the
     // other.
     const QRect beside(frameGeometry().topRight() + QPoint(8, 0), validate_form_->size());
-    if (screen() && screen()->availableGeometry().contains(beside)) validate_form_->move(beside.topLeft());
+    if (screen() && screen()->availableGeometry().contains(beside))
+      validate_form_->move(beside.topLeft());
   }
   validate_form_->SetProblems(problems);
   validate_form_->show();

@@ -40,9 +40,8 @@ ValidateForm::ValidateForm(QWidget* parent) : QDialog(parent) {
 void ValidateForm::SetProblems(const std::vector<ValidationProblem>& problems) {
   LProblems->clear();
   for (const ValidationProblem& problem : problems) {
-    const QString reference = problem.reference == "header"
-                                  ? tr("header")
-                                  : QString::fromLocal8Bit(problem.reference);
+    const QString reference =
+        problem.reference == "header" ? tr("header") : QString::fromLocal8Bit(problem.reference);
     auto* item = new QListWidgetItem(
         tr("%1: %2").arg(reference, QString::fromLocal8Bit(problem.message)), LProblems);
     item->setData(Qt::UserRole, problem.slot);

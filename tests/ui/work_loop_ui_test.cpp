@@ -1,0 +1,267 @@
+#include <QAction>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+#include "tests/ui/ui_harness.h"
+
+namespace {
+
+// Every state: translated, fuzzy (with context, every kind of comment line and
+// a format error), untranslated, kept (plural), and one more translated
+// entry; the entry without a reference line after them is not listed.
+const std::string kWork =
+    "msgid \"\"\n"
+    "msgstr \"\"\n"
+    "\"Project-Id-Version: demo 1.0\\n\"\n"
+    "\"PO-Revision-Date: 2024-01-01 00:00+0000\\n\"\n"
+    "\"Last-Translator: A <a@example.org>\\n\"\n"
+    "\"Language-Team: Arabic <ar@example.org>\\n\"\n"
+    "\"Language: ar\\n\"\n"
+    "\"MIME-Version: 1.0\\n\"\n"
+    "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+    "\"Content-Transfer-Encoding: 8bit\\n\"\n"
+    "\"Plural-Forms: nplurals=2; plural=n != 1;\\n\"\n"
+    "\n"
+    "#: src/main.c:10\n"
+    "msgid \"Open\"\n"
+    "msgstr \"\xd9\x81\xd8\xaa\xd8\xad\"\n"
+    "\n"
+    "# toolbar too\n"
+    "#: src/main.c:11\n"
+    "#. menu item\n"
+    "#, fuzzy, c-format\n"
+    "#| msgid \"Save %s\"\n"
+    "msgctxt \"menu\"\n"
+    "msgid \"Save file %s\"\n"
+    "msgstr \"\xd8\xad\xd9\x81\xd8\xb8 %d\"\n"
+    "\n"
+    "#: src/main.c:12\n"
+    "msgid \"Quit\"\n"
+    "msgstr \"\"\n"
+    "\n"
+    "#: src/main.c:13\n"
+    "msgid \"%d file\"\n"
+    "msgid_plural \"%d files\"\n"
+    "msgstr[0] \"a\"\n"
+    "msgstr[1] \"b\"\n"
+    "\n"
+    "#: src/main.c:14\n"
+    "msgid \"Find\"\n"
+    "msgstr \"\xd8\xa8\xd8\xad\xd8\xab\"\n"
+    "\n"
+    "#. no reference\n"
+    "msgid \"Hidden\"\n"
+    "msgstr \"\"\n";
+
+class WorkLoopUiTest : public UiTest {
+ protected:
+  void StartAndOpen(const std::string& text = kWork) {
+    WriteSettings("Arabic", "UTF-8");
+    Start();
+    WriteBytes(path(), text);
+    OpenFile(path());
+  }
+  std::string path() { return dir().File("work.po"); }
+  QListWidget* List() { return Find<QListWidget>("LMod"); }
+  int Row() { return List()->currentRow(); }
+  std::string Status() { return form().statusBar()->currentMessage().toStdString(); }
+  QString Stats() { return Find<QLabel>("LStats")->text(); }
+  QAction* Action(const char* name) { return form().findChild<QAction*>(name); }
+  void FindText(const QString& text) {
+    Trigger("mnu_find");
+    auto* box = Find<QLineEdit>("T_Find");
+    box->setText(text);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box, &release);
+  }
+  std::vector<std::string> States() {
+    std::vector<std::string> states;
+    for (int row = 0; row < List()->count(); ++row)
+      states.push_back(List()->item(row)->data(Qt::UserRole + 1).toString().toStdString());
+    return states;
+  }
+};
+
+TEST_F(WorkLoopUiTest, RowsShowTheirStatesAndTheStatusBarCountsThem) {
+  StartAndOpen();
+  EXPECT_EQ(States(), (std::vector<std::string>{"translated", "fuzzy", "untranslated", "kept",
+                                                "translated"}));
+  EXPECT_EQ(Stats(), "2 translated, 1 fuzzy, 1 untranslated, 1 kept as they stand");
+  EXPECT_EQ(Find<QLabel>("Label4")->text(), "Messages= 5");
+  // The row's text stays its reference; the mark is an icon of its own.
+  EXPECT_EQ(List()->item(1)->text(), "#: src/main.c:11");
+  for (int row = 0; row < List()->count(); ++row)
+    EXPECT_FALSE(List()->item(row)->icon().isNull()) << row;
+  EXPECT_NE(List()->item(0)->icon().cacheKey(), List()->item(1)->icon().cacheKey());
+  const QString tip = List()->item(1)->toolTip();
+  for (const char* part : {"fuzzy", "Context: menu", "# toolbar too", "#. menu item",
+                           "#, fuzzy, c-format", "#| msgid \"Save %s\""})
+    EXPECT_TRUE(tip.contains(QString::fromUtf8(part))) << part << " in " << tip.toStdString();
+  // The entry the list cannot show is explained.
+  EXPECT_EQ(Status(),
+            "1 entries are not listed: the entry at line 40 has no \"#:\" line, which "
+            "ends the list.");
+}
+
+TEST_F(WorkLoopUiTest, TheFuzzyFlagFollowsTheEntryAndReachesTheFile) {
+  StartAndOpen();
+  QAction* fuzzy = Action("mnu_fuzzy");
+  ASSERT_NE(fuzzy, nullptr);
+  EXPECT_TRUE(fuzzy->isCheckable());
+  EXPECT_EQ(fuzzy->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));
+  EXPECT_FALSE(fuzzy->isChecked());
+  List()->setCurrentRow(1);
+  EXPECT_TRUE(fuzzy->isChecked());
+  // Storing the fixed translation clears the flag.
+  TypeTranslation(QString::fromUtf8("\xd8\xad\xd9\x81\xd8\xb8 %s"));
+  Click("Command2");
+  EXPECT_FALSE(fuzzy->isChecked());
+  EXPECT_EQ(List()->item(1)->data(Qt::UserRole + 1).toString(), "translated");
+  EXPECT_EQ(Stats(), "3 translated, 0 fuzzy, 1 untranslated, 1 kept as they stand");
+  // Set on another entry by the item.
+  List()->setCurrentRow(4);
+  Trigger("mnu_fuzzy");
+  EXPECT_TRUE(fuzzy->isChecked());
+  EXPECT_EQ(Stats(), "2 translated, 1 fuzzy, 1 untranslated, 1 kept as they stand");
+  // Disabled for a kept entry, whose selection says why at once.
+  List()->setCurrentRow(3);
+  EXPECT_FALSE(fuzzy->isEnabled());
+  EXPECT_EQ(Status().rfind("Kept as it stands", 0), 0u) << Status();
+  List()->setCurrentRow(0);
+  EXPECT_TRUE(fuzzy->isEnabled());
+
+  Trigger("mnu_save");
+  const std::string saved = ReadBytes(path());
+  EXPECT_NE(saved.find("#, c-format\n#| msgid \"Save %s\""), std::string::npos);
+  EXPECT_NE(saved.find("#: src/main.c:14\n#, fuzzy\nmsgid \"Find\""), std::string::npos);
+}
+
+TEST_F(WorkLoopUiTest, NavigationToWorkGoesRoundAndSaysWhenThereIsNone) {
+  StartAndOpen();
+  EXPECT_EQ(Action("mnu_nextwork")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_PageDown));
+  EXPECT_EQ(Action("mnu_prevwork")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_PageUp));
+  struct Step {
+    const char* item;
+    int row;
+  };
+  const Step steps[] = {{"mnu_nextwork", 1},
+                        {"mnu_nextwork", 2},
+                        {"mnu_nextwork", 1},
+                        {"mnu_prevwork", 2},
+                        {"mnu_prevwork", 1}};
+  for (const Step& step : steps) {
+    Trigger(step.item);
+    EXPECT_EQ(Row(), step.row) << step.item;
+  }
+  EXPECT_EQ(Text1(), "Save file %s");
+
+  WriteBytes(path(), "#: a:1\nmsgid \"a\"\nmsgstr \"b\"\n\n#: a:2\nmsgid \"c\"\nmsgstr \"d\"\n");
+  OpenFile(path());
+  Trigger("mnu_nextwork");
+  EXPECT_EQ(Row(), 0);
+  EXPECT_EQ(Status(), "No untranslated or fuzzy entries");
+}
+
+TEST_F(WorkLoopUiTest, FindNextSelectsTheNextMatchOrSaysNotFound) {
+  StartAndOpen();
+  EXPECT_EQ(Action("mnu_find")->shortcut(), QKeySequence(QKeySequence::Find));
+  EXPECT_EQ(Action("mnu_findnext")->shortcut(), QKeySequence(QKeySequence::FindNext));
+  Trigger("mnu_find");
+  EXPECT_TRUE(Find<QLineEdit>("T_Find")->isVisible());
+  struct Step {
+    const char* text;
+    int row;  // after Enter in T_Find
+  };
+  const Step steps[] = {
+      {"FILE", 1},                      // msgid, ignoring case
+      {"file", 3},                      // on after the current row
+      {"file", 1},                      // and round past the end
+      {"MAIN.C:14", 4},                 // reference
+      {"TOOLBAR", 1},                   // translator comment
+      {"\xd8\xa8\xd8\xad\xd8\xab", 4},  // Arabic translation
+  };
+  for (const Step& step : steps) {
+    FindText(QString::fromUtf8(step.text));
+    EXPECT_EQ(Row(), step.row) << step.text;
+  }
+  FindText("nowhere");
+  EXPECT_EQ(Row(), 4);
+  EXPECT_EQ(Status(), "Not found: nowhere");
+  // Find Next from the menu goes on with the same text.
+  Find<QLineEdit>("T_Find")->setText("src");
+  Trigger("mnu_findnext");
+  EXPECT_EQ(Row(), 0);
+}
+
+TEST_F(WorkLoopUiTest, ValidationListsEachProblemWithItsEntry) {
+  StartAndOpen();
+  Trigger("mnu_validate");
+  auto* dialog = form().findChild<QDialog*>("ValidateForm");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  auto* problems = dialog->findChild<QListWidget*>("LProblems");
+  ASSERT_NE(problems, nullptr);
+  ASSERT_EQ(problems->count(), 1);
+  EXPECT_TRUE(problems->item(0)->text().startsWith("src/main.c:11: format specifications"))
+      << problems->item(0)->text().toStdString();
+  EXPECT_EQ(problems->item(0)->data(Qt::UserRole).toInt(), 1);
+  emit problems->itemActivated(problems->item(0));
+  EXPECT_EQ(Row(), 1);
+  EXPECT_TRUE(messages().empty());
+
+  // Once mended, nothing is found.
+  TypeTranslation(QString::fromUtf8("\xd8\xad\xd9\x81\xd8\xb8 %s"));
+  Click("Command2");
+  dialog->close();
+  Trigger("mnu_validate");
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages().back(), "No problems found");
+}
+
+TEST_F(WorkLoopUiTest, SavingReportsWhatGettextFindsInTheBackground) {
+  StartAndOpen();
+  Trigger("mnu_save");
+  ASSERT_FALSE(messages().empty());
+  EXPECT_EQ(messages().back(), "file saved successfully");
+  QElapsedTimer clock;
+  clock.start();
+  while (Status().rfind("gettext finds", 0) != 0 && clock.elapsed() < 10000) {
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  EXPECT_EQ(Status(),
+            "gettext finds 1 problems in the saved file; Edit > Validate Catalog lists "
+            "them.");
+}
+
+TEST_F(WorkLoopUiTest, TheBarsLieOutsideTheDesignsClientArea) {
+  StartAndOpen();
+  form().showNormal();
+  QWidget* client = form().centralWidget();
+  auto* find = Find<QLineEdit>("T_Find");
+  auto* stats = Find<QLabel>("LStats");
+  const QRect client_rect(client->mapTo(&form(), QPoint(0, 0)), client->size());
+  for (QWidget* w : std::vector<QWidget*>{find, stats}) {
+    const QRect rect(w->mapTo(&form(), QPoint(0, 0)), w->size());
+    EXPECT_FALSE(rect.intersects(client_rect)) << w->objectName().toStdString();
+    EXPECT_TRUE(form().rect().contains(rect)) << w->objectName().toStdString();
+    EXPECT_TRUE(w->isVisible());
+  }
+  // The counts are read whole.
+  EXPECT_GE(stats->width(), stats->fontMetrics().horizontalAdvance(stats->text()));
+}
+
+}  // namespace
