@@ -20,6 +20,8 @@ FindBar::FindBar(QWidget* parent) : QToolBar(parent) {
   T_Find = new QLineEdit(this);
   T_Find->setObjectName(QStringLiteral("T_Find"));
   T_Find->setClearButtonEnabled(true);
+  // Find... puts the keyboard here; Tab keeps to the design's own order.
+  T_Find->setFocusPolicy(Qt::ClickFocus);
   T_Find->setToolTip(
       tr("Finds the text in the msgid, the translation, the references and the "
          "comments, ignoring letter case"));

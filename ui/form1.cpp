@@ -661,7 +661,7 @@ void Form1::ShowEntryState() {
 void Form1::GoToWork(bool forward) {
   const int slot = work_.NextNeedingWork(LMod->currentRow(), forward);
   if (slot < 0) return statusBar()->showMessage(tr("No untranslated or fuzzy entries"));
-  SelectRow(slot);
+  SelectEntry(slot);
 }
 
 void Form1::mnu_nextwork_Click() { GoToWork(true); }
@@ -673,7 +673,7 @@ void Form1::mnu_findnext_Click() {
   if (text.isEmpty()) return FFind->Focus();
   const int slot = work_.FindNext(text, LMod->currentRow());
   if (slot < 0) return statusBar()->showMessage(tr("Not found: ") + text);
-  SelectRow(slot);
+  SelectEntry(slot);
 }
 
 void Form1::mnu_fuzzy_Click() {
@@ -699,7 +699,7 @@ void Form1::mnu_validate_Click() {
 void Form1::ShowProblems(const std::vector<ValidationProblem>& problems) {
   if (!validate_form_) {
     validate_form_ = new ValidateForm(this);
-    connect(validate_form_, &ValidateForm::EntryChosen, this, &Form1::SelectRow);
+    connect(validate_form_, &ValidateForm::EntryChosen, this, &Form1::SelectEntry);
     // Beside the window where the screen has room, so that neither hides the
     // other.
     const QRect beside(frameGeometry().topRight() + QPoint(8, 0), validate_form_->size());

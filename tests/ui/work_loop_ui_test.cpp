@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QTimer>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,60 @@ TEST_F(WorkLoopUiTest, TheBarsLieOutsideTheDesignsClientArea) {
   }
   // The counts are read whole.
   EXPECT_GE(stats->width(), stats->fontMetrics().horizontalAdvance(stats->text()));
+}
+
+}  // namespace
+
+namespace {
+
+// Every new command that selects an entry asks first about an edit not
+// stored, as the navigation buttons do.
+TEST_F(WorkLoopUiTest, CommandsThatSelectAnEntryAskAboutAnUnstoredEdit) {
+  struct Command {
+    const char* name;
+    std::function<void()> run;
+    int target;  // the row it selects from row 0
+  };
+  const std::vector<Command> commands = {
+      {"next work", [this] { Trigger("mnu_nextwork"); }, 1},
+      {"previous work", [this] { Trigger("mnu_prevwork"); }, 2},
+      {"find next", [this] { FindText("Quit"); }, 2},
+      {"validation item",
+       [this] {
+         Trigger("mnu_validate");
+         auto* problems = form().findChild<QListWidget*>("LProblems");
+         ASSERT_NE(problems, nullptr);
+         emit problems->itemActivated(problems->item(0));
+       },
+       1},
+  };
+  const std::string question = "This translation was changed but not stored. Store it?";
+  StartAndOpen();
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.name);
+    // Cancel: the entry and the edit stay.
+    List()->setCurrentRow(0);
+    TypeTranslation("edited");
+    const std::size_t asked = messages().size();
+    Answer(MsgAnswer::kCancel);
+    command.run();
+    ASSERT_EQ(messages().size(), asked + 1);
+    EXPECT_EQ(messages().back().toStdString(), question);
+    EXPECT_EQ(Row(), 0);
+    EXPECT_EQ(Text2(), "edited");
+    // No: the edit goes, and the command goes on.
+    Answer(MsgAnswer::kNo);
+    command.run();
+    EXPECT_EQ(Row(), command.target);
+    EXPECT_EQ(form().catalog().MsgStrs.at(0), "\xd9\x81\xd8\xaa\xd8\xad");
+  }
+  // Yes: stored first, then on.
+  List()->setCurrentRow(0);
+  TypeTranslation("stored");
+  Answer(MsgAnswer::kYes);
+  Trigger("mnu_nextwork");
+  EXPECT_EQ(Row(), 1);
+  EXPECT_EQ(form().catalog().MsgStrs.at(0), "stored");
 }
 
 }  // namespace
