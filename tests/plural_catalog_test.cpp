@@ -137,7 +137,7 @@ TEST_F(PluralCatalogTest, APluralEntryIsTranslatedOnlyWithEveryForm) {
 }
 
 TEST_F(PluralCatalogTest, FindLooksAtTheMsgidPluralAndEveryForm) {
-  CatalogSearch search("UTF-8");
+  CatalogSearch search(*CatalogCodec::ForName("UTF-8"));
   struct Case {
     const char* needle;
     int from;
