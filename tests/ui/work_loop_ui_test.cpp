@@ -18,8 +18,8 @@
 namespace {
 
 // Every state: translated, fuzzy (with context, every kind of comment line and
-// a format error), untranslated, kept (plural), and one more translated
-// entry; the entry without a reference line after them is not listed.
+// a format error), untranslated, kept (two entries sharing a place), and one
+// more translated entry; the entry without a reference line after them is not listed.
 const std::string kWork =
     "msgid \"\"\n"
     "msgstr \"\"\n"
@@ -51,10 +51,11 @@ const std::string kWork =
     "msgstr \"\"\n"
     "\n"
     "#: src/main.c:13\n"
-    "msgid \"%d file\"\n"
-    "msgid_plural \"%d files\"\n"
-    "msgstr[0] \"a\"\n"
-    "msgstr[1] \"b\"\n"
+    "msgid \"Shared\"\n"
+    "msgstr \"a\"\n"
+    "#: src/main.c:13\n"
+    "msgid \"Other file\"\n"
+    "msgstr \"b\"\n"
     "\n"
     "#: src/main.c:14\n"
     "msgid \"Find\"\n"
@@ -112,7 +113,7 @@ TEST_F(WorkLoopUiTest, RowsShowTheirStatesAndTheStatusBarCountsThem) {
     EXPECT_TRUE(tip.contains(QString::fromUtf8(part))) << part << " in " << tip.toStdString();
   // The entry the list cannot show is explained.
   EXPECT_EQ(Status(),
-            "1 entries are not listed: the entry at line 40 has no \"#:\" line, which "
+            "1 entries are not listed: the entry at line 41 has no \"#:\" line, which "
             "ends the list.");
 }
 
