@@ -113,6 +113,9 @@ TEST_F(X11KeysTest, TenQuickPressesMoveTenRows) {
   args << "keyup"
        << "alt";
   Xdotool(args);
+  // A slow build may still be working through the presses.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return counter.MostPressed() == 10; }, 5000));
+  QTest::qWait(100);
   EXPECT_EQ(counter.MostPressed(), 10);
   EXPECT_EQ(list->currentRow(), 10);
 }
@@ -122,6 +125,12 @@ TEST_F(X11KeysTest, HoldingTheKeyMovesOneRowPerRepeat) {
   QListWidget* list = OpenInTheList(500);
   KeyPressCounter counter;
   Xdotool({"keydown", "alt+Down", "sleep", "1.5", "keyup", "Down", "keyup", "alt"});
+  // A slow build may still be working through the repeats: wait until no
+  // more arrive.
+  for (int seen = -1; seen != counter.MostPressed();) {
+    seen = counter.MostPressed();
+    QTest::qWait(300);
+  }
   const int presses = counter.MostPressed();
   if (presses < 2) GTEST_SKIP() << "this X server does not repeat held keys";
   EXPECT_EQ(list->currentRow(), presses);
