@@ -52,28 +52,30 @@ std::int32_t WorkLoop::FindNext(const QString& needle, std::int32_t from) {
   return search_.FindNext(session_.catalog(), needle, from);
 }
 
-std::string WorkLoop::EntryText(std::int32_t slot) const {
-  if (slot < 0 || static_cast<std::size_t>(slot) >= ranges_.size()) return std::string();
+std::string_view WorkLoop::EntryText(std::int32_t slot) const {
+  if (slot < 0 || static_cast<std::size_t>(slot) >= ranges_.size()) return std::string_view();
   const EntryRange& range = ranges_[static_cast<std::size_t>(slot)];
-  return session_.catalog().PoText.substr(range.begin, range.end - range.begin);
+  return std::string_view(session_.catalog().PoText).substr(range.begin, range.end - range.begin);
 }
 
-QString WorkLoop::Context(std::int32_t slot) const {
-  return session_.codec().Decode(ReadEntryLines(EntryText(slot)).msgctxt);
-}
-
-QStringList WorkLoop::CommentLines(std::int32_t slot) const {
-  QStringList lines;
-  for (const std::string& line : ReadEntryLines(EntryText(slot)).comments)
-    lines << session_.codec().Decode(line);
-  return lines;
+WorkLoop::Notes WorkLoop::NotesOf(std::int32_t slot) const {
+  const EntryLines lines = ReadEntryLines(EntryText(slot));
+  Notes notes;
+  if (lines.has_msgctxt) notes.context = session_.codec().Decode(lines.msgctxt);
+  for (const std::string& line : lines.comments) notes.comments << session_.codec().Decode(line);
+  return notes;
 }
 
 UnlistedEntries WorkLoop::Unlisted() const {
   const std::string& text = session_.catalog().PoText;
-  const std::vector<EntryRange> all = EntryRanges(text, text.size() + 1);
   const std::int32_t listed = std::min<std::int32_t>(session_.EntryCount(), kCatalogSlots);
   UnlistedEntries unlisted;
+  // Fewer entries than the slots, all listed: nothing to look for beyond.
+  if (static_cast<std::size_t>(listed) == ranges_.size() && listed < kCatalogSlots) {
+    unlisted.in_file = listed;
+    return unlisted;
+  }
+  const std::vector<EntryRange> all = EntryRanges(text, text.size() + 1);
   unlisted.in_file = static_cast<std::int32_t>(all.size());
   unlisted.count = std::max(0, unlisted.in_file - listed);
   if (unlisted.count > 0) {

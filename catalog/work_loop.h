@@ -68,9 +68,13 @@ class WorkLoop {
   std::int32_t FindNext(const QString& needle, std::int32_t from);
 
   // The msgctxt of listed entry `slot` (decoded; empty when it has none) and
-  // all its comment lines but the reference lines, decoded, in file order.
-  QString Context(std::int32_t slot) const;
-  QStringList CommentLines(std::int32_t slot) const;
+  // all its comment lines but the reference lines, decoded, in file order;
+  // both empty for a slot that is not listed.
+  struct Notes {
+    QString context;
+    QStringList comments;
+  };
+  Notes NotesOf(std::int32_t slot) const;
 
   // Which entries of the file the list leaves out, and why.
   UnlistedEntries Unlisted() const;
@@ -81,7 +85,7 @@ class WorkLoop {
   std::vector<ValidationProblem> Validate() const;
 
  private:
-  std::string EntryText(std::int32_t slot) const;
+  std::string_view EntryText(std::int32_t slot) const;
 
   EditingSession& session_;
   EntryStates states_;

@@ -72,12 +72,13 @@ TEST(WorkLoopTest, TurningAFlagIsUnsavedWork) {
 
 TEST(WorkLoopTest, GivesContextAndEveryCommentLine) {
   Fixture f(kLoop);
-  EXPECT_EQ(f.loop->Context(0), "menu");
-  EXPECT_EQ(f.loop->CommentLines(0), QStringList({"# translator note", "#. extracted note",
-                                                  "#, fuzzy, c-format", "#| msgid \"old %s\""}));
-  EXPECT_TRUE(f.loop->Context(1).isEmpty());
-  EXPECT_TRUE(f.loop->CommentLines(1).isEmpty());
-  EXPECT_TRUE(f.loop->CommentLines(7).isEmpty());
+  EXPECT_EQ(f.loop->NotesOf(0).context, "menu");
+  EXPECT_EQ(f.loop->NotesOf(0).comments,
+            QStringList({"# translator note", "#. extracted note", "#, fuzzy, c-format",
+                         "#| msgid \"old %s\""}));
+  EXPECT_TRUE(f.loop->NotesOf(1).context.isEmpty());
+  EXPECT_TRUE(f.loop->NotesOf(1).comments.isEmpty());
+  EXPECT_TRUE(f.loop->NotesOf(7).comments.isEmpty());
 }
 
 TEST(WorkLoopTest, SaysWhichEntriesAreNotListedAndWhy) {

@@ -33,8 +33,8 @@
 #include "ui/message_box.h"
 #include "ui/pconfig_form.h"
 #include "ui/plural_tabs.h"
-#include "ui/text_box.h"
 #include "ui/state_icons.h"
+#include "ui/text_box.h"
 #include "ui/twips.h"
 #include "ui/validate_form.h"
 
@@ -510,8 +510,8 @@ void Form1::ListModules() {
   for (int slot = 0; slot < session_.EntryCount(); ++slot) {
     auto* item = new QListWidgetItem(ReplaceAll(session_.ModuleText(slot), u"\r\n", u"\n"));
     item->setData(Qt::UserRole, slot);
+    DecorateItem(item, slot);
     LMod->addItem(item);
-    DecorateRow(slot);
   }
 }
 
@@ -607,15 +607,16 @@ void Form1::BuildWorkMenu(QMenu* edit) {
   add("mnu_validate", tr("Validate Catalog"), QKeySequence(), &Form1::mnu_validate_Click);
 }
 
-void Form1::DecorateRow(int slot) {
-  QListWidgetItem* item = LMod->item(slot);
+void Form1::DecorateRow(int slot) { DecorateItem(LMod->item(slot), slot); }
+
+void Form1::DecorateItem(QListWidgetItem* item, int slot) {
   const EntryState state = work_.States().At(slot);
   item->setData(Qt::UserRole + 1, QString::fromLatin1(StateName(state)));
   item->setIcon(StateIcon(state));
+  const WorkLoop::Notes notes = work_.NotesOf(slot);
   QStringList tip{tr("State: %1").arg(StateCaption(state))};
-  if (const QString context = work_.Context(slot); !context.isEmpty())
-    tip << tr("Context: %1").arg(context);
-  tip << work_.CommentLines(slot);
+  if (!notes.context.isEmpty()) tip << tr("Context: %1").arg(notes.context);
+  tip << notes.comments;
   item->setToolTip(tip.join('\n'));
 }
 

@@ -15,6 +15,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
 class CommonDialog;
@@ -117,6 +118,7 @@ class Form1 : public QMainWindow {
   // Marks row `slot` with its entry's state: icon, state name as
   // Qt::UserRole + 1, and a tooltip with the context and comment lines.
   void DecorateRow(int slot);
+  void DecorateItem(QListWidgetItem* item, int slot);
   void ShowStats();
   void ReportUnlisted();
   // Brings Fuzzy and the status bar in line with the entry shown.
