@@ -128,7 +128,10 @@ done
 xprop -id "$window" _NET_WM_STATE | grep -q MAXIMIZED_HORZ || fail "the window is not maximized"
 sleep 1
 import -window root "$build/package-window.png"
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (16 x 16)' || fail "the window has no icon"
+# Read whole before matching: grep -q would stop at the first match and let
+# pipefail report the writer's broken pipe as a missing icon.
+icon=$(xprop -id "$window" _NET_WM_ICON)
+grep -q 'Icon (16 x 16)' <<<"$icon" || fail "the window has no icon"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 # Keys that work wherever the focus is: Copy String as it is, Save Message.
 xdotool key --clearmodifiers ctrl+b
