@@ -52,6 +52,10 @@ std::int32_t WorkLoop::FindNext(const QString& needle, std::int32_t from) {
   return search_.FindNext(session_.catalog(), needle, from);
 }
 
+int WorkLoop::FormMatching(const QString& needle, std::int32_t slot) const {
+  return search_.FormMatching(session_.catalog(), slot, needle);
+}
+
 std::string_view WorkLoop::EntryText(std::int32_t slot) const {
   if (slot < 0 || static_cast<std::size_t>(slot) >= ranges_.size()) return std::string_view();
   const EntryRange& range = ranges_[static_cast<std::size_t>(slot)];
@@ -91,5 +95,8 @@ UnlistedEntries WorkLoop::Unlisted() const {
 }
 
 std::vector<ValidationProblem> WorkLoop::Validate() const {
-  return ValidateText(PotMod::ComposePo(session_.catalog()));
+  std::vector<ValidationProblem> problems = ValidateText(PotMod::ComposePo(session_.catalog()));
+  for (ValidationProblem& empty : EmptyPluralForms(session_.catalog()))
+    problems.push_back(std::move(empty));
+  return problems;
 }

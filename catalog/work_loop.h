@@ -66,6 +66,10 @@ class WorkLoop {
   // The first entry after `from` whose msgid, translation, references or
   // comment lines hold `needle` ignoring case, going round; -1 when none.
   std::int32_t FindNext(const QString& needle, std::int32_t from);
+  // The form of plural entry `slot` to show for a match of `needle`
+  // (CatalogSearch::FormMatching); -1 when the entry is not plural or the
+  // match is in its msgid or elsewhere.
+  int FormMatching(const QString& needle, std::int32_t slot) const;
 
   // The msgctxt of listed entry `slot` (decoded; empty when it has none) and
   // all its comment lines but the reference lines, decoded, in file order;
@@ -79,7 +83,9 @@ class WorkLoop {
   // Which entries of the file the list leaves out, and why.
   UnlistedEntries Unlisted() const;
 
-  // Checks the text Save would write now with gettext's msgfmt. Throws
+  // Checks the text Save would write now with gettext's msgfmt, and adds every
+  // empty form of a plural entry some of whose forms hold text
+  // (EmptyPluralForms), which msgfmt lets through. Throws
   // FileError when the text cannot be composed and CheckerError when the
   // checker gives no verdict.
   std::vector<ValidationProblem> Validate() const;

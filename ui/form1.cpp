@@ -365,6 +365,12 @@ bool Form1::SelectEntry(int slot) {
   return session_.ShownSlot() == slot;
 }
 
+void Form1::SelectForm(int slot, int form) {
+  // Just shown, the entry holds no edit that showing another form would drop.
+  if (SelectEntry(slot) && form > 0 && form < session_.FormCount(slot))
+    ShowEntry(session_.ShowForm(slot, form));
+}
+
 bool Form1::MayLeaveEntry() {
   if (!session_.HasUnstoredEdit(BoxText(Text2))) return true;
   switch (ShowMessage(this, tr("This translation was changed but not stored. Store it?"),
@@ -499,8 +505,11 @@ void Form1::ListEntries() {
   if (session_.FillsEverySlot()) return void(ShowMessage(this, tr("file format error")));
   SelectRow(0);
   Label4->setText(tr("Messages= %1").arg(session_.EntryCount()));
+  // Said beside what the status bar already says of the catalog.
   const QString plural_rule = session_.PluralRuleStatus();
-  if (!plural_rule.isEmpty()) statusBar()->showMessage(plural_rule);
+  const QString said = statusBar()->currentMessage();
+  if (!plural_rule.isEmpty())
+    statusBar()->showMessage(said.isEmpty() ? plural_rule : said + "; " + plural_rule);
 }
 
 // Each row shows its entry's reference lines and carries its slot.
@@ -674,7 +683,7 @@ void Form1::mnu_findnext_Click() {
   if (text.isEmpty()) return FFind->Focus();
   const int slot = work_.FindNext(text, LMod->currentRow());
   if (slot < 0) return statusBar()->showMessage(tr("Not found: ") + text);
-  SelectEntry(slot);
+  SelectForm(slot, work_.FormMatching(text, slot));
 }
 
 void Form1::mnu_fuzzy_Click() {
@@ -700,7 +709,7 @@ void Form1::mnu_validate_Click() {
 void Form1::ShowProblems(const std::vector<ValidationProblem>& problems) {
   if (!validate_form_) {
     validate_form_ = new ValidateForm(this);
-    connect(validate_form_, &ValidateForm::EntryChosen, this, &Form1::SelectEntry);
+    connect(validate_form_, &ValidateForm::EntryChosen, this, &Form1::SelectForm);
     // Beside the window where the screen has room, so that neither hides the
     // other.
     const QRect beside(frameGeometry().topRight() + QPoint(8, 0), validate_form_->size());

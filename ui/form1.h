@@ -66,6 +66,9 @@ class Form1 : public QMainWindow {
   // selects an entry (find, the next entry needing work, a validation item)
   // goes through here.
   bool SelectEntry(int slot);
+  // SelectEntry, then form `form` of the plural entry shown (for a find or a
+  // validation item about that form); -1 keeps the first form.
+  void SelectForm(int slot, int form);
 
   // To be called before anything replaces or clears the translation box:
   // when it holds an edit not stored, asks "This translation was changed but

@@ -33,7 +33,7 @@ ValidateForm::ValidateForm(QWidget* parent) : QDialog(parent) {
   connect(Command1, &QPushButton::clicked, this, &QDialog::close);
   connect(LProblems, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
     const int slot = item->data(Qt::UserRole).toInt();
-    if (slot >= 0) emit EntryChosen(slot);
+    if (slot >= 0) emit EntryChosen(slot, item->data(Qt::UserRole + 1).toInt());
   });
 }
 
@@ -45,6 +45,7 @@ void ValidateForm::SetProblems(const std::vector<ValidationProblem>& problems) {
     auto* item = new QListWidgetItem(
         tr("%1: %2").arg(reference, QString::fromLocal8Bit(problem.message)), LProblems);
     item->setData(Qt::UserRole, problem.slot);
+    item->setData(Qt::UserRole + 1, problem.form);
   }
   if (LProblems->count() > 0) LProblems->setCurrentRow(0);
 }

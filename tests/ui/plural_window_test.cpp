@@ -1,7 +1,10 @@
 // Plural entries in the main window: one tab per form in TPlural, the source
 // text per tab, storing form by form, the question before a change of form
 // drops an edit, and a layout in which every tab can be read.
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
@@ -188,6 +191,89 @@ TEST_F(PluralWindowTest, AnAssumedRuleIsNamedInTheStatusBar) {
   ASSERT_EQ(Tabs()->count(), 5);
   for (int form = 0; form < 5; ++form)
     EXPECT_EQ(Tabs()->tabText(form), QString("Form %1").arg(form));
+}
+
+TEST_F(PluralWindowTest, FindLandsOnTheFormThatHoldsTheText) {
+  StartAndOpen();
+  struct Case {
+    const char* text;
+    int row;
+    int tab;
+  };
+  const Case cases[] = {
+      {"ملفات", 1, 3},             // only form 3 holds it
+      {"were deleted", 1, 1},      // the msgid_plural, shown with form 1
+      {"file was deleted", 1, 0},  // the msgid, shown with form 0
+      {"يومان", 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ShowRow(0);
+    Trigger("mnu_find");
+    auto* box = Find<QLineEdit>("T_Find");
+    box->setText(U(c.text));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    EXPECT_EQ(Find<QListWidget>("LMod")->currentRow(), c.row);
+    EXPECT_EQ(Tabs()->currentIndex(), c.tab);
+    EXPECT_EQ(form().session().ShownForm(), c.tab);
+    EXPECT_TRUE(Text2().contains(U(c.text)) || Text1().contains(U(c.text)));
+  }
+}
+
+TEST_F(PluralWindowTest, AValidationItemAboutAFormSelectsItsTab) {
+  // Without the entry whose gap gettext takes for a syntax error.
+  StartAndOpen(kArabic.substr(0, kArabic.find("\n\n#: src/days.c") + 1));
+  const auto store = [this](int tab, const char* text) {
+    ShowRow(1);
+    Tabs()->setCurrentIndex(tab);
+    TypeTranslation(U(text));
+    Click("Command2");
+  };
+  // The item of `words`, from a fresh Validate Catalog.
+  const auto item = [this](const QString& words) -> QListWidgetItem* {
+    Trigger("mnu_validate");
+    auto* problems = form().findChild<QListWidget*>("LProblems");
+    for (int row = 0; problems && row < problems->count(); ++row)
+      if (problems->item(row)->text().contains(words)) return problems->item(row);
+    return nullptr;
+  };
+  const auto activate = [this](QListWidgetItem* chosen, int tab) {
+    ShowRow(0);
+    emit chosen->listWidget()->itemActivated(chosen);
+    EXPECT_EQ(Find<QListWidget>("LMod")->currentRow(), 1);
+    EXPECT_EQ(Tabs()->currentIndex(), tab);
+    EXPECT_EQ(form().session().ShownForm(), tab);
+  };
+
+  // All six forms, one ending in a newline where the msgid does not:
+  // gettext names msgstr[2].
+  store(5, "حذف %d ملف");
+  store(2, "حذف ملفان\\n");
+  QListWidgetItem* ends = item("msgstr[2]");
+  ASSERT_NE(ends, nullptr);
+  activate(ends, 2);
+
+  // Form 5 empty while the others hold text: gettext lets it through.
+  store(2, "حذف ملفان");
+  store(5, "");
+  QListWidgetItem* empty = item("src/files.c:12: plural form 5 is empty");
+  ASSERT_NE(empty, nullptr);
+  activate(empty, 5);
+  EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
+}
+
+TEST_F(PluralWindowTest, APluralRowIsTranslatedOnlyWithEveryForm) {
+  StartAndOpen();
+  auto* list = Find<QListWidget>("LMod");
+  auto state = [list](int row) { return list->item(row)->data(Qt::UserRole + 1).toString(); };
+  EXPECT_EQ(state(1), "untranslated") << "form 5 is missing";
+  EXPECT_EQ(state(2), "kept");
+  ShowRow(1);
+  Tabs()->setCurrentIndex(5);
+  TypeTranslation(U("حذف %d ملف"));
+  Click("Command2");
+  EXPECT_EQ(state(1), "translated");
 }
 
 }  // namespace
