@@ -5,6 +5,23 @@
 #include "catalog/entry_lines.h"
 #include "catalog/pot_mod.h"
 
+namespace {
+
+// What the translator has written for entry `slot`: its translation, or every
+// form of a plural entry.
+std::string WrittenFor(const Catalog& catalog, std::int32_t slot) {
+  const int forms = catalog.Plurals.FormCount(slot);
+  if (forms == 0) return catalog.MsgStrs.at(static_cast<std::size_t>(slot));
+  std::string all;
+  for (int form = 0; form < forms; ++form) {
+    all += catalog.Plurals.Form(slot, form);
+    all += '\0';
+  }
+  return all;
+}
+
+}  // namespace
+
 WorkLoop::WorkLoop(EditingSession& session) : session_(session) { Opened(); }
 
 void WorkLoop::Opened() {
@@ -17,10 +34,10 @@ void WorkLoop::Opened() {
 StoreResult WorkLoop::Store(const QString& translation) {
   const std::optional<int> slot = session_.ShownSlot();
   if (!slot || *slot >= states_.size()) return session_.Store(translation);
-  const std::string before = session_.catalog().MsgStrs.at(*slot);
+  const std::string before = WrittenFor(session_.catalog(), *slot);
   const StoreResult result = session_.Store(translation);
   Catalog& catalog = session_.catalog();
-  if (result == StoreResult::kStored && catalog.MsgStrs.at(*slot) != before &&
+  if (result == StoreResult::kStored && WrittenFor(catalog, *slot) != before &&
       states_.IsFuzzy(catalog, *slot))
     states_.SetFuzzy(catalog, *slot, false);
   states_.Refresh(catalog, *slot);

@@ -59,6 +59,24 @@ TEST(WorkLoopTest, StoringAChangedTranslationClearsTheFuzzyFlag) {
   EXPECT_EQ(f.loop->Counts().translated, 1);
 }
 
+TEST(WorkLoopTest, StoringAChangedPluralFormClearsTheFuzzyFlag) {
+  Fixture f(
+      "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+      "\"Plural-Forms: nplurals=2; plural=n != 1;\\n\"\n\n"
+      "#: a.c:1\n#, fuzzy\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+      "msgstr[0] \"%d Datei\"\nmsgstr[1] \"%d Dateien\"\n");
+  ASSERT_TRUE(f.loop->IsFuzzy(0));
+  f.session.Show(0);
+  EXPECT_EQ(f.loop->Store(QStringLiteral("%d Datei")), StoreResult::kStored);
+  EXPECT_TRUE(f.loop->IsFuzzy(0));  // unchanged: still to be dealt with
+  EXPECT_EQ(f.loop->Store(QStringLiteral("%d Akte")), StoreResult::kStored);
+  EXPECT_FALSE(f.loop->IsFuzzy(0));
+  f.session.Save();
+  const std::string saved = ReadBytes(f.dir.File("in.po"));
+  EXPECT_EQ(saved.find("fuzzy"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("msgstr[0] \"%d Akte\""), std::string::npos) << saved;
+}
+
 TEST(WorkLoopTest, TurningAFlagIsUnsavedWork) {
   Fixture f(kLoop);
   EXPECT_FALSE(f.session.HasUnsavedTranslations());

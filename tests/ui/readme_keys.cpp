@@ -1,8 +1,11 @@
 #include "tests/ui/readme_keys.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QStatusBar>
 #include <QTest>
 #include <algorithm>
 #include <fstream>
@@ -84,6 +87,43 @@ void ReadmeKeysTest::CheckEveryKey() {
       {"Alt+Up", {[&] { go_to(2); }, [&] { EXPECT_EQ(row(), 1); }}},
       {"Alt+Down", {[&] { go_to(2); }, [&] { EXPECT_EQ(row(), 3); }}},
       {"Alt+End", {[&] { go_to(2); }, [&] { EXPECT_EQ(row(), 5); }}},
+      // Every entry is translated: the selection stays, and the status bar says so.
+      {"Alt+PgDown",
+       {[&] { go_to(2); },
+        [&] {
+          EXPECT_EQ(row(), 2);
+          EXPECT_EQ(form().statusBar()->currentMessage(), "No untranslated or fuzzy entries");
+        }}},
+      {"Alt+PgUp",
+       {[&] {
+          form().statusBar()->clearMessage();
+          go_to(3);
+        },
+        [&] {
+          EXPECT_EQ(row(), 3);
+          EXPECT_EQ(form().statusBar()->currentMessage(), "No untranslated or fuzzy entries");
+        }}},
+      {"Ctrl+U",
+       {[&] { go_to(1); },
+        [&] {
+          EXPECT_TRUE(form().findChild<QAction*>("mnu_fuzzy")->isChecked());
+          EXPECT_EQ(list->item(1)->data(Qt::UserRole + 1).toString(), "fuzzy");
+        }}},
+      {"Ctrl+F",
+       {[] {},
+        [&] {
+          ASSERT_NE(QApplication::focusWidget(), nullptr);
+          EXPECT_EQ(QApplication::focusWidget()->objectName(), "T_Find");
+        }}},
+      {"F3",
+       {[&] {
+          Find<QLineEdit>("T_Find")->setText("SOURCE 4");
+          go_to(0);
+        },
+        [&] {
+          EXPECT_EQ(row(), 4);
+          list->setFocus();
+        }}},
       {"Ctrl+PgDown", {[&] { go_to(5); }, [&] { EXPECT_EQ(form().session().ShownForm(), 1); }}},
       {"Ctrl+PgUp", {[&] { go_to(5); }, [&] { EXPECT_EQ(form().session().ShownForm(), 0); }}},
       {"Ctrl+B",
