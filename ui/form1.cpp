@@ -665,7 +665,12 @@ void Form1::ShowEntryState() {
   // as it stands.
   mnu_fuzzy->setEnabled(!kept);
   mnu_fuzzy->setChecked(work_.IsFuzzy(slot));
-  if (kept) statusBar()->showMessage(tr("Kept as it stands in the file: saving will not write it"));
+  const QString why = session_.PluralKeptBecause(slot);
+  if (kept && why.isEmpty())
+    statusBar()->showMessage(tr("Kept as it stands in the file: saving will not write it"));
+  else if (kept)
+    statusBar()->showMessage(
+        tr("Kept as it stands in the file: saving will not write it, as %1").arg(why));
 }
 
 void Form1::GoToWork(bool forward) {

@@ -169,6 +169,9 @@ TEST_F(PluralWindowTest, AnEntrySavingCannotWriteSaysWhyOnSaveMessage) {
   StartAndOpen();
   ShowRow(2);
   ASSERT_TRUE(Tabs()->isVisible());
+  EXPECT_EQ(form().statusBar()->currentMessage(),
+            "Kept as it stands in the file: saving will not write it, as its forms are not "
+            "numbered 0, 1, 2... in order");
   Tabs()->setCurrentIndex(1);
   EXPECT_EQ(Text2(), "");
   TypeTranslation(U("يومين"));
