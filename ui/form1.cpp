@@ -33,6 +33,8 @@
 #include "ui/message_box.h"
 #include "ui/pconfig_form.h"
 #include "ui/plural_tabs.h"
+#include "ui/replace_all.h"
+#include "ui/shown_text.h"
 #include "ui/state_icons.h"
 #include "ui/text_box.h"
 #include "ui/twips.h"

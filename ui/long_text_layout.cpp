@@ -7,8 +7,6 @@
 
 namespace {
 
-const QChar kEllipsis(0x2026);
-
 bool BreaksALine(QChar c) {
   // No-break spaces join what they stand between.
   if (c == QChar(0x00A0) || c == QChar(0x2007) || c == QChar(0x202F)) return false;
@@ -112,56 +110,4 @@ void LongTextLayout::documentChanged(int from, int chars_removed, int chars_adde
     return;
   }
   QPlainTextDocumentLayout::documentChanged(from, chars_removed, chars_added);
-}
-
-QString ShownRowText(QStringView text) {
-  QString shown;
-  qsizetype line_start = 0;
-  for (int line = 0; line < kRowLines; ++line) {
-    const qsizetype line_end = text.indexOf(QLatin1Char('\n'), line_start);
-    const qsizetype length = (line_end < 0 ? text.size() : line_end) - line_start;
-    if (line > 0) shown += QLatin1Char('\n');
-    if (length > kRowLineLength) {
-      // A cut never splits a surrogate pair.
-      qsizetype cut = kRowLineLength;
-      if (text[line_start + cut - 1].isHighSurrogate()) --cut;
-      shown += text.mid(line_start, cut);
-      shown += kEllipsis;
-    } else {
-      shown += text.mid(line_start, length);
-    }
-    if (line_end < 0) return shown;
-    line_start = line_end + 1;
-  }
-  shown += QLatin1Char('\n');
-  shown += kEllipsis;
-  return shown;
-}
-
-QString LongRowDelegate::displayText(const QVariant& value, const QLocale& locale) const {
-  if (value.typeId() != QMetaType::QString) return QStyledItemDelegate::displayText(value, locale);
-  // The item view shows a line break as a line separator; doing that on the
-  // shown part only keeps the whole text from being copied on every paint.
-  return ShownRowText(value.toString()).replace(QLatin1Char('\n'), QChar::LineSeparator);
-}
-
-QString ShownCaption(const QString& caption, qsizetype max_chars) {
-  if (caption.size() <= max_chars) return caption;
-  qsizetype cut = max_chars;
-  if (cut > 0 && caption[cut - 1].isHighSurrogate()) --cut;
-  return caption.left(cut) + kEllipsis;
-}
-
-QString ReplaceAll(QStringView text, QStringView before, QStringView after) {
-  QString replaced;
-  if (before.isEmpty()) return text.toString();
-  replaced.reserve(text.size() + (after.size() > before.size() ? text.size() / 8 : 0));
-  qsizetype from = 0;
-  for (qsizetype at = text.indexOf(before); at >= 0; at = text.indexOf(before, from)) {
-    replaced.append(text.mid(from, at - from));
-    replaced.append(after);
-    from = at + before.size();
-  }
-  replaced.append(text.mid(from));
-  return replaced;
 }

@@ -3,13 +3,12 @@
 #include <QPlainTextDocumentLayout>
 #include <QString>
 #include <QStringView>
-#include <QStyledItemDelegate>
 
 class QPlainTextEdit;
 
-// How the windows lay out and draw very long texts, so that showing or
-// editing them stays linear in their length. What a control holds never
-// changes; only how much of it is laid out, and where lines may break.
+// How a text box lays out very long texts, so that showing or editing them
+// stays linear in their length. What the box holds never changes; only where
+// its lines may break and how they are shaped.
 
 // Runs of more characters than this with no place to break a line between
 // them make a text box wrap anywhere: wrapping at word boundaries looks for
@@ -54,34 +53,3 @@ class LongTextLayout : public QPlainTextDocumentLayout {
   bool TouchesALongRun(int from, int chars_added) const;
   bool adjusting_ = false;
 };
-
-// The most lines of a list row that are laid out and drawn, and the most
-// characters of each; a row that holds more ends in "…".
-constexpr int kRowLines = 12;
-constexpr qsizetype kRowLineLength = 400;
-
-// The part of a list row's text that is laid out and drawn: its first
-// kRowLines lines, each cut to kRowLineLength characters, with "…" where
-// anything was left out. Reads no more of `text` than it returns.
-QString ShownRowText(QStringView text);
-
-// Draws and measures a list's rows by their shown part (ShownRowText), so
-// that a row of a million reference lines costs what a row of twelve does.
-class LongRowDelegate : public QStyledItemDelegate {
-  Q_OBJECT
-
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
- protected:
-  QString displayText(const QVariant& value, const QLocale& locale) const override;
-};
-
-// `text` with every `before` replaced by `after`, in one pass. QString's own
-// replace moves the rest of the text once for every thousand matches, which
-// makes a text of a million line ends take seconds.
-QString ReplaceAll(QStringView text, QStringView before, QStringView after);
-
-// The part of a label's caption that is laid out: at most `max_chars`
-// characters, ending in "…" when the caption is longer.
-QString ShownCaption(const QString& caption, qsizetype max_chars);

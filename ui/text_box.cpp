@@ -7,7 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "ui/long_text_layout.h"
+#include "ui/replace_all.h"
 
 namespace {
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QStyledItemDelegate>
+
+// How much of a very long text a list row or a label lays out and draws, so
+// that showing it costs what a short one does. What the control holds never
+// changes; only the part that is laid out.
+
+// The most lines of a list row that are laid out and drawn, and the most
+// characters of each; a row that holds more ends in "…".
+constexpr int kRowLines = 12;
+constexpr qsizetype kRowLineLength = 400;
+
+// The part of a list row's text that is laid out and drawn: its first
+// kRowLines lines, each cut to kRowLineLength characters, with "…" where
+// anything was left out. Reads no more of `text` than it returns.
+QString ShownRowText(QStringView text);
+
+// Draws and measures a list's rows by their shown part (ShownRowText), so
+// that a row of a million reference lines costs what a row of twelve does.
+class LongRowDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  QString displayText(const QVariant& value, const QLocale& locale) const override;
+};
+
+// The part of a label's caption that is laid out: at most `max_chars`
+// characters, ending in "…" when the caption is longer.
+QString ShownCaption(const QString& caption, qsizetype max_chars);
