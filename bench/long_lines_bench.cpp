@@ -4,13 +4,14 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
 #include "bench/bench_catalogs.h"
+#include "bench/bench_editor.h"
 #include "ui/common_dialog.h"
 #include "ui/form1.h"
 #include "ui/message_box.h"
@@ -89,18 +90,8 @@ struct Editor {
 Editor& TheEditor() {
   static Editor editor = [] {
     Editor e;
-    const std::string config =
-        WriteBenchFile("Trans.cfg",
-                       "# Translation configuration File\r\nLanguage=Arabic\r\nCharset=UTF-8\r\n"
-                       "Right To Left=True\r\n");
-    std::filesystem::current_path(std::filesystem::path(config).parent_path());
     // Typing leaves an edit that is not stored: the next Open drops it.
-    SetMessageResponder([](const QString&, MsgButtons) { return MsgAnswer::kNo; });
-    CommonDialog::SetChooser([&path = e.path](CommonDialog::Mode, const QString&) { return path; });
-    e.form = std::make_unique<Form1>();
-    e.form->Load();
-    e.form->show();
-    QApplication::processEvents();
+    e.form = StartBenchEditor([&path = e.path] { return path; }, MsgAnswer::kNo);
     return e;
   }();
   return editor;

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "bench/bench_catalogs.h"
+#include "bench/bench_editor.h"
 #include "bench/long_lines_bench.h"
 #include "ui/common_dialog.h"
 #include "ui/form1.h"
@@ -35,18 +36,8 @@ Editor& TheEditor() {
   static Editor editor = [] {
     Editor e;
     e.catalog_path = WriteBenchFile("ui.po", GeneratedCatalog(kEntries));
-    const std::string config =
-        WriteBenchFile("Trans.cfg",
-                       "# Translation configuration File\r\nLanguage=Arabic\r\nCharset=UTF-8\r\n"
-                       "Right To Left=True\r\n");
-    std::filesystem::current_path(std::filesystem::path(config).parent_path());
     const QString path = QString::fromStdString(e.catalog_path);
-    CommonDialog::SetChooser([path](CommonDialog::Mode, const QString&) { return path; });
-    SetMessageResponder([](const QString&, MsgButtons) { return MsgAnswer::kOk; });
-    e.form = std::make_unique<Form1>();
-    e.form->Load();
-    e.form->show();
-    QApplication::processEvents();
+    e.form = StartBenchEditor([path] { return path; }, MsgAnswer::kOk);
     return e;
   }();
   return editor;

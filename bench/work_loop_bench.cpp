@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "bench/bench_catalogs.h"
+#include "bench/bench_editor.h"
 #include "ui/common_dialog.h"
 #include "ui/form1.h"
 #include "ui/message_box.h"
@@ -51,18 +52,8 @@ struct Editor {
 Editor& TheEditor() {
   static Editor editor = [] {
     Editor e;
-    const std::string path = WriteBenchFile("work.po", WorkCatalog());
-    const std::string config =
-        WriteBenchFile("Trans.cfg",
-                       "# Translation configuration File\r\nLanguage=Arabic\r\nCharset=UTF-8\r\n"
-                       "Right To Left=True\r\n");
-    std::filesystem::current_path(std::filesystem::path(config).parent_path());
-    const QString chosen = QString::fromStdString(path);
-    CommonDialog::SetChooser([chosen](CommonDialog::Mode, const QString&) { return chosen; });
-    SetMessageResponder([](const QString&, MsgButtons) { return MsgAnswer::kOk; });
-    e.form = std::make_unique<Form1>();
-    e.form->Load();
-    e.form->show();
+    const QString chosen = QString::fromStdString(WriteBenchFile("work.po", WorkCatalog()));
+    e.form = StartBenchEditor([chosen] { return chosen; }, MsgAnswer::kOk);
     e.open = e.form->findChild<QAction*>("mnu_Open");
     e.list = e.form->findChild<QListWidget*>("LMod");
     e.open->trigger();

@@ -83,7 +83,13 @@ WorkLoop::Notes WorkLoop::NotesOf(std::int32_t slot) const {
   const EntryLines lines = ReadEntryLines(EntryText(slot));
   Notes notes;
   if (lines.has_msgctxt) notes.context = session_.codec().Decode(lines.msgctxt);
-  for (const std::string& line : lines.comments) notes.comments << session_.codec().Decode(line);
+  // One decoding for all the lines: a line of a comment holds no LF.
+  std::string joined;
+  for (const std::string& line : lines.comments) (joined += line) += '\n';
+  if (!joined.empty()) {
+    joined.pop_back();
+    notes.comments = session_.codec().Decode(joined).split(QLatin1Char('\n'));
+  }
   return notes;
 }
 

@@ -518,7 +518,8 @@ void Form1::ListEntries() {
 void Form1::ListModules() {
   const QSignalBlocker quiet(LMod);
   LMod->clear();
-  for (int slot = 0; slot < session_.EntryCount(); ++slot) {
+  const int count = session_.EntryCount();
+  for (int slot = 0; slot < count; ++slot) {
     auto* item = new QListWidgetItem(ReplaceAll(session_.ModuleText(slot), u"\r\n", u"\n"));
     item->setData(Qt::UserRole, slot);
     DecorateItem(item, slot);

@@ -1,0 +1,23 @@
+#include "bench/bench_editor.h"
+
+#include <QApplication>
+#include <filesystem>
+
+#include "bench/bench_catalogs.h"
+#include "ui/common_dialog.h"
+
+std::unique_ptr<Form1> StartBenchEditor(std::function<QString()> choose, MsgAnswer answer) {
+  const std::string config =
+      WriteBenchFile("Trans.cfg",
+                     "# Translation configuration File\r\nLanguage=Arabic\r\nCharset=UTF-8\r\n"
+                     "Right To Left=True\r\n");
+  std::filesystem::current_path(std::filesystem::path(config).parent_path());
+  SetMessageResponder([answer](const QString&, MsgButtons) { return answer; });
+  CommonDialog::SetChooser(
+      [choose = std::move(choose)](CommonDialog::Mode, const QString&) { return choose(); });
+  auto form = std::make_unique<Form1>();
+  form->Load();
+  form->show();
+  QApplication::processEvents();
+  return form;
+}
