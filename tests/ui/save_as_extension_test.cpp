@@ -71,7 +71,8 @@ TEST_P(SaveAsChooserTest, ANameTypedWithoutAnExtensionGetsTheFiltersExtension) {
   if (*extension) {
     EXPECT_FALSE(std::filesystem::exists(typed));
   }
-  EXPECT_NE(ReadBytes(expected).find("msgid \"one\"\nmsgstr \"eins\""), std::string::npos);
+  // Nothing was edited, so the new file holds the old one's bytes.
+  EXPECT_EQ(ReadBytes(expected), ReadBytes(catalog));
 }
 
 INSTANTIATE_TEST_SUITE_P(SaveAs, SaveAsChooserTest,
