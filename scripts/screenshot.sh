@@ -9,6 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 source scripts/xvfb.sh
+source scripts/editor_window.sh
 ensure_packages "${TRANSLATE_PACKAGES[@]}" xvfb xauth x11-utils imagemagick xdotool openbox fonts-dejavu-core
 
 catalog=${1:-}
@@ -32,19 +33,7 @@ printf '# Translation configuration File\r\nName=Tester\r\nLanguage=Arabic\r\nCh
 
 start_xvfb "$work"
 [ "$wm" = "--wm" ] && start_window_manager
-(cd "$work" && "$OLDPWD/$build/ui/translate" >/dev/null 2>&1 &)
-window=$(xdotool search --sync --onlyvisible --name '^Translate$' | head -n 1)
-sleep 0.5
-# Without a window manager nothing gives the window the keyboard by itself.
-xdotool windowfocus --sync "$window"
-xdotool key ctrl+o
-dialog=$(xdotool search --sync --onlyvisible --name '^Open File$' | head -n 1)
-xdotool windowfocus --sync "$dialog"
-sleep 0.5
-xdotool type --delay 5 "$catalog"
-xdotool key Return
-sleep 1
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+open_in_editor "$PWD/$build" "$work" "$catalog"
 # A few entries on, where the translations are Arabic prose.
 for _ in 1 2 3 4 5; do xdotool key alt+Down; done
 sleep 0.5

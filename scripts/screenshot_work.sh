@@ -4,14 +4,17 @@
 # saves the screen as OUT.png (the entry states, the status bar and the find
 # bar), then runs Edit > Validate Catalog and saves it again as
 # OUT-validate.png (the validation dialog).
-#   scripts/screenshot_work.sh CATALOG.po [OUT.png] [TEXT]
+#   scripts/screenshot_work.sh [CATALOG.po] [OUT.png] [TEXT]
+# Without CATALOG it writes an Arabic one with an entry in every state and
+# two that gettext finds fault with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 source scripts/xvfb.sh
+source scripts/editor_window.sh
 ensure_packages "${TRANSLATE_PACKAGES[@]}" xvfb xauth x11-utils imagemagick xdotool fonts-dejavu-core
 
-catalog=$(realpath "$1")
+catalog=${1:-}
 out=${2:-work.png}
 text=${3:-file}
 build=${TRANSLATE_BUILD_DIR:-build}
@@ -20,22 +23,56 @@ cmake --build "$build" -j "$(nproc)" --target translate >/dev/null
 
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+if [ -z "$catalog" ]; then
+  catalog="$work/ar.po"
+  cat >"$catalog" <<'PO'
+msgid ""
+msgstr ""
+"Project-Id-Version: demo 1.0\n"
+"Language: ar\n"
+"MIME-Version: 1.0\n"
+"Content-Type: text/plain; charset=UTF-8\n"
+"Content-Transfer-Encoding: 8bit\n"
+
+#: src/main.c:10
+msgid "Open"
+msgstr "فتح"
+
+# Used in the toolbar too.
+#: src/main.c:11
+#. The File menu's item
+#, fuzzy, c-format
+#| msgid "Save %s"
+msgid "Save file %s"
+msgstr "حفظ %d"
+
+#: src/main.c:12
+msgid "Quit"
+msgstr ""
+
+#: src/main.c:13
+msgid "Close"
+msgstr "إغلاق"
+#: src/main.c:14
+msgid "Close the file"
+msgstr "إغلاق الملف"
+
+#: src/main.c:15
+msgctxt "menu"
+msgid "Find"
+msgstr "بحث"
+
+#: src/main.c:16
+msgid "Line\n"
+msgstr "سطر"
+PO
+fi
+catalog=$(realpath "$catalog")
 printf '# Translation configuration File\r\nName=Tester\r\nLanguage=Arabic\r\nCharset=UTF-8\r\nRight To Left=True\r\n' \
   > "$work/Trans.cfg"
 
 start_xvfb "$work"
-(cd "$work" && "$OLDPWD/$build/ui/translate" >/dev/null 2>&1 &)
-window=$(xdotool search --sync --onlyvisible --name '^Translate' | head -n 1)
-sleep 0.5
-xdotool windowfocus --sync "$window"
-xdotool key ctrl+o
-dialog=$(xdotool search --sync --onlyvisible --name '^Open File$' | head -n 1)
-xdotool windowfocus --sync "$dialog"
-sleep 0.5
-xdotool type --delay 5 "$catalog"
-xdotool key Return
-sleep 1
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+open_in_editor "$PWD/$build" "$work" "$catalog"
 xdotool key alt+Next
 sleep 0.2
 xdotool key ctrl+f

@@ -595,6 +595,8 @@ void Form1::BuildWorkBars() {
   LStats = MakeLabel(this, "LStats", QString());
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
   statusBar()->addPermanentWidget(LStats);
+  // A message cut off by a narrow window can still be read whole.
+  connect(statusBar(), &QStatusBar::messageChanged, statusBar(), &QWidget::setToolTip);
 }
 
 void Form1::BuildWorkMenu(QMenu* edit) {
@@ -644,18 +646,18 @@ void Form1::ShowStats() {
 void Form1::ReportUnlisted() {
   const UnlistedEntries u = work_.Unlisted();
   if (u.reason == UnlistedReason::kNoReference)
-    statusBar()->showMessage(tr("%1 entries are not listed: the entry at line %2 has no \"#:\" "
-                                "line, which ends the list.")
+    statusBar()->showMessage(tr("Entries not listed: %1. The entry at line %2 has no \"#:\" line, "
+                                "which ends the list.")
                                  .arg(u.count)
                                  .arg(u.line));
   else if (u.reason == UnlistedReason::kCapacity)
-    statusBar()->showMessage(tr("%1 entries are not listed: the file holds %2 entries, more than "
-                                "the 2000 the list can show.")
+    statusBar()->showMessage(tr("Entries not listed: %1. The file holds %2 entries, more than the "
+                                "2000 the list can show.")
                                  .arg(u.count)
                                  .arg(u.in_file));
   else if (u.reason == UnlistedReason::kReadingEnded)
-    statusBar()->showMessage(tr("%1 entries are not listed: reading ended early, before the entry "
-                                "at line %2.")
+    statusBar()->showMessage(tr("Entries not listed: %1. Reading ended early, before the entry at "
+                                "line %2.")
                                  .arg(u.count)
                                  .arg(u.line));
 }
@@ -739,7 +741,7 @@ void Form1::CheckSavedFile() {
   }
   saved_check_.Start(text, [this](const BackgroundValidation::Outcome& outcome) {
     if (!outcome.problems.empty())
-      statusBar()->showMessage(tr("gettext finds %1 problems in the saved file; Edit > Validate "
+      statusBar()->showMessage(tr("Problems gettext finds in the saved file: %1. Edit > Validate "
                                   "Catalog lists them.")
                                    .arg(outcome.problems.size()));
   });

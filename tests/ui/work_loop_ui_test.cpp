@@ -113,8 +113,9 @@ TEST_F(WorkLoopUiTest, RowsShowTheirStatesAndTheStatusBarCountsThem) {
     EXPECT_TRUE(tip.contains(QString::fromUtf8(part))) << part << " in " << tip.toStdString();
   // The entry the list cannot show is explained.
   EXPECT_EQ(Status(),
-            "1 entries are not listed: the entry at line 41 has no \"#:\" line, which "
-            "ends the list.");
+            "Entries not listed: 1. The entry at line 41 has no \"#:\" line, which ends the "
+            "list.");
+  EXPECT_EQ(form().statusBar()->toolTip().toStdString(), Status());
 }
 
 TEST_F(WorkLoopUiTest, TheFuzzyFlagFollowsTheEntryAndReachesTheFile) {
@@ -239,14 +240,13 @@ TEST_F(WorkLoopUiTest, SavingReportsWhatGettextFindsInTheBackground) {
   EXPECT_EQ(messages().back(), "file saved successfully");
   QElapsedTimer clock;
   clock.start();
-  while (Status().rfind("gettext finds", 0) != 0 && clock.elapsed() < 10000) {
+  while (Status().rfind("Problems gettext finds", 0) != 0 && clock.elapsed() < 10000) {
     QEventLoop loop;
     QTimer::singleShot(20, &loop, &QEventLoop::quit);
     loop.exec();
   }
   EXPECT_EQ(Status(),
-            "gettext finds 1 problems in the saved file; Edit > Validate Catalog lists "
-            "them.");
+            "Problems gettext finds in the saved file: 1. Edit > Validate Catalog lists them.");
 }
 
 TEST_F(WorkLoopUiTest, TheBarsLieOutsideTheDesignsClientArea) {
