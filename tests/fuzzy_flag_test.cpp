@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -78,7 +79,7 @@ std::string Fixture(const std::string& eol) {
 }
 
 // Runs `program` and returns what it wrote; fails the test when it fails.
-std::string Run(const QString& program, const QStringList& args) {
+std::string RunTool(const QString& program, const QStringList& args) {
   QProcess process;
   process.start(program, args);
   EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
@@ -90,7 +91,7 @@ std::string Run(const QString& program, const QStringList& args) {
 // The msgids of the fuzzy entries of the file at `path`, by msgattrib.
 std::set<std::string> FuzzyByMsgattrib(const std::string& path) {
   std::istringstream out(
-      Run("msgattrib", {"--only-fuzzy", "--no-wrap", QString::fromStdString(path)}));
+      RunTool("msgattrib", {"--only-fuzzy", "--no-wrap", QString::fromStdString(path)}));
   std::set<std::string> ids;
   for (std::string line; std::getline(out, line);)
     if (line.rfind("msgid \"", 0) == 0 && line != "msgid \"\"")
@@ -114,11 +115,11 @@ QString PythonWithPolib() {
 
 // The same by polib.
 std::set<std::string> FuzzyByPolib(const std::string& path) {
-  std::istringstream out(Run(PythonWithPolib(), {"-c",
-                                                 "import polib, sys\n"
-                                                 "for e in polib.pofile(sys.argv[1]):\n"
-                                                 "    if 'fuzzy' in e.flags: print(e.msgid)\n",
-                                                 QString::fromStdString(path)}));
+  std::istringstream out(RunTool(PythonWithPolib(), {"-c",
+                                                     "import polib, sys\n"
+                                                     "for e in polib.pofile(sys.argv[1]):\n"
+                                                     "    if 'fuzzy' in e.flags: print(e.msgid)\n",
+                                                     QString::fromStdString(path)}));
   std::set<std::string> ids;
   for (std::string line; std::getline(out, line);) ids.insert(line);
   return ids;
@@ -156,6 +157,26 @@ TEST_P(FuzzyFlagTest, WritesEachFlagLineShapeAsMsgattribDoes) {
         << Cases()[i].name;
   }
   EXPECT_NE(saved.find("msgstr \"edited %s\""), std::string::npos);
+
+  // Against the file as read, diff sees only flag lines and the edited value,
+  // and every line keeps the file's own line end.
+  std::istringstream changes(RunTool(
+      "sh", {"-c", "diff \"$0\" \"$1\"; test $? -le 1", QString::fromStdString(dir.File("in.po")),
+             QString::fromStdString(dir.File("out.po"))}));
+  int changed = 0;
+  for (std::string line; std::getline(changes, line);) {
+    if (line.empty() || (line[0] != '<' && line[0] != '>')) continue;
+    ++changed;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string content = line.substr(2);
+    EXPECT_TRUE(content.rfind("#,", 0) == 0 || content == "msgstr \"old 1 %s\"" ||
+                content == "msgstr \"edited %s\"")
+        << "diff touched: " << line;
+  }
+  EXPECT_GT(changed, 0);
+  const auto crs = std::count(saved.begin(), saved.end(), '\r');
+  const auto lfs = std::count(saved.begin(), saved.end(), '\n');
+  EXPECT_EQ(crs, eol == "\r\n" ? lfs : 0);
 
   // gettext and polib agree on which entries are fuzzy now.
   std::set<std::string> expected_before, expected_after;
