@@ -385,6 +385,8 @@ TEST_F(FileTest, SaveFailsWhenTheCurrentFileCannotBeReplaced) {
     fs::create_directory(folder);
     const std::string path = (folder / "three.po").string();
     WriteBytes(path, kThree);
+    // The last round's edit could not be saved: Open asks, and goes on.
+    if (form().session().HasUnsavedTranslations()) Answer(MsgAnswer::kNo);
     OpenFile(path);
     TypeTranslation("Ouvrir un fichier");
     Click("Command2");

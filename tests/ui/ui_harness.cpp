@@ -147,8 +147,13 @@ void UiTest::ClickRow(int row) {
 }
 
 void UiTest::OpenFile(const std::string& path) {
+  choices_.clear();
   Choose(path);
   Trigger("mnu_Open");
+  // A question answered Cancel ends Open before its chooser; a test that
+  // means that drives the menu itself.
+  EXPECT_TRUE(choices_.empty()) << "File > Open stopped before choosing " << path;
+  choices_.clear();
 }
 
 void UiTest::TypeTranslation(const QString& text) {

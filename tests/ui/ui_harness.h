@@ -86,7 +86,8 @@ class UiTest : public ::testing::Test {
   // user's click.
   void ClickRow(int row);
 
-  // Opens `path` through File > Open.
+  // Opens `path` through File > Open; fails the test when Open stops before
+  // its chooser (a question of its own answered Cancel).
   void OpenFile(const std::string& path);
   // What the translation box holds, its lines joined by CR LF.
   QString Text2() { return Find<QPlainTextEdit>("Text2")->toPlainText().replace("\n", "\r\n"); }

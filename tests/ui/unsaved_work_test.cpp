@@ -94,7 +94,9 @@ class DiscardingTest : public UnsavedWorkTest, public ::testing::WithParamInterf
       case Discarding::kClose:
         return void(form().close());
       case Discarding::kOpen:
-        return OpenFile(other_);
+        // Open may stop at its question, before the chooser.
+        Choose(other_);
+        return Trigger("mnu_Open");
       case Discarding::kOpenCatalog:
         return void(form().OpenCatalog(QString::fromStdString(other_)));
     }
