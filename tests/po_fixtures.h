@@ -17,3 +17,16 @@ inline std::unique_ptr<Catalog> LoadText(const TempDir& dir, const std::string& 
   catalog->PoPath = dir.File(name);
   return catalog;
 }
+
+// The header entry of a UTF-8 catalog, then an entry with a comment that the
+// window tests of browsing and of the File commands both start with.
+inline const std::string kUtf8Header =
+    "msgid \"\"\n"
+    "msgstr \"\"\n"
+    "\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+inline const std::string kOpenEntry =
+    "\n"
+    "#: src/open.c:10\n"
+    "#. menu item\n"
+    "msgid \"Open\"\n"
+    "msgstr \"Ouvrir\"\n";

@@ -63,3 +63,11 @@ FileSizeLimit::~FileSizeLimit() {
   limit.rlim_cur = old_soft_limit_;
   setrlimit(RLIMIT_FSIZE, &limit);
 }
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}

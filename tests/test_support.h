@@ -39,5 +39,8 @@ class FileSizeLimit {
 void WriteBytes(const std::string& path, const std::string& bytes);
 // The exact bytes of the file at `path`; fails the test when it is unreadable.
 std::string ReadBytes(const std::string& path);
+// `text` with its one occurrence of `from` replaced by `to`; fails the test
+// when `from` occurs never or more than once.
+std::string Replaced(std::string text, const std::string& from, const std::string& to);
 // The permission bits of `path`, as in chmod.
 unsigned PermissionBits(const std::string& path);

@@ -20,27 +20,19 @@ namespace {
 // Three entries, the middle one with a msgid of several lines holding an
 // escape and two operators, so that line breaks and the check have something
 // to work on, and a comment on each so that Label5 tells them apart.
-const std::string kThree =
-    "msgid \"\"\n"
-    "msgstr \"\"\n"
-    "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
-    "\n"
-    "#: src/open.c:10\n"
-    "#. menu item\n"
-    "msgid \"Open\"\n"
-    "msgstr \"Ouvrir\"\n"
-    "\n"
-    "#: src/count.c:20\n"
-    "#, c-format\n"
-    "msgid \"\"\n"
-    "\"%d files\\n\"\n"
-    "\"in %s\"\n"
-    "msgstr \"\"\n"
-    "\n"
-    "#: src/quit.c:30\n"
-    "#. last one\n"
-    "msgid \"Quit\"\n"
-    "msgstr \"Quitter\"\n";
+const std::string kThree = kUtf8Header + kOpenEntry +
+                           "\n"
+                           "#: src/count.c:20\n"
+                           "#, c-format\n"
+                           "msgid \"\"\n"
+                           "\"%d files\\n\"\n"
+                           "\"in %s\"\n"
+                           "msgstr \"\"\n"
+                           "\n"
+                           "#: src/quit.c:30\n"
+                           "#. last one\n"
+                           "msgid \"Quit\"\n"
+                           "msgstr \"Quitter\"\n";
 
 struct Shown {
   const char* msgid;

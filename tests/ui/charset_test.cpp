@@ -29,15 +29,6 @@ std::string Entry(const std::string& reference, const std::string& comment,
          "\"\n" + "msgstr \"" + msgstr + "\"\r\n";
 }
 
-// `text` with its one occurrence of `from` replaced by `to`.
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 class CharsetTest : public UiTest {
@@ -253,11 +244,10 @@ TEST_F(CharsetTest, CopyingAMsgidWithBytesNotValidInTheCharsetKeepsItsBytes) {
   Click("BNext");
   Trigger("mnu_copysame");
   Click("Command2");
-  // Either the msgid's own bytes are stored, or the copy is refused like any
-  // other edit that cannot be stored; never a replacement character.
-  const std::string stored = form().catalog().MsgStrs.at(1);
-  EXPECT_TRUE(stored == "na\xefve" || (stored.empty() && messages().size() == 1))
-      << "stored: " << ::testing::PrintToString(stored);
+  // The copy takes the msgid's own bytes, never a replacement character, and
+  // is stored without a word.
+  EXPECT_EQ(form().catalog().MsgStrs.at(1), "na\xefve");
+  EXPECT_TRUE(messages().empty());
 }
 
 struct Direction {

@@ -16,23 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kThree =
-    "msgid \"\"\n"
-    "msgstr \"\"\n"
-    "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
-    "\n"
-    "#: src/open.c:10\n"
-    "#. menu item\n"
-    "msgid \"Open\"\n"
-    "msgstr \"Ouvrir\"\n"
-    "\n"
-    "#: src/save.c:20\n"
-    "msgid \"Save\"\n"
-    "msgstr \"\"\n"
-    "\n"
-    "#: src/quit.c:30\n"
-    "msgid \"Quit\"\n"
-    "msgstr \"Quitter\"\n";
+const std::string kThree = kUtf8Header + kOpenEntry +
+                           "\n"
+                           "#: src/save.c:20\n"
+                           "msgid \"Save\"\n"
+                           "msgstr \"\"\n"
+                           "\n"
+                           "#: src/quit.c:30\n"
+                           "msgid \"Quit\"\n"
+                           "msgstr \"Quitter\"\n";
 
 // A second catalog, to tell which one is in force after a failed Open.
 const std::string kOther =
@@ -365,6 +357,11 @@ TEST_F(FileTest, SaveFailsWhenTheCurrentFileCannotBeReplaced) {
       {"read-only",
        [](const fs::path&, const std::string& file) { fs::permissions(file, fs::perms(0444)); }},
       {"removed", [](const fs::path&, const std::string& file) { fs::remove(file); }},
+      {"replaced by a folder",
+       [](const fs::path&, const std::string& file) {
+         fs::remove(file);
+         fs::create_directory(file);
+       }},
       {"folder removed",
        [](const fs::path& folder, const std::string&) { fs::remove_all(folder); }},
       {"folder replaced by a file",
@@ -402,6 +399,9 @@ TEST_F(FileTest, SaveFailsWhenTheCurrentFileCannotBeReplaced) {
     EXPECT_EQ(messages().back(), kSaveFailed);
     EXPECT_EQ(Names(dir().path()), top);
     EXPECT_EQ(Names(folder), inside) << "nothing half written is left behind";
+    if (fs::is_directory(path)) {
+      EXPECT_TRUE(fs::is_empty(path)) << "nothing written into a folder of the file's name";
+    }
     if (!old_bytes.empty()) {
       EXPECT_EQ(ReadBytes(path), old_bytes);
     }
@@ -446,22 +446,40 @@ TEST_F(FileTest, SavingBeforeAnyOpenFailsAndTouchesNoFile) {
 
 TEST_F(FileTest, NamesWithSpacesAndNonLatinLettersAreOpenedAndSaved) {
   Start();
-  const fs::path folder = dir().path() / "my files";
-  fs::create_directory(folder);
-  const std::string path = (folder / "\xd9\x85\xd9\x84\xd9\x81 1.po").string();
-  WriteBytes(path, kThree);
-  OpenFile(path);
-  ASSERT_EQ(List()->count(), 3);
-  TypeTranslation("Ouvrir un fichier");
-  Click("Command2");
-  Trigger("mnu_save");
-  const std::string copy = (folder / "\xd9\x86\xd8\xb3\xd8\xae\xd8\xa9.po").string();
-  Choose(copy);
-  Trigger("mnu_saveas");
-  EXPECT_EQ(messages(), (Messages{kSaved, kSaved}));
-  EXPECT_EQ(ReadBytes(path), EditedBytes());
-  EXPECT_EQ(ReadBytes(copy), EditedBytes());
-  EXPECT_EQ(form().catalog().PoPath, copy);
+  struct Case {
+    const char* folder;
+    const char* name;
+    const char* copy;
+  };
+  const Case cases[] = {
+      {"my files", "\xd9\x85\xd9\x84\xd9\x81 1.po", "\xd9\x86\xd8\xb3\xd8\xae\xd8\xa9.po"},
+      {"", "\xd9\x85\xd9\x84\xd9\x81\xd8\xa7\xd8\xaa \xc3\xa9.po",
+       "\xd9\x86\xd8\xb3\xd8\xae\xd8\xa9 copy.po"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir().path() / c.folder;
+    fs::create_directories(folder);
+    const std::string path = (folder / c.name).string();
+    const std::string copy = (folder / c.copy).string();
+    WriteBytes(path, kThree);
+    OpenFile(path);
+    ASSERT_EQ(List()->count(), 3);
+    const std::size_t before = messages().size();
+
+    // Unedited, the copy holds the very bytes read; edited, Save then writes
+    // the copy, which is now the current file.
+    Choose(copy);
+    Trigger("mnu_saveas");
+    EXPECT_EQ(ReadBytes(copy), kThree);
+    TypeTranslation("Ouvrir un fichier");
+    Click("Command2");
+    Trigger("mnu_save");
+    EXPECT_EQ(Messages(messages().begin() + before, messages().end()), (Messages{kSaved, kSaved}));
+    EXPECT_EQ(ReadBytes(copy), EditedBytes());
+    EXPECT_EQ(ReadBytes(path), kThree);
+    EXPECT_EQ(form().catalog().PoPath, copy);
+  }
 }
 
 TEST_F(FileTest, SaveAsksBeforeOverwritingAFileChangedOnDisk) {

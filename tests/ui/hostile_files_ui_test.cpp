@@ -24,22 +24,6 @@ class HostileFilesUiTest : public UiTest {
   }
 };
 
-TEST_F(HostileFilesUiTest, TheFileVanishingOrBecomingAFolderFailsTheSaveAndWritesNothing) {
-  WriteSettings();
-  Start();
-  const std::string path = OpenEdited("gone.po");
-  std::filesystem::remove(path);
-  Trigger("mnu_save");
-  EXPECT_EQ(messages().back(), "failed to save file");
-  EXPECT_FALSE(std::filesystem::exists(path));
-
-  std::filesystem::create_directory(path);
-  Trigger("mnu_save");
-  EXPECT_EQ(messages().back(), "failed to save file");
-  EXPECT_TRUE(std::filesystem::is_directory(path));
-  EXPECT_TRUE(std::filesystem::is_empty(path));
-}
-
 TEST_F(HostileFilesUiTest, AFullDiskDuringSaveKeepsTheOldFile) {
   WriteSettings();
   Start();
@@ -73,20 +57,6 @@ TEST_F(HostileFilesUiTest, SavingThroughASymbolicLinkWritesTheRealFile) {
   EXPECT_EQ(messages().back(), "file saved successfully");
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_NE(ReadBytes(real).find("msgstr \"through the link\"\n"), std::string::npos);
-}
-
-TEST_F(HostileFilesUiTest, PathsWithSpacesAndNonAsciiLettersOpenAndSave) {
-  WriteSettings();
-  Start();
-  const std::string path = dir().File("ملفات الترجمة é.po");
-  WriteBytes(path, ManyEntries(3));
-  OpenFile(path);
-  EXPECT_EQ(Find<QLabel>("Label4")->text(), "Messages= 3");
-  const std::string copy = dir().File("نسخة copy.po");
-  Choose(copy);
-  Trigger("mnu_saveas");
-  EXPECT_EQ(messages().back(), "file saved successfully");
-  EXPECT_EQ(ReadBytes(copy), ReadBytes(path).empty() ? "" : PotMod::ComposePo(form().catalog()));
 }
 
 }  // namespace

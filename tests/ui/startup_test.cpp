@@ -22,11 +22,6 @@ namespace {
 
 const char kFirstRunMessage[] = "configuration file didn't exist and will be generated ";
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  text.replace(text.find(from), from.size(), to);
-  return text;
-}
-
 // Records, and closes, every modal dialog that shows while it lives.
 class DialogSpy : public QObject {
  public:
@@ -138,7 +133,7 @@ TEST_P(FirstRunTest, SaysSoThenAsksWithTheDefaultsAndStartsRightToLeft) {
 
   const bool saved = GetParam().close == Close::kSave;
   EXPECT_EQ(ReadBytes(dir().File("Trans.cfg")),
-            saved ? Replace(kDefaultSettingsFile, "Right To Left=True", "Right To Left=true")
+            saved ? Replaced(kDefaultSettingsFile, "Right To Left=True", "Right To Left=true")
                   : kDefaultSettingsFile);
   const TranslatorSettings& memory = form().settings();
   EXPECT_EQ((std::vector<std::string>{memory.CfgName, memory.CfgEMail, memory.CfgLanguage,
@@ -169,10 +164,11 @@ TEST_F(StartupTest, WhatTheFirstRunDialogSavesCaptionsAndDirectsTheWindow) {
     CloseDialog(dialog, Close::kSave);
   });
   Start();
-  EXPECT_EQ(ReadBytes(dir().File("Trans.cfg")),
-            Replace(Replace(Replace(kDefaultSettingsFile, "Language=UnKnown", "Language=Persian"),
-                            "Charset=CP1256", "Charset=UTF-8"),
-                    "Right To Left=True", "Right To Left=False"));
+  EXPECT_EQ(
+      ReadBytes(dir().File("Trans.cfg")),
+      Replaced(Replaced(Replaced(kDefaultSettingsFile, "Language=UnKnown", "Language=Persian"),
+                        "Charset=CP1256", "Charset=UTF-8"),
+               "Right To Left=True", "Right To Left=False"));
   EXPECT_EQ(form().settings().CfgLanguage, "Persian");
   EXPECT_EQ(Find<QLabel>("Label2")->text(), "Persian(UTF-8)");
   ExpectReadingOrder(Box("Text2"), false);
@@ -204,15 +200,15 @@ INSTANTIATE_TEST_SUITE_P(
     Startup, SettingsFileTest,
     ::testing::Values(
         SettingsCase{"Defaults", kDefaultSettingsFile, "UnKnown(CP1256)", true},
-        SettingsCase{"LowerCaseTrue", Replace(kDefaultSettingsFile, "=True", "=true"),
+        SettingsCase{"LowerCaseTrue", Replaced(kDefaultSettingsFile, "=True", "=true"),
                      "UnKnown(CP1256)", true},
-        SettingsCase{"UpperCaseTrue", Replace(kDefaultSettingsFile, "=True", "=TRUE"),
+        SettingsCase{"UpperCaseTrue", Replaced(kDefaultSettingsFile, "=True", "=TRUE"),
                      "UnKnown(CP1256)", true},
-        SettingsCase{"False", Replace(kDefaultSettingsFile, "=True", "=False"), "UnKnown(CP1256)",
+        SettingsCase{"False", Replaced(kDefaultSettingsFile, "=True", "=False"), "UnKnown(CP1256)",
                      false},
-        SettingsCase{"Yes", Replace(kDefaultSettingsFile, "=True", "=yes"), "UnKnown(CP1256)",
+        SettingsCase{"Yes", Replaced(kDefaultSettingsFile, "=True", "=yes"), "UnKnown(CP1256)",
                      false},
-        SettingsCase{"SpaceBeforeTrue", Replace(kDefaultSettingsFile, "=True", "= True"),
+        SettingsCase{"SpaceBeforeTrue", Replaced(kDefaultSettingsFile, "=True", "= True"),
                      "UnKnown(CP1256)", false},
         SettingsCase{"NoRightToLeftLine", "Language=Arabic\r\nCharset=CP1256\r\n", "Arabic(CP1256)",
                      false},
