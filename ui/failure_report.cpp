@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "catalog/po_errors.h"
 #include "platform/file_error.h"
 #include "ui/message_box.h"
 
 bool IsExpectedFailure(const std::exception& failure) {
-  // A catalog with too many lines before its first reference is reported as
-  // out of range.
+  // Any other out-of-range failure is a slip in the code, not a long header.
   return dynamic_cast<const FileError*>(&failure) != nullptr ||
-         dynamic_cast<const std::out_of_range*>(&failure) != nullptr;
+         dynamic_cast<const HeaderTooLong*>(&failure) != nullptr;
 }
 
 void ShowFailure(QWidget* parent, const QString& message, const std::exception& failure) {

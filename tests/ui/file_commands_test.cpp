@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/po_errors.h"
 #include "catalog/pot_mod.h"
 #include "tests/po_fixtures.h"
 #include "tests/test_support.h"
@@ -514,7 +515,9 @@ TEST_F(FileTest, AnUnexpectedFailureIsShownAsItsCommandsFailureAndWrittenToStand
   };
   const Case cases[] = {
       {"a file failure", [] { throw FileError("x.po", "no such file"); }, false},
+      {"a header too long", [] { throw HeaderTooLong("x.po"); }, false},
       {"a programming error", [] { throw std::logic_error("slot -3"); }, true},
+      {"a slot out of range", [] { throw std::out_of_range("slot -3"); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
