@@ -235,18 +235,42 @@ TEST_F(WorkLoopUiTest, ValidationListsEachProblemWithItsEntry) {
 
 TEST_F(WorkLoopUiTest, SavingReportsWhatGettextFindsInTheBackground) {
   StartAndOpen();
+  auto wait_for_report = [this] {
+    QElapsedTimer clock;
+    clock.start();
+    while (Status().rfind("Problems gettext finds", 0) != 0 && clock.elapsed() < 10000) {
+      QEventLoop loop;
+      QTimer::singleShot(20, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    EXPECT_EQ(Status(),
+              "Problems gettext finds in the saved file: 1. Edit > Validate Catalog lists them.");
+  };
   Trigger("mnu_save");
   ASSERT_FALSE(messages().empty());
   EXPECT_EQ(messages().back(), "file saved successfully");
+  wait_for_report();
+
+  form().statusBar()->clearMessage();
+  Choose(dir().File("copy.po"));
+  Trigger("mnu_saveas");
+  EXPECT_EQ(messages().back(), "file saved successfully");
+  wait_for_report();
+
+  // Once mended, a save reports nothing.
+  List()->setCurrentRow(1);
+  TypeTranslation(QString::fromUtf8("\xd8\xad\xd9\x81\xd8\xb8 %s"));
+  Click("Command2");
+  form().statusBar()->clearMessage();
+  Trigger("mnu_save");
   QElapsedTimer clock;
   clock.start();
-  while (Status().rfind("Problems gettext finds", 0) != 0 && clock.elapsed() < 10000) {
+  while (clock.elapsed() < 1500) {
     QEventLoop loop;
     QTimer::singleShot(20, &loop, &QEventLoop::quit);
     loop.exec();
   }
-  EXPECT_EQ(Status(),
-            "Problems gettext finds in the saved file: 1. Edit > Validate Catalog lists them.");
+  EXPECT_EQ(Status(), "");
 }
 
 TEST_F(WorkLoopUiTest, TheBarsLieOutsideTheDesignsClientArea) {
