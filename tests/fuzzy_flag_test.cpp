@@ -99,19 +99,8 @@ std::set<std::string> FuzzyByMsgattrib(const std::string& path) {
   return ids;
 }
 
-// A Python that has polib: the first python3 on the PATH, or else Debian's,
-// which python3-polib installs into.
-QString PythonWithPolib() {
-  for (const char* python : {"python3", "/usr/bin/python3"}) {
-    QProcess probe;
-    probe.start(QString::fromLatin1(python), {"-c", "import polib"});
-    if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit &&
-        probe.exitCode() == 0)
-      return QString::fromLatin1(python);
-  }
-  ADD_FAILURE() << "no python3 with polib (Debian package python3-polib)";
-  return QStringLiteral("python3");
-}
+// The Python that can import polib, as the build found it.
+QString PythonWithPolib() { return QStringLiteral(TRANSLATE_ORACLE_PYTHON); }
 
 // The same by polib.
 std::set<std::string> FuzzyByPolib(const std::string& path) {
