@@ -135,9 +135,15 @@ TEST_F(WorkLoopUiTest, TheFuzzyFlagFollowsTheEntryAndReachesTheFile) {
   EXPECT_EQ(Stats(), "3 translated, 0 fuzzy, 1 untranslated, 1 kept as they stand");
   // Set on another entry by the item.
   List()->setCurrentRow(4);
+  Trigger("mnu_save");
+  EXPECT_FALSE(form().isWindowModified());
   Trigger("mnu_fuzzy");
   EXPECT_TRUE(fuzzy->isChecked());
   EXPECT_EQ(Stats(), "2 translated, 1 fuzzy, 1 untranslated, 1 kept as they stand");
+  // A turned flag is work a save would write: the window says so, and
+  // discarding the catalog asks first.
+  EXPECT_TRUE(form().isWindowModified());
+  EXPECT_TRUE(form().session().HasUnsavedTranslations());
   // Disabled for a kept entry, whose selection says why at once.
   List()->setCurrentRow(3);
   EXPECT_FALSE(fuzzy->isEnabled());
