@@ -3,10 +3,14 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "platform/ascii_text.h"
+
 namespace {
 
+// Only spaces make a name empty, as in File > Open: a tab or a no-break space
+// is a name, which then opens or is not found.
 QString Absolute(const QString& name) {
-  if (name.trimmed().isEmpty()) return QString();
+  if (AsciiText::TrimSpaces(name.toStdString()).empty()) return QString();
   return QFileInfo(name).absoluteFilePath();
 }
 
