@@ -121,9 +121,10 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent), CD1(new CommonDialog(this))
   setWindowTitle(QStringLiteral("Translate[*]"));
   BuildControls();
   BuildMenus();
-  // A catalog dropped on the window opens as one chosen in File > Open.
-  new FileDropFilter(this, [this](const QString& path) { OpenCatalog(path); });
   BuildWorkBars();
+  // A catalog dropped on the window opens as one chosen in File > Open; made
+  // after the last control, so that none takes the file's name as text.
+  new FileDropFilter(this, [this](const QString& path) { OpenCatalog(path); });
 
   // Restored, the window stands in the middle of the screen with the client
   // area it was designed with, widened where the right-hand column would be

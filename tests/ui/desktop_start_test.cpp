@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -159,11 +160,18 @@ class DesktopStartTest : public UiTest {
     return seen;
   }
 
-  static QMimeData* Files(const std::vector<QString>& paths) {
+  // A drag of files; `as_text` adds their paths as plain text too, as some
+  // file managers offer them.
+  static QMimeData* Files(const std::vector<QString>& paths, bool as_text = false) {
     auto* mime = new QMimeData;
     QList<QUrl> urls;
-    for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
+    QStringList names;
+    for (const QString& path : paths) {
+      urls.append(QUrl::fromLocalFile(path));
+      names.append(path);
+    }
     mime->setUrls(urls);
+    if (as_text) mime->setText(names.join(QLatin1Char('\n')));
     return mime;
   }
 
@@ -376,21 +384,26 @@ TEST_F(DesktopStartTest, DroppedFileOpensAsFileOpenDoes) {
   };
   for (const Case& c : {Case{"a good file", arabic_}, Case{"a missing file", missing_},
                         Case{"a file without references", no_references_}}) {
-    for (const char* over : {"Form1", "LMod", "Text1", "Text2", "Label4", "FButtons"}) {
-      SCOPED_TRACE(std::string(c.what) + " over " + over);
-      const Seen by_menu = SeenAfterMenuOpen(c.path);
-      const size_t earlier = messages().size();
-      Start();
-      std::unique_ptr<QMimeData> mime(Files({QString::fromStdString(c.path)}));
-      const QPoint pos = std::string(over) == "Form1" ? QPoint(2, form().height() - 2) : Over(over);
-      EXPECT_EQ(DragAndDrop(&form(), pos, *mime), Qt::CopyAction);
-      EXPECT_EQ(messages().size(), earlier) << "opened while the drop was still going on";
-      EXPECT_EQ(Find<QListWidget>("LMod")->count(), 0) << "opened while the drop was going on";
-      QApplication::processEvents();
-      Seen dropped = Look();
-      dropped.messages.erase(dropped.messages.begin(), dropped.messages.begin() + earlier);
-      EXPECT_EQ(dropped, by_menu);
-    }
+    for (const char* over :
+         {"Form1", "LMod", "Text1", "Text2", "Label4", "FButtons", "T_Find", "StatusBar"})
+      for (const bool as_text : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + " over " + over + (as_text ? ", also as text" : ""));
+        const Seen by_menu = SeenAfterMenuOpen(c.path);
+        const size_t earlier = messages().size();
+        Start();
+        std::unique_ptr<QMimeData> mime(Files({QString::fromStdString(c.path)}, as_text));
+        const QPoint pos =
+            std::string(over) == "Form1" ? QPoint(2, form().height() - 2) : Over(over);
+        EXPECT_EQ(DragAndDrop(&form(), pos, *mime), Qt::CopyAction);
+        EXPECT_EQ(messages().size(), earlier) << "opened while the drop was still going on";
+        EXPECT_EQ(Find<QListWidget>("LMod")->count(), 0) << "opened while the drop was going on";
+        QApplication::processEvents();
+        Seen dropped = Look();
+        dropped.messages.erase(dropped.messages.begin(), dropped.messages.begin() + earlier);
+        EXPECT_EQ(dropped, by_menu);
+        EXPECT_EQ(Find<QLineEdit>("T_Find")->text(), "")
+            << "the file's name went into the find field";
+      }
   }
 }
 
@@ -419,9 +432,11 @@ TEST_F(DesktopStartTest, OtherDropsAreRefused) {
   cases.push_back({"a file's name as text", std::move(text)});
 
   for (const Case& c : cases) {
-    for (const char* over : {"LMod", "Text1", "Text2", "Label4"}) {
-      // Text dropped into the translation box is ordinary editing.
-      if (!c.mime->hasUrls() && std::string(over) == "Text2") continue;
+    for (const char* over : {"LMod", "Text1", "Text2", "Label4", "T_Find"}) {
+      // Text dropped into the translation box or the find field is ordinary
+      // editing.
+      const std::string box = over;
+      if (!c.mime->hasUrls() && (box == "Text2" || box == "T_Find")) continue;
       SCOPED_TRACE(std::string(c.what) + " over " + over);
       EXPECT_EQ(DragAndDrop(&form(), Over(over), *c.mime, c.offered), std::nullopt);
       QApplication::processEvents();
