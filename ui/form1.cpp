@@ -291,7 +291,11 @@ void Form1::Load() {
   SetReadingOrder(Text2, IsRightToLeft(ConfigFileMod::GetConfig("Right To Left", kConfigPath)));
   SetReadingOrder(Text1, false);
   BreakLinesOnShiftReturn(Text2);
+  ClearWindow();
+}
 
+// The window waiting for a catalog: no entries, no entry shown.
+void Form1::ClearWindow() {
   LMod->clear();
   // The msgid is shown, never edited, yet it scrolls and can be copied.
   Text1->setReadOnly(true);
@@ -440,6 +444,12 @@ bool Form1::StoreTranslation() {
     ShowEntryState();
   }
   setWindowModified(session_.HasUnsavedTranslations());
+  ReportStored(result);
+  return result != StoreResult::kRefused;
+}
+
+// Says why a translation was not stored, or why saving will not write it.
+void Form1::ReportStored(StoreResult result) {
   if (result == StoreResult::kRefused)
     ShowMessage(this, tr("The translation holds characters that the catalog's charset (%1) "
                          "cannot store. Nothing was stored.")
@@ -453,7 +463,6 @@ bool Form1::StoreTranslation() {
     ShowMessage(this, tr("This entry is kept as it stands in the file (an entry that shares its "
                          "place with another, or one whose text the editor cannot read whole), "
                          "so saving will not write this translation."));
-  return result != StoreResult::kRefused;
 }
 
 void Form1::mnu_copysame_Click() { SetBoxText(Text2, BoxText(Text1)); }
@@ -508,7 +517,11 @@ void Form1::ListEntries() {
   if (session_.FillsEverySlot()) return void(ShowMessage(this, tr("file format error")));
   SelectRow(0);
   Label4->setText(tr("Messages= %1").arg(session_.EntryCount()));
-  // Said beside what the status bar already says of the catalog.
+  ShowPluralRuleStatus();
+}
+
+// Said beside what the status bar already says of the catalog.
+void Form1::ShowPluralRuleStatus() {
   const QString plural_rule = session_.PluralRuleStatus();
   const QString said = statusBar()->currentMessage();
   if (!plural_rule.isEmpty())
@@ -538,11 +551,15 @@ bool Form1::SaveCatalog() {
                     MsgButtons::kYesNo) != MsgAnswer::kYes)
       return false;
     session_.Save();
-    setWindowModified(false);
   } catch (const std::exception& failure) {
     ShowFailure(this, tr("failed to save file"), failure);
     return false;
   }
+  return ReportSaved();
+}
+
+bool Form1::ReportSaved() {
+  setWindowModified(false);
   CheckSavedFile();
   ShowMessage(this, tr("file saved successfully"));
   return true;
@@ -563,7 +580,6 @@ bool Form1::SaveCatalogAs(const std::string& path) {
     return false;
   try {
     session_.SaveAs(path, replacing);
-    setWindowModified(false);
   } catch (const CannotOverwrite&) {
     ShowMessage(this, tr("cann't overwrite file ,check if it's readonly or unreachable"));
     return false;
@@ -571,9 +587,7 @@ bool Form1::SaveCatalogAs(const std::string& path) {
     ShowFailure(this, tr("Failure on saving"), failure);
     return false;
   }
-  CheckSavedFile();
-  ShowMessage(this, tr("file saved successfully"));
-  return true;
+  return ReportSaved();
 }
 
 void Form1::mnu_Quit_Click() { close(); }

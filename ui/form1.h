@@ -95,6 +95,7 @@ class Form1 : public QMainWindow {
   void BuildMenus();
   void Resize();
   void AskFirstSettings();
+  void ClearWindow();
 
   // Message browsing and editing.
   void ShowEntry(const ShownEntry& entry);
@@ -110,6 +111,7 @@ class Form1 : public QMainWindow {
   // Save Message: stores Text2 in the shown entry, saying why when it cannot
   // or when saving will not write it. False when storing was refused.
   bool StoreTranslation();
+  void ReportStored(StoreResult result);
   void mnu_copysame_Click();
   // Shows the form picked in TPlural, once an unstored edit is dealt with.
   void TPlural_Click(int form);
@@ -145,9 +147,12 @@ class Form1 : public QMainWindow {
   // Lists the catalog in force and shows its first entry.
   void ListEntries();
   void ListModules();
+  void ShowPluralRuleStatus();
   void mnu_save_Click();
   // File > Save after its question, with its messages; true when written.
   bool SaveCatalog();
+  // After a save that wrote the file: clears the mark and says so; true.
+  bool ReportSaved();
   void mnu_saveas_Click();
   // Save As to `path` once chosen, with its question and messages; true when
   // written.
