@@ -33,24 +33,41 @@ appstreamcli validate --no-net "data/$id.metainfo.xml"
 
 echo "== Debian package"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-deb="$build/translate_${version}_$(dpkg --print-architecture).deb"
+package=translate-editor
+deb="$build/${package}_${version}_$(dpkg --print-architecture).deb"
 rm -f "$deb"
 (cd "$build" && cpack -G DEB)
 [ -f "$deb" ] || fail "cpack made no $deb"
 dpkg-deb -c "$deb" | tee "$work/contents"
 for path in usr/bin/translate "usr/share/applications/$id.desktop" \
   "usr/share/icons/hicolor/scalable/apps/$id.svg" "usr/share/metainfo/$id.metainfo.xml" \
-  usr/share/man/man1/translate.1.gz usr/share/doc/translate/copyright \
-  usr/share/doc/translate/changelog.gz; do
+  usr/share/man/man1/translate.1.gz "usr/share/doc/$package/copyright" \
+  "usr/share/doc/$package/changelog.gz"; do
   grep -q " \./$path\$" "$work/contents" || fail "the package lacks /$path"
 done
 grep -v ' \./usr/' "$work/contents" | grep -v ' \./$' && fail "the package installs outside /usr"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # By hand: what dpkg-shlibdeps cannot see. Found by it: the Qt libraries.
-for package in gettext qt6-qpa-plugins libqt6svg6 libqt6widgets6 libqt6core6 libc6; do
-  [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package"
+for needed in gettext qt6-qpa-plugins libqt6svg6 libqt6widgets6 libqt6core6 libc6; do
+  [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed"
 done
+# A package of the archive under our name would replace the editor at the next
+# upgrade whenever its version is higher; one that installs our program's
+# path must be a conflict, or installing one of the two fails halfway.
+[ "$(dpkg-deb -f "$deb" Package)" = "$package" ] || fail "the package is not named $package"
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+# Read whole before matching, as grep -q would leave a broken pipe to pipefail.
+others=$(apt-cache show "$package" 2>/dev/null | sed -n 's/^Maintainer: //p' || true)
+if [ -n "$others" ] && grep -vqxF "$maintainer" <<<"$others"; then
+  fail "Debian's archive already has a package named $package"
+fi
+conflicts=$(dpkg-deb -f "$deb" Conflicts)
+echo "Conflicts: $conflicts"
+archive=$(apt-cache show translate 2>/dev/null || true)
+if grep -qx 'Package: translate' <<<"$archive"; then
+  [[ ", $conflicts," == *", translate,"* ]] || fail "Conflicts lacks Debian's translate, which also installs /usr/bin/translate"
+fi
 
 echo "== lintian"
 status=0
