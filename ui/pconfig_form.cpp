@@ -33,7 +33,9 @@ QLineEdit* AddField(QWidget* parent, const char* name, double left, double top, 
   field->setProperty("typingLimit", max_length);
   SetTwipsGeometry(field, left, top, width, 285);
   // A pasted line break would split the value over two lines of the file.
-  QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
+  // Only what the translator types, pastes or drops is changed: a lone CR that
+  // a line of the file holds stays until the field is edited.
+  QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
     const QString line = SingleLineValue(text);
     if (line == text) return;
     const int cursor = field->cursorPosition();

@@ -168,7 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
         ValueBytesCase{"ChangedBeyondTheCodePage", "Charset=CP1256\r\n", kAhmadCp1256, "أحمد",
                        "أحمد 中文", "أحمد 中文"},
         ValueBytesCase{"ChangedInUtf8", "Charset=CP1256\r\n", "أحمد", "أحمد", "أحمد سالم",
-                       "أحمد سالم"}),
+                       "أحمد سالم"},
+        // Control characters that a line of the file may hold, a lone CR
+        // among them, stay as they are until the translator edits the field.
+        ValueBytesCase{"ALoneCarriageReturn", "Charset=CP1256\r\n", "a\rb", "a\rb", "", "a\rb"},
+        ValueBytesCase{"ATabAndOtherControls", "Charset=CP1256\r\n", "a\tb\x01\x7F", "a\tb\x01\x7F",
+                       "", "a\tb\x01\x7F"},
+        ValueBytesCase{"ACodePageCarriageReturn", "Charset=CP1256\r\n", kAhmadCp1256 + "\r",
+                       "أحمد\r", "", kAhmadCp1256 + "\r"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A line break pasted into a field becomes a space: the file keeps its ten
