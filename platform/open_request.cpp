@@ -1,6 +1,7 @@
 #include "platform/open_request.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include "platform/ascii_text.h"
@@ -11,7 +12,10 @@ namespace {
 // is a name, which then opens or is not found.
 QString Absolute(const QString& name) {
   if (AsciiText::TrimSpaces(name.toStdString()).empty()) return QString();
-  return QFileInfo(name).absoluteFilePath();
+  // Not tidied up: after a link to a folder, ".." is the parent of the folder
+  // linked to, so that "link/../a.po" may name another file than "a.po".
+  if (QFileInfo(name).isAbsolute()) return name;
+  return QDir::currentPath() + QLatin1Char('/') + name;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ struct CommandLineRequest {
 // "-x.po". Anything else (a second file, an option such as --help, a lone
 // "-") is not well formed and names no catalog. A name that is empty or only
 // spaces asks for nothing, as an empty choice in File > Open does. A relative
-// name is taken from the working folder.
+// name is taken from the working folder, its ".." and "." left as they are.
 CommandLineRequest ReadCommandLine(const QStringList& arguments);
 
 // The one line printed to stderr for a command line that is not well formed.

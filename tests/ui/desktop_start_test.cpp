@@ -196,7 +196,7 @@ TEST(CommandLineTest, NamesOneCatalogOrIsRefused) {
       {{}, "", true},
       {{"three.po"}, cwd + "/three.po", true},
       {{"/srv/po/ar.po"}, "/srv/po/ar.po", true},
-      {{"../po/ar.po"}, QDir::cleanPath(cwd + "/../po/ar.po"), true},
+      {{"../po/ar.po"}, cwd + "/../po/ar.po", true},
       {{"  spaced name.po "}, cwd + "/  spaced name.po ", true},
       {{"عربي.po"}, cwd + "/عربي.po", true},
       {{""}, "", true},
@@ -223,6 +223,27 @@ TEST(CommandLineTest, NamesOneCatalogOrIsRefused) {
     EXPECT_EQ(request.well_formed, c.well_formed);
   }
   EXPECT_EQ(UsageLine().toStdString() + "\n", kUsage);
+}
+
+// A name is the file the system finds under it: ".." after a link to a
+// folder leads to the parent of the folder linked to, not back to where the
+// link is, so the name is not tidied up.
+TEST(CommandLineTest, NamesTheFileTheSystemFinds) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "real" / "sub");
+  fs::create_directory_symlink(dir.path() / "real" / "sub", dir.path() / "link");
+  WriteBytes(dir.File("real/a.po"), "linked");
+  WriteBytes(dir.File("a.po"), "beside the link");
+  const QString cwd = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.path().string())));
+  for (const std::string& name :
+       {dir.File("link/../a.po"), std::string("link/../a.po"), std::string("./link/../a.po")}) {
+    SCOPED_TRACE(name);
+    const CommandLineRequest request = ReadCommandLine({QString::fromStdString(name)});
+    EXPECT_TRUE(fs::equivalent(request.catalog.toStdString(), dir.File("real/a.po")))
+        << request.catalog.toStdString();
+  }
+  QDir::setCurrent(cwd);
 }
 
 TEST(DroppedCatalogTest, OnlyOneLocalFileThatIsNoFolder) {
