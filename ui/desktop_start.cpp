@@ -2,11 +2,17 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QSettings>
 
 #include "platform/open_request.h"
 #include "ui/form1.h"
 
 void SetUpApplication() {
+  // Qt's file chooser would keep the folders it visited in a settings file of
+  // its own in the user's configuration folder; the editor's settings are
+  // Trans.cfg alone, so Qt's are sent where no file can be made.
+  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
   QApplication::setApplicationName(QStringLiteral("Translate"));
   QApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
   // Built into the program, so the window shows its icon wherever it runs

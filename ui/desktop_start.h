@@ -9,7 +9,8 @@ class Form1;
 inline constexpr char kDesktopId[] = "io.github.translate_editor.Translate";
 
 // Names the application, ties its windows to the desktop entry and gives
-// them the editor's icon. Call once, after the QApplication is made.
+// them the editor's icon; keeps Qt from writing settings of its own (the file
+// chooser's history). Call once, after the QApplication is made.
 void SetUpApplication();
 
 // Starts the editor in `form` as the program does: start-up (Form1::Load,

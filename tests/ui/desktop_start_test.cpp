@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -524,6 +525,32 @@ TEST_F(DesktopStartTest, DropIsTakenAsACopy) {
   QApplication::processEvents();
   EXPECT_EQ(Look().rows.size(), 3u);
   EXPECT_TRUE(fs::exists(arabic_));
+}
+
+// The settings are Trans.cfg alone: Qt's file chooser, closed, leaves no
+// settings file of its own in the user's configuration folder.
+TEST_F(DesktopStartTest, TheFileChooserKeepsNoSettings) {
+  TempDir config;
+  const QByteArray old_config = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
+  SetUpApplication();
+  Start();
+  for (const QFileDialog::AcceptMode mode : {QFileDialog::AcceptOpen, QFileDialog::AcceptSave}) {
+    auto* chooser = new QFileDialog(&form(), "Open File", QString::fromStdString(dir().File("")));
+    chooser->setAcceptMode(mode);
+    chooser->show();
+    QApplication::processEvents();
+    chooser->reject();
+    delete chooser;
+  }
+  if (old_config.isNull())
+    qunsetenv("XDG_CONFIG_HOME");
+  else
+    qputenv("XDG_CONFIG_HOME", old_config);
+  std::vector<std::string> made;
+  for (const auto& entry : fs::recursive_directory_iterator(config.path()))
+    made.push_back(entry.path().filename().string());
+  EXPECT_TRUE(made.empty()) << ::testing::PrintToString(made);
 }
 
 // The icon is drawn from the SVG built into the program: Qt's SVG plugin must
