@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
+source scripts/xvfb.sh
 ensure_packages "${TRANSLATE_PACKAGES[@]}" "${TRANSLATE_PACKAGING_PACKAGES[@]}"
 
 build=${1:-${TRANSLATE_BUILD_DIR:-build}}
@@ -122,18 +123,10 @@ cmp -s "$run/catalog.po" "$work/catalog.orig" || fail "starting changed the cata
 
 # A real display: the window opens maximized, shows the icon, and holds the
 # catalog, so that a translation stored from the keyboard is saved there.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+start_xvfb "$work" || fail "no virtual display"
 pids+=($!)
-exec 3>&-
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-openbox >/dev/null 2>&1 &
+start_window_manager || fail "no window manager"
 pids+=($!)
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
 (cd "$run" && exec "$program" catalog.po) >/dev/null 2>&1 &
 pids+=($!)
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Translate' | head -n 1)
