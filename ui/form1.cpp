@@ -61,11 +61,11 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption) {
   return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, const char* tooltip,
-                        const QKeySequence& shortcut) {
-  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
+                        const QString& tooltip, const QKeySequence& shortcut) {
+  auto* button = new QPushButton(caption, parent);
   button->setObjectName(QString::fromLatin1(name));
-  if (tooltip) button->setToolTip(QString::fromLatin1(tooltip));
+  if (!tooltip.isEmpty()) button->setToolTip(tooltip);
   button->setAutoDefault(false);
   // The key clicks the button at once on every press and every auto-repeat.
   // A button's own shortcut animates a click and ignores the key until the
@@ -165,16 +165,19 @@ void Form1::BuildControls() {
   FTrans->setFrameShadow(QFrame::Sunken);
   SetTwipsGeometry(FTrans, 240, 240, 6495, 4575);
 
-  Label1 = MakeLabel(FTrans, "Label1", QStringLiteral("English"));
+  Label1 = MakeLabel(FTrans, "Label1", tr("English"));
   SetTwipsGeometry(Label1, 120, 240, 1695, 255);
-  BFirst =
-      MakeButton(FTrans, "BFirst", "<<", "First Message", QKeySequence(Qt::ALT | Qt::Key_Home));
+  BFirst = MakeButton(FTrans, "BFirst", QStringLiteral("<<"), tr("First Message"),
+                      QKeySequence(Qt::ALT | Qt::Key_Home));
   SetTwipsGeometry(BFirst, 4680, 240, 375, 315);
-  BPrev = MakeButton(FTrans, "BPrev", "<", "Previous Message", QKeySequence(Qt::ALT | Qt::Key_Up));
+  BPrev = MakeButton(FTrans, "BPrev", QStringLiteral("<"), tr("Previous Message"),
+                     QKeySequence(Qt::ALT | Qt::Key_Up));
   SetTwipsGeometry(BPrev, 5040, 240, 375, 315);
-  BNext = MakeButton(FTrans, "BNext", ">", "Next Message", QKeySequence(Qt::ALT | Qt::Key_Down));
+  BNext = MakeButton(FTrans, "BNext", QStringLiteral(">"), tr("Next Message"),
+                     QKeySequence(Qt::ALT | Qt::Key_Down));
   SetTwipsGeometry(BNext, 5400, 240, 375, 315);
-  BLast = MakeButton(FTrans, "BLast", ">>", "Last Message", QKeySequence(Qt::ALT | Qt::Key_End));
+  BLast = MakeButton(FTrans, "BLast", QStringLiteral(">>"), tr("Last Message"),
+                     QKeySequence(Qt::ALT | Qt::Key_End));
   SetTwipsGeometry(BLast, 5760, 240, 375, 315);
   for (QPushButton* button : {BFirst, BPrev, BNext, BLast}) button->setEnabled(false);
 
@@ -194,16 +197,17 @@ void Form1::BuildControls() {
   FButtons->setObjectName(QStringLiteral("FButtons"));
   FButtons->setFrameShape(QFrame::NoFrame);
   SetTwipsGeometry(FButtons, 240, 4080, 6615, 1215);
-  Command1 = MakeButton(FButtons, "Command1", "Check Message", nullptr, QKeySequence(Qt::Key_F7));
+  Command1 =
+      MakeButton(FButtons, "Command1", tr("Check Message"), QString(), QKeySequence(Qt::Key_F7));
   SetTwipsGeometry(Command1, 360, 360, 1335, 495);
-  Command2 = MakeButton(FButtons, "Command2", "Save Message", nullptr,
+  Command2 = MakeButton(FButtons, "Command2", tr("Save Message"), QString(),
                         QKeySequence(Qt::CTRL | Qt::Key_Return));
   SetTwipsGeometry(Command2, 1680, 360, 1215, 495);
   // Captions are never cut, and neighbours never overlap.
   FitRow({Command1, Command2});
   FitRow({BFirst, BPrev, BNext, BLast}, 0);
 
-  Label3 = MakeLabel(client, "Label3", QStringLiteral("Modules of messages"));
+  Label3 = MakeLabel(client, "Label3", tr("Modules of messages"));
   Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   SetTwipsGeometry(Label3, 5400, 0, 975, 255);
   LMod = new QListWidget(client);
