@@ -29,6 +29,7 @@
 #include "ui/file_drop_filter.h"
 #include "ui/find_bar.h"
 #include "ui/frm_about.h"
+#include "ui/gated_selection.h"
 #include "ui/long_text_layout.h"
 #include "ui/message_box.h"
 #include "ui/pconfig_form.h"
@@ -216,6 +217,13 @@ void Form1::BuildControls() {
   LMod->setSortingEnabled(false);
   // A row of a million reference lines is laid out by its first few.
   LMod->setItemDelegate(new LongRowDelegate(LMod));
+  // The question about an edit not stored comes before the list highlights
+  // another row; moves made with the list's signals blocked only put the
+  // selection back on the entry shown.
+  QItemSelectionModel* plain_selection = LMod->selectionModel();
+  LMod->setSelectionModel(new GatedSelection(
+      LMod->model(), LMod, [this] { return LMod->signalsBlocked() || MayLeaveEntry(); }));
+  delete plain_selection;
   SetTwipsGeometry(LMod, 5520, 480, 1695, 2595);
   Label4 = MakeLabel(client, "Label4", QString());
   SetTwipsGeometry(Label4, 5400, 3120, 1695, 255);
@@ -225,7 +233,7 @@ void Form1::BuildControls() {
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
   order[0]->setFocus();
 
-  connect(LMod, &QListWidget::currentRowChanged, this, [this] { LMod_Click(); });
+  connect(LMod, &QListWidget::currentRowChanged, this, [this] { ShowRow(); });
   connect(LMod, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     // A click on the row already selected shows its entry again.
     if (LMod->row(item) == LMod->currentRow()) LMod_Click();
@@ -358,9 +366,15 @@ void Form1::ShowEntry(const ShownEntry& entry) {
 }
 
 void Form1::LMod_Click() {
+  if (LMod->currentRow() < 0) return;
+  if (!MayLeaveEntry()) return KeepSelection();
+  ShowRow();
+}
+
+// Shows the entry of the list's current row; the list asked before it moved.
+void Form1::ShowRow() {
   const int row = LMod->currentRow();
   if (row < 0) return;
-  if (!MayLeaveEntry()) return KeepSelection();
   ShowEntry(session_.Show(LMod->item(row)->data(Qt::UserRole).toInt()));
   ShowEntryState();
 }

@@ -100,6 +100,7 @@ class Form1 : public QMainWindow {
   // Message browsing and editing.
   void ShowEntry(const ShownEntry& entry);
   void LMod_Click();
+  void ShowRow();
   void KeepSelection();
   void SelectRow(int row);
   void BFirst_Click();

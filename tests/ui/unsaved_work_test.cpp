@@ -283,6 +283,39 @@ TEST_P(MoveTest, EachAnswerToTheUnstoredQuestionDoesWhatItSays) {
   }
 }
 
+TEST_P(MoveTest, WhileTheUnstoredQuestionIsOpenTheListStillShowsTheEntryLeft) {
+  Click("BNext");
+  ASSERT_EQ(Text1(), "Two");
+  TypeTranslation("Deux!");
+  QListWidget* list = List();
+  struct Case {
+    MsgAnswer answer;
+    int row_after;
+  };
+  // Cancel first: it keeps the edit, so that No is asked about it too.
+  for (const Case& c : {Case{kCancel, 1}, Case{kNo, GetParam().target}}) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    int asked = 0;
+    int current_while_asked = -1;
+    QList<int> selected_while_asked;
+    SetMessageResponder([&](const QString&, MsgButtons) {
+      ++asked;
+      current_while_asked = list->currentRow();
+      for (QListWidgetItem* item : list->selectedItems())
+        selected_while_asked.push_back(list->row(item));
+      return c.answer;
+    });
+    Run();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(current_while_asked, 1);
+    EXPECT_EQ(selected_while_asked, QList<int>{1});
+    EXPECT_EQ(list->currentRow(), c.row_after);
+    QList<int> selected;
+    for (QListWidgetItem* item : list->selectedItems()) selected.push_back(list->row(item));
+    EXPECT_EQ(selected, QList<int>{c.row_after});
+  }
+}
+
 TEST_P(MoveTest, WithoutAnEditNothingIsAsked) {
   Click("BNext");
   Run();
