@@ -17,6 +17,7 @@
 #include <QStatusTipEvent>
 #include <QTextOption>
 #include <algorithm>
+#include <functional>
 
 #include "catalog/pot_mod.h"
 #include "check/msg_mod.h"
@@ -54,6 +55,20 @@ constexpr qsizetype kShownCommentLength = 4000;
 bool NoFileName(const QString& name) { return AsciiText::TrimSpaces(name.toStdString()).empty(); }
 
 std::string ToLocal(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+// Asks `prompt` with Yes, No and Cancel before work would be dropped. Returns
+// whether the command goes on: after Yes only when `keep` kept the work, after
+// No always, after Cancel never.
+bool AskToGoOn(QWidget* parent, const QString& prompt, const std::function<bool()>& keep) {
+  switch (ShowMessage(parent, prompt, MsgButtons::kYesNoCancel)) {
+    case MsgAnswer::kYes:
+      return keep();
+    case MsgAnswer::kNo:
+      return true;
+    default:
+      return false;
+  }
+}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption) {
   auto* label = new QLabel(caption, parent);
@@ -397,29 +412,15 @@ void Form1::SelectForm(int slot, int form) {
 }
 
 bool Form1::MayLeaveEntry() {
-  if (!session_.HasUnstoredEdit(BoxText(Text2))) return true;
-  switch (ShowMessage(this, tr("This translation was changed but not stored. Store it?"),
-                      MsgButtons::kYesNoCancel)) {
-    case MsgAnswer::kYes:
-      return StoreTranslation();
-    case MsgAnswer::kNo:
-      return true;
-    default:
-      return false;
-  }
+  return !session_.HasUnstoredEdit(BoxText(Text2)) ||
+         AskToGoOn(this, tr("This translation was changed but not stored. Store it?"),
+                   [this] { return StoreTranslation(); });
 }
 
 bool Form1::MayDiscardCatalog() {
-  if (!session_.HasUnsavedTranslations()) return true;
-  switch (ShowMessage(this, tr("There are translations that have not been saved. Save them?"),
-                      MsgButtons::kYesNoCancel)) {
-    case MsgAnswer::kYes:
-      return SaveCatalog();
-    case MsgAnswer::kNo:
-      return true;
-    default:
-      return false;
-  }
+  return !session_.HasUnsavedTranslations() ||
+         AskToGoOn(this, tr("There are translations that have not been saved. Save them?"),
+                   [this] { return SaveCatalog(); });
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
