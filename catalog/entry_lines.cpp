@@ -84,17 +84,18 @@ std::vector<EntryRange> EntryRanges(std::string_view text, std::size_t limit) {
 }
 
 std::vector<std::string> FlagsOfLine(std::string_view trimmed_line) {
+  // gettext ends a flag at a comma or at white space alike, so that
+  // "#, fuzzy c-format" holds two flags, and msgfmt leaves that entry out.
+  constexpr std::string_view kSeparators = ", \t\r\n\f\v";
   std::vector<std::string> flags;
   std::string_view rest = trimmed_line.substr(std::min<std::size_t>(2, trimmed_line.size()));
-  while (!rest.empty()) {
-    const std::size_t comma = rest.find(',');
-    std::string_view piece = rest.substr(0, comma);
-    while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t'))
-      piece.remove_prefix(1);
-    while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t')) piece.remove_suffix(1);
-    if (!piece.empty()) flags.emplace_back(piece);
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
+  for (;;) {
+    const std::size_t start = rest.find_first_not_of(kSeparators);
+    if (start == std::string_view::npos) break;
+    rest.remove_prefix(start);
+    const std::size_t end = std::min(rest.find_first_of(kSeparators), rest.size());
+    flags.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(end);
   }
   return flags;
 }

@@ -60,6 +60,6 @@ struct EntryLines {
 EntryLines ReadEntryLines(std::string_view text);
 
 // The flags of a "#," line given trimmed of spaces, in order: the text after
-// "#," split at commas, each piece without the spaces and tabs around it,
-// empty pieces left out.
+// "#," split, as gettext splits it, at commas and at white space, empty
+// pieces left out.
 std::vector<std::string> FlagsOfLine(std::string_view trimmed_line);

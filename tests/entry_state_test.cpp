@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStringList>
+
 #include "catalog/entry_lines.h"
 #include "catalog/entry_state.h"
 #include "tests/po_fixtures.h"
@@ -224,6 +227,43 @@ TEST(EntryLinesTest, RangesStopAtTheCatalogsCapacity) {
   const EntryRange& last = ranges.back();
   EXPECT_EQ(text.substr(last.begin, last.end - last.begin),
             "#: src/main.c:2000\nmsgid \"id 2000\"\nmsgstr \"old 2000\"\n");
+}
+
+// The flag line of each entry, and whether gettext takes the entry as fuzzy:
+// it ends a flag at white space as at a comma.
+TEST(EntryStateTest, ReadsFlagsAsGettextSplitsThem) {
+  struct Case {
+    const char* flags;
+    bool fuzzy;
+  };
+  const std::vector<Case> cases = {
+      {"#, fuzzy", true},           {"#,fuzzy", true},
+      {"#, fuzzy c-format", true},  {"#, c-format fuzzy", true},
+      {"#,fuzzy\tno-wrap", true},   {"#, c-format,  fuzzy ,no-wrap", true},
+      {"#, fuzzy-ish", false},      {"#, c-format no-wrap", false},
+      {"#, not fuzzy-free", false},
+  };
+  std::string text = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    text += "\n#: a.c:" + std::to_string(i) + "\n" + cases[i].flags + "\nmsgid \"id " +
+            std::to_string(i) + "\"\nmsgstr \"done\"\n";
+  TempDir dir;
+  auto c = LoadText(dir, text);
+  const EntryStates states(*c);
+  ASSERT_EQ(states.size(), static_cast<int>(cases.size()));
+
+  QProcess msgattrib;
+  msgattrib.start("msgattrib", {"--only-fuzzy", QString::fromStdString(dir.File("in.po"))});
+  ASSERT_TRUE(msgattrib.waitForFinished(30000));
+  const std::string fuzzy_by_gettext = msgattrib.readAllStandardOutput().toStdString();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].flags);
+    const bool gettext_fuzzy =
+        fuzzy_by_gettext.find("msgid \"id " + std::to_string(i) + "\"") != std::string::npos;
+    EXPECT_EQ(gettext_fuzzy, cases[i].fuzzy);
+    EXPECT_EQ(StateName(states.At(static_cast<int>(i))),
+              std::string(cases[i].fuzzy ? "fuzzy" : "translated"));
+  }
 }
 
 }  // namespace

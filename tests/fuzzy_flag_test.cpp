@@ -44,6 +44,14 @@ const std::vector<FlagCase>& Cases() {
       {"clear, with previous lines", {"#, fuzzy", "#| msgid \"old\""}, true, {"#| msgid \"old\""}},
       {"untouched fuzzy", {"#, fuzzy, c-format"}, false, {"#, fuzzy, c-format"}},
       {"untouched plain", {"#, c-format"}, false, {"#, c-format"}},
+      // gettext ends a flag at white space as at a comma.
+      {"clear, space-separated", {"#, fuzzy c-format"}, true, {"#, c-format"}},
+      {"clear, tab-separated", {"#,fuzzy\tno-wrap"}, true, {"#, no-wrap"}},
+      {"clear, space-separated last", {"#, c-format fuzzy"}, true, {"#, c-format"}},
+      {"set, space-separated flags",
+       {"#, c-format no-wrap"},
+       true,
+       {"#, fuzzy, c-format, no-wrap"}},
   };
   return cases;
 }
