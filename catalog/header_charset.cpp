@@ -11,13 +11,3 @@ std::string CharsetField(std::string_view text) {
   const std::string_view rest = text.substr(at + kField.size());
   return std::string(rest.substr(0, rest.find_first_of("\\\"; \t\r\n")));
 }
-
-std::string CharsetOfHeaderLines(const CatalogTable& header_lines) {
-  for (const std::string& line : header_lines) {
-    const std::string_view t = AsciiText::TrimSpaces(line);
-    if (t.empty() || (t[0] != '"' && !AsciiText::StartsWithKeyword(t, "msgstr"))) continue;
-    std::string charset = CharsetField(t);
-    if (!charset.empty()) return charset;
-  }
-  return std::string();
-}

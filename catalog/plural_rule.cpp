@@ -149,15 +149,17 @@ std::string HeaderMsgstr(std::span<const std::string> header_lines) {
   bool in_msgstr = false;
   std::string msgstr;
   for (const std::string& line : header_lines) {
-    const std::string_view t = AsciiText::TrimSpaces(line);
+    // gettext skips its white space around the pieces, and lines of nothing
+    // else between them.
+    const std::string_view t = AsciiText::TrimGettextSpace(line);
     if (in_msgstr) {
-      if (t.empty() || t[0] != '"') break;
+      if (t.empty()) continue;
+      if (t[0] != '"') break;
       AppendDecoded(t, msgstr);
     } else if (!after_msgid) {
       after_msgid = IsEmptyMsgid(t);
     } else if (AsciiText::StartsWithKeyword(t, "msgstr")) {
-      std::string_view rest = AsciiText::TrimSpaces(t.substr(6));
-      while (!rest.empty() && rest[0] == '\t') rest.remove_prefix(1);
+      const std::string_view rest = AsciiText::TrimGettextSpace(t.substr(6));
       if (rest.empty() || rest[0] != '"') break;
       AppendDecoded(rest, msgstr);
       in_msgstr = true;

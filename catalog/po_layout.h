@@ -49,6 +49,9 @@ struct SlotSpan {
 struct PoLayout {
   // One span per catalog slot, or none when nothing has been read.
   std::vector<SlotSpan> spans;
+  // The header entry's msgstr with its escapes decoded (see HeaderMsgstr),
+  // wherever the reader put the entry; empty when there is none.
+  std::string header;
   // The charset the header entry declares, as written (see DeclaredCharset).
   std::string charset;
   // The size and TextFingerprint of the text the spans describe.

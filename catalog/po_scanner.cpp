@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "catalog/header_charset.h"
+#include "catalog/plural_rule.h"
 #include "check/msg_mod.h"
 #include "platform/ascii_text.h"
 #include "platform/byte_scan.h"
@@ -79,15 +80,9 @@ LineKind Classify(std::string_view t) {
   return LineKind::kOther;
 }
 
-// The white space gettext skips between the tokens of a PO file, line ends
-// apart.
-constexpr bool IsGettextSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-}
-
 std::string_view SkipGettextSpace(std::string_view line) {
   std::size_t i = 0;
-  while (i < line.size() && IsGettextSpace(line[i])) ++i;
+  while (i < line.size() && AsciiText::IsGettextSpace(line[i])) ++i;
   return line.substr(i);
 }
 
@@ -132,7 +127,8 @@ class Scanner {
 
   PoLayout Scan() {
     ReadHeader();
-    charset_ = DoubleByteOf(CharsetOfHeaderLines(catalog_.HeaderLines));
+    header_ = HeaderMsgstr(catalog_.HeaderLines);
+    charset_ = DoubleByteOf(CharsetField(header_));
     try {
       ReadEntries();
     } catch (const PieceTooShort&) {
@@ -292,8 +288,8 @@ class Scanner {
 
   PoLayout Layout() const {
     PoLayout layout;
-    layout.charset =
-        CharsetOfTables(catalog_, [&](std::size_t s) { return facts_[s].msgid_lines > 0; });
+    layout.header = HeaderEntry();
+    layout.charset = CharsetField(layout.header);
     const DoubleByte charset = DoubleByteOf(layout.charset);
     layout.spans.resize(kCatalogSlots);
     for (std::size_t s = 0; s < facts_.size(); ++s) {
@@ -325,6 +321,26 @@ class Scanner {
     return layout;
   }
 
+  // The header entry's msgstr, decoded: from the header lines, or else from
+  // the first listed entry whose msgid line held the empty string, which is
+  // the header entry with a reference line of its own.
+  std::string HeaderEntry() const {
+    if (!header_.empty()) return header_;
+    for (std::size_t s = 0; s < facts_.size(); ++s) {
+      const EntryFacts& f = facts_[s];
+      if (TrimSpaces(catalog_.MsgMods[s]).empty()) break;
+      if (f.msgid_lines == 0 || !catalog_.MsgIds[s].empty()) continue;
+      std::vector<std::string> lines;
+      for (std::size_t at = f.begin; at < f.end;) {
+        const Line line = LineFrom(text_, at);
+        lines.emplace_back(text_.substr(line.start, line.content_end - line.start));
+        at = line.next;
+      }
+      return HeaderMsgstr(lines);
+    }
+    return std::string();
+  }
+
   std::string_view text_;
   LineCursor cur_;
   Catalog& catalog_;
@@ -332,6 +348,7 @@ class Scanner {
   std::vector<EntryFacts> facts_;
   int entry_ = 1;
   std::optional<std::size_t> watched_;      // the slot whose value may go on
+  std::string header_;                      // HeaderMsgstr of the header lines
   DoubleByte charset_ = DoubleByte::kNone;  // as far as it is known yet
   bool header_entry_seen_ = false;
 };

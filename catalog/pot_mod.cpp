@@ -60,7 +60,7 @@ void ReadPo(std::string text, Catalog& catalog, const std::string& path) {
   catalog.PoText = std::move(text);
   catalog.layout_ = std::move(layout);
   catalog.Plurals.Read(catalog.PoText, catalog.layout_.spans, catalog.EntryCount(),
-                       HeaderMsgstr(catalog.HeaderLines), DoubleByteOf(catalog.layout_.charset));
+                       catalog.layout_.header, DoubleByteOf(catalog.layout_.charset));
 }
 
 void LoadPo(const std::string& path, Catalog& catalog) {

@@ -18,6 +18,21 @@ inline std::string_view TrimSpaces(std::string_view text) {
   return text.substr(first, last - first);
 }
 
+// True for the white space that gettext skips between the tokens of a PO
+// file, line ends apart: space, tab, CR, form feed and vertical tab.
+constexpr bool IsGettextSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// `text` trimmed of gettext's white space (IsGettextSpace) at both ends.
+inline std::string_view TrimGettextSpace(std::string_view text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && IsGettextSpace(text[first])) ++first;
+  while (last > first && IsGettextSpace(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
 // The ASCII letter `c` in lower case; every other byte as it is.
 constexpr char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

@@ -293,6 +293,10 @@ TEST(PluralRule, ReadsTheHeaderEntryAsGettextDecodesIt) {
        "Language: de\n", false},
       {"no header entry", "msgid \"x\"\nmsgstr \"Plural-Forms: nplurals=1; plural=0;\\n\"\n", "",
        false},
+      {"pieces after a tab, a form feed and a line of white space",
+       "msgid \"\"\nmsgstr\t\"\"\n\t\"Language: ru\\n\"\n \t\n\f\"Plural-Forms: nplurals=1; "
+       "plural=0;\\n\"\t\n",
+       "Language: ru\nPlural-Forms: nplurals=1; plural=0;\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -301,6 +305,14 @@ TEST(PluralRule, ReadsTheHeaderEntryAsGettextDecodesIt) {
     EXPECT_EQ(msgstr, c.msgstr);
     EXPECT_EQ(ReadPluralRule(msgstr, 2).origin == PluralRule::Origin::kHeader, c.valid);
   }
+  // A header entry with a reference line of its own is listed as entry 0;
+  // its rule is still the catalog's.
+  const auto listed = LoadText(dir,
+                               "#: header\nmsgid \"\"\nmsgstr \"\"\n\"Plural-Forms: nplurals=3; "
+                               "plural=n%10==1 ? 0 : n%10==2 ? 1 : 2;\\n\"\n\n"
+                               "#: a.c:1\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"b\"\n");
+  EXPECT_EQ(listed->Plurals.rule().origin, PluralRule::Origin::kHeader);
+  EXPECT_EQ(listed->Plurals.rule().forms, 3);
 }
 
 }  // namespace

@@ -233,26 +233,43 @@ TEST(PoWriterTest, AGroupOfReferenceLinesSplitByCommentsIsOneEntry) {
 }
 
 TEST(PoWriterTest, DoubleByteCharsetsAreQuotedByCharacter) {
-  // 表 is 95 5C in Shift_JIS: byte by byte, its last byte would escape the
-  // closing quote.
-  const std::string hyou = "\x95\x5c";
+  // Each charset's two-byte character ending in 0x5C (表 is 95 5C in
+  // Shift_JIS): byte by byte, its last byte would escape the closing quote.
+  const std::pair<std::string, std::string> charsets[] = {
+      {"Shift_JIS", "\x95\x5c"}, {"CP932", "\x95\x5c"},   {"Big5", "\xb3\x5c"},
+      {"GBK", "\x81\x5c"},       {"GB18030", "\x81\x5c"}, {"JOHAB", "\x84\x5c"}};
+  // Wherever and however the header entry declares the charset, it is the
+  // one gettext reads.
+  const auto headers = [](const std::string& charset) {
+    const std::string field = "\"Content-Type: text/plain; charset=" + charset + "\\n\"\n";
+    return std::vector<std::pair<const char*, std::string>>{
+        {"among the header lines", "msgid \"\"\nmsgstr \"\"\n" + field},
+        {"with a reference of its own", "#: header\nmsgid \"\"\nmsgstr \"\"\n" + field},
+        {"on a piece indented by a tab", "msgid \"\"\nmsgstr \"\"\n\t" + field},
+        {"on a piece after a form feed, with a reference",
+         "#: header\nmsgid \"\"\nmsgstr \"\"\n\f " + field},
+        {"split across two pieces",
+         "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=\"\n\"" + charset +
+             "\\n\"\n"},
+        {"after a line of white space", "msgid \"\"\nmsgstr \"\"\n\t\n" + field},
+    };
+  };
   TempDir dir;
-  for (const std::string charset : {"Shift_JIS", "CP932"}) {
-    for (const bool header_has_reference : {false, true}) {
-      const std::string header =
-          std::string(header_has_reference ? "#: header\n" : "") +
-          "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=" + charset + "\\n\"\n\n";
+  for (const auto& [charset, hyou] : charsets) {
+    for (const auto& [shape, header_entry] : headers(charset)) {
+      SCOPED_TRACE(charset + ", the header entry " + shape);
+      const std::string header = header_entry + "\n";
       const std::string entry = "#: a\nmsgid \"A\"\nmsgstr \"" + hyou + "\"\n";
       auto c = LoadText(dir, header + entry);
-      EXPECT_EQ(DeclaredCharset(*c), charset);
-      const int slot = header_has_reference ? 1 : 0;
+      EXPECT_EQ(DoubleByteOf(DeclaredCharset(*c)), DoubleByteOf(charset));
+      const int slot = c->EntryCount() - 1;
       EXPECT_EQ(c->MsgStrs.at(slot), hyou);
       EXPECT_TRUE(c->SavesSlot(slot)) << "a character ending in 0x5C reads back as written";
       c->MsgStrs.at(slot) = "\"" + hyou + "\"\r\n" + hyou;
       EXPECT_EQ(ComposePo(*c),
                 header + "#: a\nmsgid \"A\"\nmsgstr \"\\\"" + hyou + "\\\"\"\n\"" + hyou + "\"\n");
       // A lead byte without its trail byte would swallow the closing quote.
-      c->MsgStrs.at(slot) = "\x95";
+      c->MsgStrs.at(slot) = hyou.substr(0, 1);
       EXPECT_THROW(ComposePo(*c), UnquotableTranslation);
     }
   }
