@@ -254,9 +254,11 @@ class Scanner {
         if (charset_ == DoubleByte::kNone) charset_ = DoubleByteOf(CharsetField(slot));
       }
       f.value_end = value_end;
-      watched_ = Slot();
-      if (more) WatchValueEnd();
     }
+    // A msgid that gettext reads on past a line hidden from the tables would
+    // show the translator another text than the one translated.
+    watched_ = Slot();
+    if (more) WatchValueEnd();
     return more;
   }
 
@@ -275,7 +277,7 @@ class Scanner {
     return line.start >= 2 && text_[line.start - 2] == '\r';
   }
 
-  // Called for each line after a msgstr value until gettext would see the
+  // Called for each line after a msgid or msgstr value until gettext would see the
   // value end: at a line that begins, after its white space, with "#" or a
   // keyword. A quoted line or anything else before that is part of the value
   // to gettext, but not to the tables.

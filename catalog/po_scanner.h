@@ -27,7 +27,9 @@
 // tab, a CR), after blank or white-space-only lines, or that stand alone; the
 // tables cannot hold those faithfully, so an entry whose value such a line
 // follows, before the next line that begins with "#" or a keyword, is not
-// plain: saving copies it through, and SlotSpan::writable is false.
+// plain: saving copies it through, and SlotSpan::writable is false. The same
+// holds for such a line after a msgid or msgid_plural value, whose text the
+// tables would hold only in part.
 PoLayout ScanPo(std::string_view text, Catalog& catalog, const std::string& path);
 
 // Empties every slot of the five tables.

@@ -190,6 +190,34 @@ TEST(PoWriterTest, AValueGettextReadsOnPastALineTheReaderCannotSeeIsKept) {
   }
 }
 
+// The same lines after a msgid: gettext's msgid would be longer than the one
+// the tables hold and the window shows, so the entry is kept as it stands.
+TEST(PoWriterTest, AMsgidGettextReadsOnPastALineTheReaderCannotSeeIsKept) {
+  const std::string next = "\n#: p\nmsgid \"P\"\nmsgstr \"old\"\n";
+  const std::vector<std::pair<const char*, std::string>> hidden = {
+      {"tab", "\t\"More\"\n"},
+      {"form feed", "\f\"More\"\n"},
+      {"CR", "\r\"More\"\n"},
+      {"after a tab-only line", "\t\n\"More\"\n"},
+  };
+  TempDir dir;
+  for (const auto& [name, after_msgid] : hidden) {
+    const std::string text = "#: a\nmsgid \"A\"\n" + after_msgid + "msgstr \"x\"\n" + next;
+    auto c = LoadText(dir, text);
+    ASSERT_EQ(c->EntryCount(), 2) << name;
+    EXPECT_FALSE(c->SavesSlot(0)) << name;
+    EXPECT_TRUE(c->SavesSlot(1)) << name;
+    c->MsgStrs.at(0) = "NEW";
+    c->MsgStrs.at(1) = "new";
+    std::string expected = text;
+    expected.replace(expected.rfind("\"old\""), 5, "\"new\"");
+    EXPECT_EQ(ComposePo(*c), expected) << name;
+  }
+  // White space alone between the msgid and the msgstr hides nothing.
+  auto plain = LoadText(dir, "#: a\nmsgid \"A\"\n\t \f\nmsgstr \"x\"\n");
+  EXPECT_TRUE(plain->SavesSlot(0));
+}
+
 TEST(PoWriterTest, WhiteSpaceThatEndsAValueForGettextKeepsItWritable) {
   const std::string value = "#: a\nmsgid \"A\"\nmsgstr \"old\"\n";
   const std::vector<std::pair<const char*, std::string>> cases = {
