@@ -79,11 +79,14 @@ def msgfmt_translations(po):
     return {e.msgid: e.msgstr for e in polib.mofile(mo) if e.msgid}
 
 
-def polib_translations(po):
-    return {e.msgid: e.msgstr for e in polib.pofile(po) if e.msgid}
+def polib_translations(po, encoding=None):
+    # polib finds the charset with a pattern of its own, which misses a field
+    # split across pieces; gettext's reading is msgfmt's.
+    kwargs = {"encoding": encoding} if encoding else {}
+    return {e.msgid: e.msgstr for e in polib.pofile(po, **kwargs) if e.msgid}
 
 
-def check(tool, workdir, name, text, edits, expected):
+def check(tool, workdir, name, text, edits, expected, encoding=None):
     """Saves `text` with `edits` (slot, bytes) and checks that both readers
     find `expected` (msgid -> translation) changed and nothing else."""
     base = os.path.join(workdir, "".join(c if c.isalnum() else "_" for c in name))
@@ -94,7 +97,8 @@ def check(tool, workdir, name, text, edits, expected):
     problems = []
     for reader in (msgfmt_translations, polib_translations):
         try:
-            before, after = reader(original), reader(saved)
+            kwargs = {"encoding": encoding} if encoding and reader is polib_translations else {}
+            before, after = reader(original, **kwargs), reader(saved, **kwargs)
         except Exception as e:  # the reader's own verdict
             problems.append("%s: %s: %s" % (name, reader.__name__, e))
             continue
@@ -158,15 +162,25 @@ def double_byte_cases(tool, workdir):
             ('"' + c + '"', '"' + c + '"'),
             (c + "\\", c + "\\"),
         ]
-        for header_reference in (False, True):
-            head = ("#: header\n" if header_reference else "")
-            head += ('msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=%s\\n"\n'
-                     '"Content-Transfer-Encoding: 8bit\\n"\n' % charset)
+        # Wherever and however the header entry declares the charset.
+        field = '"Content-Type: text/plain; charset=%s\\n"\n' % charset
+        split = '"Content-Type: text/plain; charset="\n"%s\\n"\n' % charset
+        shapes = [
+            ("", "", field),
+            (", header entry with a reference", "#: header\n", field),
+            (", header pieces after a tab", "", "\t" + field),
+            (", header with a reference, pieces after a form feed", "#: header\n", "\f " + field),
+            (", charset field split across pieces", "", split),
+        ]
+        for shape, reference, declaration in shapes:
+            header_reference = bool(reference)
+            head = reference + 'msgid ""\nmsgstr ""\n' + declaration
+            head += '"Content-Transfer-Encoding: 8bit\\n"\n'
             entries = "".join('\n#: e.c:%d\nmsgid "E%d"\nmsgstr "%s"\n' % (i, i, c)
                               for i in range(len(typed)))
             text = (head + entries).encode(codec)
             first = 1 if header_reference else 0
-            name = "%s%s" % (charset, ", header entry with a reference" if header_reference else "")
+            name = charset + shape
             po = os.path.join(workdir, "probe.po")
             with open(po, "wb") as f:
                 f.write(text)
@@ -177,7 +191,7 @@ def double_byte_cases(tool, workdir):
                 continue
             edits = [(first + i, t.encode(codec)) for i, (t, _) in enumerate(typed)]
             expected = {"E%d" % i: want for i, (_, want) in enumerate(typed)}
-            problems += check(tool, workdir, name, text, edits, expected)
+            problems += check(tool, workdir, name, text, edits, expected, codec)
     return problems
 
 
