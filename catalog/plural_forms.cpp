@@ -67,6 +67,11 @@ class EntryReader {
         if (stage != Stage::kComments && stage != Stage::kForms && stage != Stage::kTail)
           Keep("a comment line stands among its keyword lines");
         if (stage == Stage::kForms) stage = Stage::kTail;
+        // A quoted line after a comment belongs to no value: gettext refuses
+        // it, and taking it into the form before would let saving overwrite
+        // the comment between them.
+        target_ = nullptr;
+        form_ = nullptr;
         continue;
       }
       if (t[0] == '"') {

@@ -61,6 +61,28 @@ TEST(FuzzRegressionTest, ACommentRightAfterAValueStaysInItsEntry) {
   EXPECT_EQ(again->MsgMods.at(1), "#: b");
 }
 
+// A quoted line after a comment that follows a plural form was taken into
+// that form, so its span reached over the comment and an edit of the form
+// would have overwritten the comment. Such an entry, which gettext refuses,
+// is kept as it stands.
+TEST(FuzzRegressionTest, AQuotedLineAfterACommentIsNoPartOfAPluralForm) {
+  const std::string header =
+      "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+      "\"Plural-Forms: nplurals=2; plural=n!=1;\\n\"\n\n";
+  const std::string entry = "#: a.c:2\nmsgid \"day\"\nmsgid_plural \"days\"\nmsgstr[0] \"den\"\n";
+  ExpectRoundTrips({
+      {"after the last form", header + entry + "# \"\"\n\"X\"\n"},
+      {"between forms", header + entry + "# c\n\"X\"\nmsgstr[1] \"dny\"\n"},
+      {"CR LF", header + entry + "#\r\n\"X\"\r\n\r\n#: b\nmsgid \"B\"\nmsgstr \"b\"\n"},
+  });
+
+  TempDir dir;
+  auto c = LoadText(dir, header + entry + "# note\n\"X\"\n");
+  ASSERT_EQ(c->EntryCount(), 1);
+  EXPECT_FALSE(c->SavesSlot(0));
+  EXPECT_EQ(PotMod::ComposePo(*c), header + entry + "# note\n\"X\"\n");
+}
+
 // Every seed of the fuzz corpus, one for each shape the fuzzer starts from,
 // holds all promises too, through memory and through files.
 TEST(FuzzRegressionTest, EverySeedOfTheCorpusKeepsThePromises) {
