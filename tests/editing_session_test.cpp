@@ -7,6 +7,7 @@
 #include <string>
 
 #include "catalog/pot_mod.h"
+#include "tests/po_fixtures.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -36,14 +37,6 @@ const std::string kCatalog =
     "msgid_plural \"files\"\n"
     "msgstr[0] \"fichier\"\n"
     "msgstr[1] \"fichiers\"\n";
-
-const std::string kOther =
-    "msgid \"\"\n"
-    "msgstr \"\"\n"
-    "\n"
-    "#: other.c:1\n"
-    "msgid \"Other\"\n"
-    "msgstr \"Autre\"\n";
 
 class SessionTest : public ::testing::Test {
  protected:

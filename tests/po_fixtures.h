@@ -30,3 +30,12 @@ inline const std::string kOpenEntry =
     "#. menu item\n"
     "msgid \"Open\"\n"
     "msgstr \"Ouvrir\"\n";
+
+// A second catalog, to tell which one is in force after a failed Open.
+inline const std::string kOther =
+    "msgid \"\"\n"
+    "msgstr \"\"\n"
+    "\n"
+    "#: other.c:1\n"
+    "msgid \"Other\"\n"
+    "msgstr \"Autre\"\n";

@@ -10,6 +10,7 @@
 #include "catalog/pot_mod.h"
 #include "tests/po_fixtures.h"
 #include "tests/test_support.h"
+#include "tests/ui/messages.h"
 #include "tests/ui/ui_harness.h"
 #include "ui/failure_report.h"
 
@@ -26,23 +27,6 @@ const std::string kThree = kUtf8Header + kOpenEntry +
                            "#: src/quit.c:30\n"
                            "msgid \"Quit\"\n"
                            "msgstr \"Quitter\"\n";
-
-// A second catalog, to tell which one is in force after a failed Open.
-const std::string kOther =
-    "msgid \"\"\n"
-    "msgstr \"\"\n"
-    "\n"
-    "#: other.c:1\n"
-    "msgid \"Other\"\n"
-    "msgstr \"Autre\"\n";
-
-const QString kSaved = "file saved successfully";
-const QString kSaveFailed = "failed to save file";
-const QString kSaveAsFailed = "Failure on saving";
-const QString kOverwrite = "File already exists overwrite?";
-const QString kCannotOverwrite = "cann't overwrite file ,check if it's readonly or unreachable";
-const QString kUnsaved = "There are translations that have not been saved. Save them?";
-const QString kUnstored = "This translation was changed but not stored. Store it?";
 
 using Messages = std::vector<QString>;
 
@@ -484,7 +468,6 @@ TEST_F(FileTest, NamesWithSpacesAndNonLatinLettersAreOpenedAndSaved) {
 }
 
 TEST_F(FileTest, SaveAsksBeforeOverwritingAFileChangedOnDisk) {
-  const QString kChanged = "The file has changed on disk since it was opened. Overwrite it?";
   const std::string theirs = kThree + "\n#: src/new.c:40\nmsgid \"New\"\nmsgstr \"\"\n";
   Start();
   const std::string path = OpenEdited();

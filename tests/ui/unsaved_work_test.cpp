@@ -8,6 +8,7 @@
 
 #include "catalog/pot_mod.h"
 #include "tests/test_support.h"
+#include "tests/ui/messages.h"
 #include "tests/ui/ui_harness.h"
 
 namespace {
@@ -30,12 +31,6 @@ const std::string kThree =
     "#: c.c:3\n"
     "msgid \"Three\"\n"
     "msgstr \"Trois\"\n";
-
-const QString kUnsaved = "There are translations that have not been saved. Save them?";
-const QString kUnstored = "This translation was changed but not stored. Store it?";
-const QString kSaved = "file saved successfully";
-const QString kSaveFailed = "failed to save file";
-const QString kChanged = "The file has changed on disk since it was opened. Overwrite it?";
 
 using Messages = std::vector<QString>;
 constexpr MsgAnswer kYes = MsgAnswer::kYes;
