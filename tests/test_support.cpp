@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -70,4 +71,19 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
+}
+
+void IsolateHome() {
+  static TempDir* home = nullptr;
+  if (home != nullptr) return;
+  home = new TempDir();
+  std::atexit([] { delete home; });
+  const std::filesystem::path& root = home->path();
+  setenv("HOME", root.c_str(), 1);
+  for (const char* name :
+       {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+    const std::filesystem::path folder = root / (std::string(name).substr(4) + "-home");
+    std::filesystem::create_directories(folder);
+    setenv(name, folder.c_str(), 1);
+  }
 }

@@ -35,6 +35,12 @@ class FileSizeLimit {
   unsigned long old_soft_limit_ = 0;
 };
 
+// Points HOME and every XDG_*_HOME of this process at a fresh folder of its
+// own, removed when the process ends, so that what the editor keeps for the
+// user (settings of Qt, the memory, the journal, word lists) never reaches
+// the real home or another test. Every test main calls it first.
+void IsolateHome();
+
 // Writes `bytes` to `path` exactly, replacing the file.
 void WriteBytes(const std::string& path, const std::string& bytes);
 // The exact bytes of the file at `path`; fails the test when it is unreadable.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/test_support.h"
+
 #include <QApplication>
 #include <cstdio>
 
@@ -7,6 +9,7 @@
 // keyboard sends them, and the layout as a real display shows it. Run under
 // Xvfb (xvfb-run -a), with or without a window manager.
 int main(int argc, char** argv) {
+  IsolateHome();
   if (qEnvironmentVariableIsEmpty("DISPLAY")) {
     std::fprintf(stderr, "no X display: run this under xvfb-run -a\n");
     return 1;
