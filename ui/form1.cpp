@@ -484,7 +484,7 @@ void Form1::ReportStored(StoreResult result) {
                          "so saving will not write this translation."));
 }
 
-void Form1::mnu_copysame_Click() { SetBoxText(Text2, BoxText(Text1)); }
+void Form1::mnu_copysame_Click() { FillBoxText(Text2, BoxText(Text1)); }
 
 void Form1::TPlural_Click(int form) {
   const std::optional<int> shown = session_.ShownForm();

@@ -42,15 +42,11 @@ class ShiftReturnFilter : public QObject {
   }
 };
 
-}  // namespace
-
-void SetBoxText(QPlainTextEdit* box, const QString& text) {
-  const QString lines = ReplaceAll(text, u"\r\n", u"\n");
-  if (!HasSeparators(lines)) return box->setPlainText(lines);
-
-  box->clear();
-  QTextCursor cursor(box->document());
+// Inserts `lines` at `cursor`, each separator as its mark.
+void InsertMarked(QPlainTextEdit* box, QTextCursor& cursor, const QString& lines) {
   QTextCharFormat plain = cursor.charFormat();
+  plain.clearProperty(kSeparatorProperty);
+  plain.clearForeground();
   QTextCharFormat mark = plain;
   mark.setForeground(box->palette().color(QPalette::PlaceholderText));
   qsizetype start = 0;
@@ -63,7 +59,29 @@ void SetBoxText(QPlainTextEdit* box, const QString& text) {
     start = i + 1;
   }
   cursor.insertText(lines.mid(start), plain);
+}
+
+}  // namespace
+
+void SetBoxText(QPlainTextEdit* box, const QString& text) {
+  const QString lines = ReplaceAll(text, u"\r\n", u"\n");
+  if (!HasSeparators(lines)) return box->setPlainText(lines);
+
+  box->clear();
+  QTextCursor cursor(box->document());
+  InsertMarked(box, cursor, lines);
   box->moveCursor(QTextCursor::Start);
+}
+
+void FillBoxText(QPlainTextEdit* box, const QString& text) {
+  if (BoxText(box) == text) return;
+  QTextCursor cursor(box->document());
+  cursor.beginEditBlock();
+  cursor.select(QTextCursor::Document);
+  cursor.removeSelectedText();
+  InsertMarked(box, cursor, ReplaceAll(text, u"\r\n", u"\n"));
+  cursor.endEditBlock();
+  box->setTextCursor(cursor);
 }
 
 QString BoxText(const QPlainTextEdit* box) {

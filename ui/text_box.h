@@ -11,11 +11,19 @@ class QPlainTextEdit;
 // line break and lose, is shown as a visible mark and comes back as itself.
 
 // The marks that stand for U+2028 and U+2029 in a box.
-inline constexpr QChar kLineSeparatorMark = QChar(0x23CE);  // "⏎"
+inline constexpr QChar kLineSeparatorMark = QChar(0x23CE);       // "⏎"
 inline constexpr QChar kParagraphSeparatorMark = QChar(0x00B6);  // "¶"
 
 // Shows `text` in `box`, its CR LF as line breaks and its separators as marks.
 void SetBoxText(QPlainTextEdit* box, const QString& text);
+
+// Puts `text` in place of everything in `box` as one edit the translator can
+// undo (Ctrl+Z brings back what was there), shown as SetBoxText shows it, with
+// the cursor after it. Nothing happens when the box already holds `text`.
+// For commands that fill the translation box for the entry shown (Copy String
+// as it is, a suggestion, a replace); showing another entry uses SetBoxText,
+// which starts the box's undo history afresh.
+void FillBoxText(QPlainTextEdit* box, const QString& text);
 
 // The text of `box`: its line breaks as CR LF and the marks that stand for
 // separators as the separators. A mark the translator typed stays a mark;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextCursor>
 #include <QThread>
 #include <string>
@@ -190,6 +191,41 @@ TEST_F(BrowseTest, CopyThenSaveMessageStoresTheMsgidWithItsLineBreaks) {
   Click("BNext");
   EXPECT_EQ(Text2(), QString::fromStdString(msgid));
   EXPECT_EQ(SaveAndReload()->MsgStrs.at(1), msgid);
+}
+
+// Copy String as it is over a translation typed but not stored asks nothing
+// and drops nothing: Ctrl+Z in the box brings the typed text back, on a plain
+// entry and on a form of a plural one.
+TEST_F(BrowseTest, CopyOverATypedTranslationIsUndoneByCtrlZ) {
+  StartAndOpen(kThree +
+               "\n#: src/plural.c:40\nmsgid \"one file\"\nmsgid_plural \"%d files\"\n"
+               "msgstr[0] \"un fichier\"\nmsgstr[1] \"%d fichiers\"\n");
+  auto* text2 = Find<QPlainTextEdit>("Text2");
+  struct Case {
+    int row;
+    int form;
+    const char* msgid;
+  };
+  const Case cases[] = {{0, -1, "Open"}, {1, -1, "\r\n%d files\\n\r\nin %s"}, {3, 1, "%d files"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.msgid);
+    form().SelectForm(c.row, c.form);
+    text2->setFocus();
+    text2->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text2, " (typed)");
+    const QString typed = Text2();
+    ASSERT_TRUE(typed.endsWith(" (typed)"));
+    QTest::keyClick(text2, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(Text2(), QString::fromUtf8(c.msgid));
+    QTest::keyClick(text2, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text2(), typed);
+    QTest::keyClick(text2, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Text2(), QString::fromUtf8(c.msgid)) << "and redo copies again";
+    Click("Command2");
+  }
+  EXPECT_TRUE(messages().empty()) << messages().front().toStdString();
+  EXPECT_EQ(form().catalog().MsgStrs.at(0), "Open");
+  EXPECT_EQ(form().catalog().Plurals.Form(3, 1), "%d files");
 }
 
 TEST_F(BrowseTest, CheckMessageChecksTheTextInTheBoxStoredOrNot) {

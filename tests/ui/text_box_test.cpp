@@ -66,6 +66,40 @@ TEST(TextBoxTest, TextTypedBesideAMarkIsPlainText) {
   EXPECT_EQ(BoxText(&box), U("eins\u2028zwei \u23ce\r\ndrei"));
 }
 
+// A command that fills the box is one edit: undo brings back exactly what
+// was there, typed text and separators included, and redo the filled text.
+TEST(TextBoxTest, FillingTheBoxIsOneEditThatUndoTakesBack) {
+  struct Case {
+    const char* name;
+    QString before;
+    QString filled;
+  };
+  const Case cases[] = {
+      {"plain over plain", U("typed"), U("Open a file")},
+      {"lines over lines", U("eins\r\nzwei"), U("\r\n%d files\\n\r\nin %s")},
+      {"separators over separators", U("a\u2028b"), U("c\u2029d\u2028")},
+      {"over an empty box", QString(), U("Quit")},
+      {"empty over text", U("typed"), QString()},
+      {"a mark typed as text over a separator", U("x\u2028"), U("x\u23ce")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPlainTextEdit box;
+    SetBoxText(&box, c.before);
+    // A word typed after it, which undo must bring back too.
+    box.moveCursor(QTextCursor::End);
+    box.textCursor().insertText(U("!"));
+    const QString before = c.before + U("!");
+    FillBoxText(&box, c.filled);
+    EXPECT_EQ(BoxText(&box), c.filled);
+    EXPECT_TRUE(box.document()->isUndoAvailable());
+    box.undo();
+    EXPECT_EQ(BoxText(&box), before);
+    box.redo();
+    EXPECT_EQ(BoxText(&box), c.filled);
+  }
+}
+
 TEST(TextBoxTest, ShiftReturnBreaksTheLineAsReturnDoes) {
   struct Case {
     const char* what;

@@ -136,6 +136,22 @@ TEST_F(X11KeysTest, HoldingTheKeyMovesOneRowPerRepeat) {
   EXPECT_EQ(list->currentRow(), presses);
 }
 
+// Typed from the keyboard, a translation replaced by Ctrl+B comes back with
+// Ctrl+Z, and no question is asked.
+TEST_F(X11KeysTest, CtrlZBringsBackWhatCtrlBReplaced) {
+  OpenInTheList(3);
+  auto* text2 = Find<QPlainTextEdit>("Text2");
+  text2->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([text2] { return text2->hasFocus(); }, 2000));
+  Xdotool({"type", "--delay", "20", "typed here"});
+  ASSERT_EQ(Text2(), "typed here");
+  Xdotool({"key", "ctrl+b"});
+  EXPECT_EQ(Text2(), "m0");
+  Xdotool({"key", "ctrl+z"});
+  EXPECT_EQ(Text2(), "typed here");
+  EXPECT_TRUE(messages().empty());
+}
+
 // The mouse wheel over the msgid scrolls a long one to its last line.
 TEST_F(X11KeysTest, TheWheelScrollsALongMsgidToItsEnd) {
   std::string msgid;
