@@ -13,8 +13,9 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
   resize(TwipsToPixelsX(this, 4680), TwipsToPixelsY(this, 3195));
 
   auto* notice =
-      new QLabel(tr("This program is free software and comes with ABSOLUTELY NO WARRANTY, "
-                    "to the extent permitted by law. Keep a copy of every catalog you edit."),
+      new QLabel(tr("This program is free software under the GNU General Public License, "
+                    "version 3 or later, and comes with ABSOLUTELY NO WARRANTY, to the extent "
+                    "permitted by law. Keep a copy of every catalog you edit."),
                  this);
   notice->setObjectName(QStringLiteral("Label1"));
   notice->setWordWrap(true);

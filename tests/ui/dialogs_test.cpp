@@ -550,6 +550,38 @@ INSTANTIATE_TEST_SUITE_P(Dialog, AboutTest, ::testing::Values(Close::kCancel, Cl
                                                                            : "CloseBox");
                          });
 
+// The licence About names is the one the package and the metainfo carry,
+// with its whole text beside the sources.
+TEST_F(DialogTest, AboutNamesTheProjectsLicence) {
+  WriteSettings();
+  Start();
+  QString notice;
+  OnNextDialog([&notice](QWidget* dialog) {
+    if (auto* label = dialog->findChild<QLabel*>("Label1")) notice = label->text();
+    CloseDialog(dialog, Close::kCancel);
+  });
+  Trigger("mnu_about");
+  EXPECT_TRUE(notice.contains("GNU General Public License, version 3 or later"))
+      << notice.toStdString();
+  EXPECT_TRUE(notice.contains("ABSOLUTELY NO WARRANTY")) << notice.toStdString();
+
+  const std::string source = TRANSLATE_SOURCE_DIR;
+  const std::string copyright = ReadBytes(source + "/data/copyright");
+  EXPECT_NE(copyright.find("Files: *\nCopyright: 2026 The Translate developers\nLicense: GPL-3+\n"),
+            std::string::npos)
+      << copyright;
+  EXPECT_NE(ReadBytes(source + "/data/io.github.translate_editor.Translate.metainfo.xml")
+                .find("<project_license>GPL-3.0-or-later</project_license>"),
+            std::string::npos);
+  const std::string licence = ReadBytes(source + "/COPYING");
+  EXPECT_NE(
+      licence.find("GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007"),
+      std::string::npos);
+  if (std::filesystem::exists("/usr/share/common-licenses/GPL-3")) {
+    EXPECT_EQ(licence, ReadBytes("/usr/share/common-licenses/GPL-3"));
+  }
+}
+
 // About opens over the middle of the main window, wherever that stands, as a
 // window of the main window's own (the settings dialog, by contrast, keeps to
 // the middle of the screen), with the keyboard on its one button, which Return
