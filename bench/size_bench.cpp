@@ -3,13 +3,14 @@
 // an entry is saved takes the same time at every size, and the peak memory of
 // loading, editing and saving stays within three times the file's size.
 //
-// Two shapes: many entries (the first 2001 listed, the rest copied through on
-// saving) and a single translation that holds nearly the whole file.
+// Two shapes: many entries, every one listed, and a single translation that
+// holds nearly the whole file.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -100,9 +101,10 @@ void ComposePo(benchmark::State& state) {
 void SavesSlot(benchmark::State& state) {
   const Catalog& catalog = Loaded(ShapeArg(state), SizeArg(state));
   std::int32_t slot = 0;
+  const std::int32_t count = std::max<std::int32_t>(catalog.EntryCount(), 1);
   for (auto _ : state) {
     benchmark::DoNotOptimize(catalog.SavesSlot(slot));
-    slot = (slot + 1) % kCatalogSlots;
+    slot = (slot + 1) % count;
   }
 }
 

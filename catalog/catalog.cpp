@@ -29,20 +29,23 @@ std::uint64_t TextFingerprint(std::string_view text) {
 }
 
 bool Catalog::ReadFromPoText() const {
-  return !layout_.spans.empty() && layout_.text_size == PoText.size() &&
+  return layout_.read && layout_.text_size == PoText.size() &&
          layout_.text_fingerprint == TextFingerprint(PoText);
 }
 
 std::int32_t Catalog::EntryCount() const {
   std::int32_t count = 0;
-  while (count < kCatalogSlots && !AsciiText::TrimSpaces(MsgMods.at(count)).empty()) ++count;
+  const std::int32_t slots = static_cast<std::int32_t>(MsgMods.size());
+  while (count < slots && !AsciiText::TrimSpaces(MsgMods[static_cast<std::size_t>(count)]).empty())
+    ++count;
   return count;
 }
 
 bool Catalog::SavesSlot(std::int32_t slot) const {
-  if (slot < 0 || slot >= kCatalogSlots)
-    throw std::out_of_range("no catalog slot " + std::to_string(slot));
-  if (layout_.spans.empty() || layout_.text_size != PoText.size()) return false;
+  if (slot < 0) throw std::out_of_range("no catalog slot " + std::to_string(slot));
+  if (!layout_.read || static_cast<std::size_t>(slot) >= layout_.spans.size() ||
+      layout_.text_size != PoText.size())
+    return false;
   if (layout_.spans[static_cast<std::size_t>(slot)].writable) return true;
   const PluralEntry* plural = Plurals.Entry(slot);
   return plural != nullptr && plural->writable;

@@ -1,20 +1,16 @@
 #pragma once
 
-#include <array>
-#include <bitset>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "catalog/plural_forms.h"
 #include "catalog/po_layout.h"
 
-// The number of slots in each table: slots 0 to 2000.
-inline constexpr int kCatalogSlots = 2001;
-
-// One text per slot; a slot without content holds the empty text. Multi-line
-// texts hold their lines joined by CR LF. Access slots with .at(), which throws
-// std::out_of_range outside 0..2000.
-using CatalogTable = std::array<std::string, kCatalogSlots>;
+// One text per slot, as many slots as the file needs; a slot without content
+// holds the empty text. Multi-line texts hold their lines joined by CR LF.
+// Access slots with .at(), which throws std::out_of_range past the last one.
+using CatalogTable = std::vector<std::string>;
 
 struct Catalog;
 namespace PotMod {
@@ -42,8 +38,15 @@ struct Catalog {
   bool ReadFromPoText() const;
 
   // The entries whose fuzzy flag the translator turned over since the file
-  // was read: saving rewrites the flag lines of these entries alone.
-  std::bitset<kCatalogSlots> FuzzyToggled;
+  // was read, by slot: saving rewrites the flag lines of these entries alone.
+  // Shorter than the tables (down to empty) where no flag was turned over.
+  std::vector<bool> FuzzyToggled;
+
+  // True when the translator turned over the fuzzy flag of `slot`.
+  bool Toggled(std::int32_t slot) const {
+    return slot >= 0 && static_cast<std::size_t>(slot) < FuzzyToggled.size() &&
+           FuzzyToggled[static_cast<std::size_t>(slot)];
+  }
 
   // The forms of the plural entries and the rule they follow, beside the
   // tables, which hold of a plural entry only what they hold of any other.
@@ -60,7 +63,8 @@ struct Catalog {
   // cannot be written safely, entries sharing a slot, entries that are not
   // listed, and so on), and when nothing
   // has been read into the catalog or PoText has since changed its size.
-  // Constant time. Throws std::out_of_range outside 0..2000.
+  // Constant time. Throws std::out_of_range for a negative slot; false past
+  // the last one.
   bool SavesSlot(std::int32_t slot) const;
 
  private:

@@ -26,8 +26,8 @@ QString CatalogSearch::Fold(const std::string& bytes) const {
 const CatalogSearch::Folded& CatalogSearch::FoldedSlot(const Catalog& catalog, std::int32_t slot) {
   if (catalog.PoText.data() != text_data_ || catalog.PoText.size() != text_size_) {
     // Another text: what was read of the old one says nothing of it.
-    slots_.assign(kCatalogSlots, Folded());
-    comments_.assign(kCatalogSlots, std::string());
+    slots_.assign(catalog.MsgIds.size(), Folded());
+    comments_.assign(catalog.MsgIds.size(), std::string());
     const std::string_view text = catalog.PoText;
     const std::vector<EntryRange> ranges = EntryRanges(text);
     for (std::size_t s = 0; s < ranges.size(); ++s) {

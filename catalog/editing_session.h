@@ -79,19 +79,15 @@ class EditingSession {
 
   // The number of entries to list (Catalog::EntryCount).
   int EntryCount() const { return catalog_->EntryCount(); }
-  // True when the entries fill every slot, leaving the list no free slot
-  // after the last one; such a catalog is listed but reported as a format
-  // error.
-  bool FillsEverySlot() const { return EntryCount() >= kCatalogSlots; }
   // The reference lines of `slot`, decoded, for the list. Throws
-  // std::out_of_range outside 0..2000.
+  // std::out_of_range past the last slot.
   QString ModuleText(int slot) const;
 
   // Showing and storing.
 
   // Shows entry `slot`: returns its texts and remembers them as what the
   // window now shows, to tell an edit from none later. Throws
-  // std::out_of_range outside 0..2000.
+  // std::out_of_range past the last slot.
   ShownEntry Show(int slot);
   // Forgets the entry shown, as when the window clears its boxes.
   void ClearShown();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,9 @@ struct EntryRange {
   std::size_t end = 0;
 };
 
-// The ranges of the entries of `text`, slot by slot, at most `limit` of them
-// (by default one per catalog slot); empty when `text` has no reference line.
-// Linear in the text's length.
-std::vector<EntryRange> EntryRanges(std::string_view text, std::size_t limit = kCatalogSlots);
+// The ranges of the entries of `text`, slot by slot, at most `limit` of them;
+// empty when `text` has no reference line. Linear in the text's length.
+std::vector<EntryRange> EntryRanges(std::string_view text, std::size_t limit = SIZE_MAX);
 
 // One line of a text: its content without the line end, and where the next
 // line starts.

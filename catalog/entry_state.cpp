@@ -29,6 +29,7 @@ EntryStates::EntryStates(const Catalog& catalog) {
   const std::vector<EntryRange> ranges = EntryRanges(catalog.PoText);
   const std::string_view text = catalog.PoText;
   saves_.resize(static_cast<std::size_t>(count));
+  fuzzy_in_file_.resize(static_cast<std::size_t>(count));
   for (std::int32_t slot = 0; slot < count; ++slot) {
     const std::size_t s = static_cast<std::size_t>(slot);
     saves_[s] = catalog.SavesSlot(slot);
@@ -53,13 +54,14 @@ bool EntryStates::FuzzyInFile(std::int32_t slot) const { return fuzzy_in_file_[I
 
 bool EntryStates::IsFuzzy(const Catalog& catalog, std::int32_t slot) const {
   const std::size_t s = Index(slot);
-  return fuzzy_in_file_[s] != catalog.FuzzyToggled[s];
+  return fuzzy_in_file_[s] != catalog.Toggled(slot);
 }
 
 void EntryStates::SetFuzzy(Catalog& catalog, std::int32_t slot, bool fuzzy) {
   const std::size_t s = Index(slot);
   if (!saves_[s])
     throw std::invalid_argument("entry " + std::to_string(slot) + " is kept as it stands");
+  if (catalog.FuzzyToggled.size() <= s) catalog.FuzzyToggled.resize(states_.size());
   catalog.FuzzyToggled[s] = fuzzy != fuzzy_in_file_[s];
   Refresh(catalog, slot);
 }

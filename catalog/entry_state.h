@@ -1,6 +1,5 @@
 #pragma once
 
-#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -77,6 +76,6 @@ class EntryStates {
 
   std::vector<EntryState> states_;
   std::vector<bool> saves_;
-  std::bitset<kCatalogSlots> fuzzy_in_file_;
+  std::vector<bool> fuzzy_in_file_;
   StateCounts counts_;
 };

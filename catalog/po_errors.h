@@ -19,19 +19,6 @@ class NoReferenceLine : public FileError {
       : FileError(path, "no reference line (\"#:\") in the file") {}
 };
 
-// Reading: more than 2001 lines come before the first reference line. It is
-// an out-of-range failure, as the header has no slot for the 2002nd line.
-class HeaderTooLong : public std::out_of_range {
- public:
-  explicit HeaderTooLong(const std::string& path)
-      : std::out_of_range(path + ": more than 2001 lines before the first reference line"),
-        path_(path) {}
-  const std::string& path() const noexcept { return path_; }
-
- private:
-  std::string path_;
-};
-
 // Composing: PoText holds no "#:" at all, as before any file has been read.
 class NothingToSave : public FileError {
  public:

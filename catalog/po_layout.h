@@ -47,8 +47,10 @@ struct SlotSpan {
 // What the reader learnt of a text's entries, for the writer. It describes
 // one text only, which it recognises by size and fingerprint.
 struct PoLayout {
-  // One span per catalog slot, or none when nothing has been read.
+  // One span per catalog slot.
   std::vector<SlotSpan> spans;
+  // True once a reading into the catalog succeeded.
+  bool read = false;
   // The header entry's msgstr with its escapes decoded (see HeaderMsgstr),
   // wherever the reader put the entry; empty when there is none.
   std::string header;

@@ -123,7 +123,7 @@ struct EntryFacts {
 class Scanner {
  public:
   Scanner(std::string_view text, Catalog& catalog, const std::string& path)
-      : text_(text), cur_(text), catalog_(catalog), path_(path), facts_(kCatalogSlots) {}
+      : text_(text), cur_(text), catalog_(catalog), path_(path) {}
 
   PoLayout Scan() {
     ReadHeader();
@@ -133,13 +133,25 @@ class Scanner {
       ReadEntries();
     } catch (const PieceTooShort&) {
       // Reading ends here, and so do the entries the tables know of.
-      if (entry_ - 1 < kCatalogSlots) facts_[Slot()].cut_short = true;
+      if (Slot() < facts_.size()) facts_[Slot()].cut_short = true;
     }
     return Layout();
   }
 
  private:
   std::size_t Slot() const { return static_cast<std::size_t>(entry_ - 1); }
+
+  // The facts of the current slot, the tables grown to hold it.
+  EntryFacts& OpenSlot() {
+    const std::size_t size = Slot() + 1;
+    if (facts_.size() < size) {
+      facts_.resize(size);
+      for (CatalogTable* table :
+           {&catalog_.MsgMods, &catalog_.MsgIds, &catalog_.MsgStrs, &catalog_.MsgComments})
+        table->resize(size);
+    }
+    return facts_[Slot()];
+  }
 
   // Moves to the next line; false at the end of the text.
   bool Next() {
@@ -150,12 +162,10 @@ class Scanner {
 
   // Every line before the first reference line is a header line.
   void ReadHeader() {
-    std::size_t header_lines = 0;
     for (;;) {
       if (!cur_.MoveToNextLine()) throw NoReferenceLine(path_);
       if (IsReference(cur_.T())) return;
-      if (header_lines >= static_cast<std::size_t>(kCatalogSlots)) throw HeaderTooLong(path_);
-      catalog_.HeaderLines[header_lines++].assign(cur_.Content());
+      catalog_.HeaderLines.emplace_back(cur_.Content());
     }
   }
 
@@ -169,9 +179,7 @@ class Scanner {
         more = SkipBlankLines();
         continue;
       }
-      // The first store into a slot past the last one ends the reading.
-      if (Slot() >= static_cast<std::size_t>(kCatalogSlots)) return;
-      EntryFacts& f = facts_[Slot()];
+      EntryFacts& f = OpenSlot();
       if (!f.has_lines) f.begin = cur_.line().start;
       f.has_lines = true;
       switch (kind) {
@@ -293,7 +301,7 @@ class Scanner {
     layout.header = HeaderEntry();
     layout.charset = CharsetField(layout.header);
     const DoubleByte charset = DoubleByteOf(layout.charset);
-    layout.spans.resize(kCatalogSlots);
+    layout.spans.resize(facts_.size());
     for (std::size_t s = 0; s < facts_.size(); ++s) {
       const EntryFacts& f = facts_[s];
       // Listed entries run up to the first slot without reference lines.
@@ -348,7 +356,7 @@ class Scanner {
   Catalog& catalog_;
   const std::string& path_;
   std::vector<EntryFacts> facts_;
-  int entry_ = 1;
+  std::size_t entry_ = 1;
   std::optional<std::size_t> watched_;      // the slot whose value may go on
   std::string header_;                      // HeaderMsgstr of the header lines
   DoubleByte charset_ = DoubleByte::kNone;  // as far as it is known yet
@@ -360,7 +368,7 @@ class Scanner {
 void ClearTables(Catalog& catalog) {
   for (CatalogTable* table : {&catalog.MsgComments, &catalog.MsgIds, &catalog.MsgStrs,
                               &catalog.HeaderLines, &catalog.MsgMods})
-    for (std::string& slot : *table) slot.clear();
+    table->clear();
 }
 
 PoLayout ScanPo(std::string_view text, Catalog& catalog, const std::string& path) {

@@ -15,10 +15,9 @@
 // layout describes `text`; its fingerprint is left for the caller to set.
 // PoText, PoPath and the catalog's own layout are not touched. `path` only
 // names the file in failures.
-// Throws NoReferenceLine, or HeaderTooLong when more than 2001 lines come
-// before the first reference line; HeaderLines then holds the lines read.
-// Ends normally at the end of the text, at the first line of a 2002nd entry,
-// and at a quoted piece too short to unquote (the slot being filled keeps the
+// Throws NoReferenceLine; HeaderLines then holds the lines read.
+// Ends normally at the end of the text and at a quoted piece too short to
+// unquote (the slot being filled keeps the
 // pieces read before it).
 //
 // A value's quoted lines are the msgstr line and the lines after it whose text,

@@ -34,10 +34,10 @@ void AddChangedTranslations(const Catalog& catalog, std::vector<Replacement>& re
 
 // The flag lines of the written entries whose fuzzy flag was turned over.
 void AddFuzzyFlags(const Catalog& catalog, std::vector<Replacement>& replacements) {
-  if (catalog.FuzzyToggled.none()) return;
   const std::string_view text = catalog.PoText;
   const std::vector<SlotSpan>& spans = catalog.Layout().spans;
-  for (std::size_t s = 0; s < spans.size(); ++s) {
+  const std::size_t toggled = std::min(spans.size(), catalog.FuzzyToggled.size());
+  for (std::size_t s = 0; s < toggled; ++s) {
     const SlotSpan& span = spans[s];
     if (!catalog.FuzzyToggled[s] || !catalog.SavesSlot(static_cast<std::int32_t>(s))) continue;
     const EntryRange range{span.entry_begin, span.entry_end};
@@ -52,11 +52,12 @@ void AddFuzzyFlags(const Catalog& catalog, std::vector<Replacement>& replacement
 void ReadPo(std::string text, Catalog& catalog, const std::string& path) {
   ClearTables(catalog);
   catalog.layout_ = PoLayout();
-  catalog.FuzzyToggled.reset();
+  catalog.FuzzyToggled.clear();
   catalog.Plurals = PluralForms();
   PoLayout layout = ScanPo(text, catalog, path);
   layout.text_size = text.size();
   layout.text_fingerprint = TextFingerprint(text);
+  layout.read = true;
   catalog.PoText = std::move(text);
   catalog.layout_ = std::move(layout);
   catalog.Plurals.Read(catalog.PoText, catalog.layout_.spans, catalog.EntryCount(),

@@ -15,8 +15,7 @@ namespace PotMod {
 // for each entry its reference lines, last comment line, msgid and msgstr;
 // then keeps the text itself as PoText, where each entry stands as Layout(),
 // and the forms of its plural entries with its plural rule as Plurals. PoPath is not touched;
-// `path` only names the file in failures. Throws NoReferenceLine, or HeaderTooLong (a
-// std::out_of_range) when more than 2001 lines come before the first reference line; the tables are
+// `path` only names the file in failures. Throws NoReferenceLine; the tables are
 // then cleared but for the header lines read, PoText is unchanged and Layout() is empty, so the
 // catalog refuses to compose until a reading succeeds.
 void ReadPo(std::string text, Catalog& catalog, const std::string& path = std::string());

@@ -95,10 +95,10 @@ WorkLoop::Notes WorkLoop::NotesOf(std::int32_t slot) const {
 
 UnlistedEntries WorkLoop::Unlisted() const {
   const std::string& text = session_.catalog().PoText;
-  const std::int32_t listed = std::min<std::int32_t>(session_.EntryCount(), kCatalogSlots);
+  const std::int32_t listed = session_.EntryCount();
   UnlistedEntries unlisted;
-  // Fewer entries than the slots, all listed: nothing to look for beyond.
-  if (static_cast<std::size_t>(listed) == ranges_.size() && listed < kCatalogSlots) {
+  // All listed: nothing to look for beyond.
+  if (static_cast<std::size_t>(listed) == ranges_.size()) {
     unlisted.in_file = listed;
     return unlisted;
   }
@@ -113,7 +113,6 @@ UnlistedEntries WorkLoop::Unlisted() const {
     unlisted.reason = ReadEntryLines(entry).has_reference ? UnlistedReason::kReadingEnded
                                                           : UnlistedReason::kNoReference;
   }
-  if (session_.FillsEverySlot()) unlisted.reason = UnlistedReason::kCapacity;
   return unlisted;
 }
 

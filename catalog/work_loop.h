@@ -16,7 +16,6 @@
 enum class UnlistedReason {
   kNone,          // every entry of the file is listed
   kNoReference,   // an entry without a "#:" line ends the list
-  kCapacity,      // the file holds more entries than the list's 2001 slots
   kReadingEnded,  // the reader stopped early (a quoted piece too short to read)
 };
 

@@ -85,7 +85,7 @@ std::string SlotFailure(const char* what, std::size_t slot, std::string_view bef
          " became " + Shown(after);
 }
 
-enum class ReadOutcome { kRead, kNoReferenceLine, kHeaderTooLong };
+enum class ReadOutcome { kRead, kNoReferenceLine };
 
 const char* Name(ReadOutcome o) {
   switch (o) {
@@ -93,8 +93,6 @@ const char* Name(ReadOutcome o) {
       return "read";
     case ReadOutcome::kNoReferenceLine:
       return "no reference line";
-    case ReadOutcome::kHeaderTooLong:
-      return "header too long";
   }
   return "?";
 }
@@ -109,8 +107,6 @@ ReadOutcome Read(std::string_view bytes, Catalog& c, const std::string* path = n
     }
   } catch (const NoReferenceLine&) {
     return ReadOutcome::kNoReferenceLine;
-  } catch (const HeaderTooLong&) {
-    return ReadOutcome::kHeaderTooLong;
   }
   return ReadOutcome::kRead;
 }
@@ -173,8 +169,9 @@ std::string ExpectedGettextValue(const std::string& msgstr, DoubleByte charset) 
 std::string CheckLayout(const Catalog& c) {
   const std::vector<SlotSpan>& spans = c.Layout().spans;
   const std::string& text = c.PoText;
-  if (spans.size() != static_cast<std::size_t>(kCatalogSlots))
-    return "the layout has " + std::to_string(spans.size()) + " spans";
+  if (spans.size() != c.MsgIds.size())
+    return "the layout has " + std::to_string(spans.size()) + " spans for " +
+           std::to_string(c.MsgIds.size()) + " slots";
   const std::size_t count = static_cast<std::size_t>(c.EntryCount());
   const DoubleByte charset = DoubleByteOf(c.Layout().charset);
   std::size_t previous_end = 0;
@@ -239,7 +236,10 @@ std::string CompareReread(const Catalog& saved, const Catalog& again, const char
   if (saved.Layout().charset != again.Layout().charset)
     return prefix + "the charset " + Shown(saved.Layout().charset) + " became " +
            Shown(again.Layout().charset);
-  for (std::size_t s = 0; s < kCatalogSlots; ++s)
+  if (saved.HeaderLines.size() != again.HeaderLines.size())
+    return prefix + "the header's " + std::to_string(saved.HeaderLines.size()) + " lines became " +
+           std::to_string(again.HeaderLines.size());
+  for (std::size_t s = 0; s < saved.HeaderLines.size(); ++s)
     if (saved.HeaderLines[s] != again.HeaderLines[s])
       return prefix +
              SlotFailure("header line changed", s, saved.HeaderLines[s], again.HeaderLines[s]);
@@ -391,11 +391,15 @@ std::string CompareWithFileLoad(std::string_view bytes, const Catalog& direct, R
     return std::string("LoadPo: ") + Name(got) + " where reading the bytes gave " + Name(outcome);
   const CatalogTable Catalog::*tables[] = {&Catalog::MsgMods, &Catalog::MsgIds, &Catalog::MsgStrs,
                                            &Catalog::MsgComments, &Catalog::HeaderLines};
-  for (const CatalogTable Catalog::*table : tables)
-    for (std::size_t s = 0; s < kCatalogSlots; ++s)
+  for (const CatalogTable Catalog::*table : tables) {
+    if ((direct.*table).size() != (loaded.*table).size())
+      return "LoadPo: a table of " + std::to_string((direct.*table).size()) + " slots has " +
+             std::to_string((loaded.*table).size());
+    for (std::size_t s = 0; s < (direct.*table).size(); ++s)
       if ((direct.*table)[s] != (loaded.*table)[s])
         return SlotFailure("LoadPo read a table differently", s, (direct.*table)[s],
                            (loaded.*table)[s]);
+  }
   if (outcome != ReadOutcome::kRead) return "";
   if (loaded.PoText != bytes) return "LoadPo: PoText is not the file's bytes";
   if (PotMod::ComposePo(loaded) != PotMod::ComposePo(direct)) return "LoadPo: composes otherwise";
@@ -416,8 +420,8 @@ std::string CheckReadCatalog(std::string_view bytes, Workspace& ws,
   const std::uint64_t hash = Fnv1a(bytes);
   const CatalogTable read_translations = c.MsgStrs;
   const DoubleByte charset = DoubleByteOf(c.Layout().charset);
-  std::vector<bool> edited(kCatalogSlots);
-  for (std::size_t s = 0; s < kCatalogSlots; ++s) {
+  std::vector<bool> edited(c.MsgStrs.size());
+  for (std::size_t s = 0; s < c.MsgStrs.size(); ++s) {
     // A header entry listed as entry 0 holds the charset; typing over it
     // would change how every other value reads.
     if (!Writable(c, s) || c.MsgIds[s].empty()) continue;

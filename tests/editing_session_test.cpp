@@ -53,7 +53,6 @@ class SessionTest : public ::testing::Test {
 TEST_F(SessionTest, OpenPutsTheNewCatalogInForceWithItsCharset) {
   EXPECT_EQ(session_.catalog().PoPath, path_);
   EXPECT_EQ(session_.EntryCount(), 3);
-  EXPECT_FALSE(session_.FillsEverySlot());
   EXPECT_EQ(session_.codec().Name(), "UTF-8");
   EXPECT_EQ(session_.ModuleText(1), "#: b.c:2");
   EXPECT_FALSE(session_.ShownSlot().has_value());
@@ -72,12 +71,10 @@ TEST_F(SessionTest, AnOpenThatFailsLeavesTheCatalogInForce) {
   ASSERT_EQ(session_.Store("Ouvrir un fichier"), StoreResult::kStored);
   const std::string bad = dir_.File("bad.po");
   WriteBytes(bad, "msgid \"x\"\nmsgstr \"y\"\n");
-  std::string long_header;
-  for (int i = 0; i <= kCatalogSlots; ++i) long_header += "# line\n";
-  const std::string too_long = dir_.File("long.po");
-  WriteBytes(too_long, long_header + kOther);
+  const std::string empty = dir_.File("empty.po");
+  WriteBytes(empty, "");
 
-  for (const std::string& failing : {bad, too_long}) {
+  for (const std::string& failing : {bad, empty}) {
     SCOPED_TRACE(failing);
     EXPECT_ANY_THROW(session_.Open(failing));
     EXPECT_EQ(session_.catalog().PoPath, path_);

@@ -220,15 +220,6 @@ TEST(EntryLinesTest, RangesFollowTheReadersEntries) {
   EXPECT_TRUE(EntryRanges("msgid \"\"\nmsgstr \"\"\n").empty());
 }
 
-TEST(EntryLinesTest, RangesStopAtTheCatalogsCapacity) {
-  const std::string text = ManyEntries(kCatalogSlots + 5);
-  const std::vector<EntryRange> ranges = EntryRanges(text);
-  ASSERT_EQ(ranges.size(), static_cast<std::size_t>(kCatalogSlots));
-  const EntryRange& last = ranges.back();
-  EXPECT_EQ(text.substr(last.begin, last.end - last.begin),
-            "#: src/main.c:2000\nmsgid \"id 2000\"\nmsgstr \"old 2000\"\n");
-}
-
 // The flag line of each entry, and whether gettext takes the entry as fuzzy:
 // it ends a flag at white space as at a comma.
 TEST(EntryStateTest, ReadsFlagsAsGettextSplitsThem) {

@@ -139,7 +139,7 @@ TEST_P(FuzzyFlagTest, WritesEachFlagLineShapeAsMsgattribDoes) {
   // Entry by entry, only the toggled flag lines differ from the same save
   // without toggles, and those read as msgattrib writes them.
   Catalog untoggled = *c;
-  untoggled.FuzzyToggled.reset();
+  untoggled.FuzzyToggled.clear();
   const std::string baseline = PotMod::ComposePo(untoggled);
   const std::vector<EntryRange> ranges = EntryRanges(saved);
   const std::vector<EntryRange> baseline_ranges = EntryRanges(baseline);
@@ -209,7 +209,7 @@ TEST(FuzzyFlagTest, AnUntoggledSaveLeavesFlagsAlone) {
   // Turned over twice: as read again, so nothing of it is written.
   states.SetFuzzy(*c, 0, true);
   states.SetFuzzy(*c, 0, false);
-  EXPECT_FALSE(c->FuzzyToggled.any());
+  EXPECT_EQ(std::count(c->FuzzyToggled.begin(), c->FuzzyToggled.end(), true), 0);
   Catalog fresh = *c;
   EXPECT_EQ(PotMod::ComposePo(*c), PotMod::ComposePo(fresh));
 }
@@ -219,7 +219,7 @@ TEST(FuzzyFlagTest, ANewCatalogForgetsTheToggles) {
   auto c = LoadText(dir, Fixture("\n"));
   EntryStates(*c).SetFuzzy(*c, 0, true);
   PotMod::LoadPo(c->PoPath, *c);
-  EXPECT_FALSE(c->FuzzyToggled.any());
+  EXPECT_EQ(std::count(c->FuzzyToggled.begin(), c->FuzzyToggled.end(), true), 0);
 }
 
 }  // namespace

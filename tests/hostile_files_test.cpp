@@ -28,9 +28,6 @@ void ExpectFaithfulOrRefused(const TempDir& dir, const std::string& bytes, const
   } catch (const NoReferenceLine& e) {
     EXPECT_EQ(e.path(), dir.File("h.po")) << name;
     return;
-  } catch (const HeaderTooLong& e) {
-    EXPECT_EQ(e.path(), dir.File("h.po")) << name;
-    return;
   }
   PotMod::SavePo(dir.File("saved.po"), *catalog);
   ASSERT_EQ(ReadBytes(dir.File("saved.po")), bytes)
@@ -98,7 +95,6 @@ double LoadAndSaveSeconds(const TempDir& dir, const std::string& text) {
 
 TEST(HostileFilesTest, AHundredMegabyteCatalogStaysLinearAndSmallInMemory) {
   TempDir dir;
-  // Far beyond the 2001 slots: the tail is copied through as it stands.
   const std::string small = ManyEntries(100000);
   std::string large;
   large.reserve(small.size() * 10);
@@ -109,7 +105,6 @@ TEST(HostileFilesTest, AHundredMegabyteCatalogStaysLinearAndSmallInMemory) {
   const double large_seconds = LoadAndSaveSeconds(dir, large);
   EXPECT_LT(large_seconds, 60 * small_seconds + 0.5)
       << "5 MB took " << small_seconds << " s, 110 MB took " << large_seconds << " s";
-  // Only the first 2001 entries are rewritten; the rest comes through whole.
   const std::string saved = ReadBytes(dir.File("big-saved.po"));
   EXPECT_EQ(saved.substr(saved.size() - 1000), large.substr(large.size() - 1000));
 
@@ -126,12 +121,15 @@ TEST(HostileFilesTest, AHundredMegabyteCatalogStaysLinearAndSmallInMemory) {
     getrusage(RUSAGE_SELF, &after);
     const double grown_mb = (after.ru_maxrss - before.ru_maxrss) / 1024.0;
     const double file_mb = static_cast<double>(large.size()) / (1 << 20);
-    _exit(grown_mb < 5 * file_mb ? 0 : 1);
+    // The text read and the text composed, and each entry's table slots and
+    // record: a few hundred bytes, whatever the file's size.
+    const double entries = 20 * 100000;
+    _exit(grown_mb < 2 * file_mb + entries * 320 / (1 << 20) ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "loading and saving used more than five times the file's size";
+      << "loading and saving used more than twice the file's size and 320 bytes an entry";
 }
 
 }  // namespace

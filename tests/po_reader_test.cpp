@@ -36,7 +36,7 @@ TEST(PoReaderTest, ReadsHeaderEntriesAndRawText) {
   EXPECT_EQ(c->HeaderLines.at(3), "\"Content-Type: text/plain; charset=UTF-8\\n\"");
   EXPECT_EQ(c->HeaderLines.at(4), "");
   EXPECT_EQ(c->HeaderLines.at(5), "#. extracted");
-  EXPECT_EQ(c->HeaderLines.at(6), "");
+  EXPECT_EQ(c->HeaderLines.size(), 6u);
 
   EXPECT_EQ(c->MsgMods.at(0), "#: src/a.c:1\r\n  #: src/a.c:2");
   EXPECT_EQ(c->MsgIds.at(0), "Hello %s");
@@ -49,7 +49,7 @@ TEST(PoReaderTest, ReadsHeaderEntriesAndRawText) {
   EXPECT_EQ(c->MsgComments.at(1), "");
 
   EXPECT_EQ(c->EntryCount(), 2);
-  EXPECT_EQ(c->MsgMods.at(2), "");
+  EXPECT_EQ(c->MsgMods.size(), 2u);
   EXPECT_EQ(c->PoText, kTwoEntries);
 }
 
@@ -142,7 +142,7 @@ TEST(PoReaderTest, APieceTooShortToUnquoteEndsTheEntries) {
   EXPECT_EQ(c->MsgStrs.at(0), "x");
   EXPECT_EQ(c->MsgIds.at(1), "B");
   EXPECT_EQ(c->MsgStrs.at(1), "");
-  EXPECT_EQ(c->MsgMods.at(2), "");
+  EXPECT_EQ(c->MsgMods.size(), 2u);
   EXPECT_EQ(c->PoText.size(), ReadBytes(dir.File("in.po")).size());
 }
 
@@ -163,7 +163,7 @@ TEST(PoReaderTest, ALoneQuoteContinuationEndsTheReadingAndTheSlotKeepsItsPieces)
                              "\n#: c\nmsgid \"C\"\nmsgstr \"z\"\n";
     auto c = LoadText(dir, text);
     EXPECT_EQ(c->MsgStrs.at(1), t.kept) << t.name;
-    EXPECT_EQ(c->MsgMods.at(2), "") << t.name << ": nothing after the lone quote is read";
+    EXPECT_EQ(c->MsgMods.size(), 2u) << t.name << ": nothing after the lone quote is read";
     EXPECT_EQ(c->EntryCount(), 2) << t.name;
     EXPECT_TRUE(c->SavesSlot(0)) << t.name;
     EXPECT_FALSE(c->SavesSlot(1)) << t.name << ": an entry cut short is kept as it stands";
@@ -176,8 +176,7 @@ TEST(PoReaderTest, ALoneQuoteContinuationEndsTheReadingAndTheSlotKeepsItsPieces)
 
 TEST(PoReaderTest, TheEntryCountTrimsSpacesOnly) {
   Catalog c;
-  c.MsgMods.at(0) = "#: a";
-  c.MsgMods.at(2) = "#: c";
+  c.MsgMods = {"#: a", "", "#: c"};
   const std::vector<std::pair<std::string, int>> cases = {
       {"", 1}, {"   ", 1}, {"\t", 3}, {" \t ", 3}, {"\r\n", 3}, {"x", 3},
   };
@@ -187,24 +186,30 @@ TEST(PoReaderTest, TheEntryCountTrimsSpacesOnly) {
   }
 }
 
-TEST(PoReaderTest, ExactlyTheCapacityIsReadListedAndSaved) {
+TEST(PoReaderTest, EveryEntryOfALargeFileIsReadListedAndSaved) {
+  // Far beyond what a table of fixed size would hold.
+  constexpr int kEntries = 5000;
   TempDir dir;
-  const std::string text = ManyEntries(kCatalogSlots);
+  const std::string text = ManyEntries(kEntries);
   auto c = LoadText(dir, text);
-  ASSERT_EQ(c->EntryCount(), kCatalogSlots);
+  ASSERT_EQ(c->EntryCount(), kEntries);
+  EXPECT_EQ(c->MsgIds.size(), static_cast<std::size_t>(kEntries));
+  EXPECT_EQ(c->MsgIds.at(kEntries - 1), "id " + std::to_string(kEntries - 1));
+  EXPECT_THROW(c->MsgIds.at(kEntries), std::out_of_range);
   EXPECT_TRUE(c->SavesSlot(0));
-  EXPECT_TRUE(c->SavesSlot(kCatalogSlots - 1));
+  EXPECT_TRUE(c->SavesSlot(kEntries - 1));
+  EXPECT_FALSE(c->SavesSlot(kEntries));
   EXPECT_EQ(PotMod::ComposePo(*c), text);
   c->MsgStrs.at(0) = "first";
-  c->MsgStrs.at(kCatalogSlots - 1) = "last";
+  c->MsgStrs.at(kEntries - 1) = "last";
   const std::string saved = PotMod::ComposePo(*c);
   std::string expected = text;
-  expected.replace(expected.rfind("\"old 2000\""), 10, "\"last\"");
+  expected.replace(expected.rfind("\"old 4999\""), 10, "\"last\"");
   expected.replace(expected.find("\"old 0\""), 7, "\"first\"");
   EXPECT_EQ(saved, expected);
   auto again = LoadText(dir, saved, "again.po");
-  EXPECT_EQ(again->EntryCount(), kCatalogSlots);
-  EXPECT_EQ(again->MsgStrs.at(kCatalogSlots - 1), "last");
+  EXPECT_EQ(again->EntryCount(), kEntries);
+  EXPECT_EQ(again->MsgStrs.at(kEntries - 1), "last");
 }
 
 TEST(PoReaderTest, TheCharsetComesFromTheHeaderEntryWhereverItIsRead) {
@@ -218,13 +223,13 @@ TEST(PoReaderTest, TheCharsetComesFromTheHeaderEntryWhereverItIsRead) {
   };
   const std::vector<Case> cases = {
       {"header before the first reference", "# c\n" + header_entry + entry, "UTF-8"},
-      {"header with a reference of its own", "# c\n#: src/x.c:1\n" + header_entry + entry,
-       "UTF-8"},
+      {"header with a reference of its own", "# c\n#: src/x.c:1\n" + header_entry + entry, "UTF-8"},
       {"header with references and flags", "#: x.c:1\n#, fuzzy\n" + header_entry + entry, "UTF-8"},
       {"charset on the msgstr line", "#: h\nmsgid \"\"\nmsgstr \"charset=KOI8-R\\n\"\n" + entry,
        "KOI8-R"},
       {"CR LF header entry with a reference",
-       "#: h\r\nmsgid \"\"\r\nmsgstr \"\"\r\n\"Content-Type: text/plain; charset=ISO-8859-7\\n\"\r\n" +
+       "#: h\r\nmsgid \"\"\r\nmsgstr \"\"\r\n\"Content-Type: text/plain; "
+       "charset=ISO-8859-7\\n\"\r\n" +
            entry,
        "ISO-8859-7"},
       {"no header entry", entry, ""},
@@ -243,27 +248,15 @@ TEST(PoReaderTest, TheCharsetComesFromTheHeaderEntryWhereverItIsRead) {
   EXPECT_EQ(DeclaredCharset(*c), "UTF-8");
 }
 
-TEST(PoReaderTest, KeepsTheFirst2001EntriesOfALargerFile) {
-  TempDir dir;
-  auto c = LoadText(dir, ManyEntries(2002));
-  EXPECT_EQ(c->MsgIds.at(2000), "id 2000");
-  EXPECT_EQ(c->MsgStrs.at(2000), "old 2000");
-  EXPECT_EQ(c->EntryCount(), 2001);
-  EXPECT_THROW(c->MsgIds.at(2001), std::out_of_range);
-}
-
 TEST(PoReaderTest, ASecondShorterFileLeavesNothingOfTheFirst) {
   TempDir dir;
   auto c = LoadText(dir, ManyEntries(5));
   WriteBytes(dir.File("short.po"), ManyEntries(2));
   PotMod::LoadPo(dir.File("short.po"), *c);
   EXPECT_EQ(c->EntryCount(), 2);
-  for (int s = 2; s < kCatalogSlots; ++s) {
-    ASSERT_EQ(c->MsgMods.at(s), "");
-    ASSERT_EQ(c->MsgIds.at(s), "");
-    ASSERT_EQ(c->MsgStrs.at(s), "");
-  }
-  EXPECT_EQ(c->HeaderLines.at(2), "");
+  for (const CatalogTable* table : {&c->MsgMods, &c->MsgIds, &c->MsgStrs, &c->MsgComments})
+    EXPECT_EQ(table->size(), 2u);
+  EXPECT_EQ(c->HeaderLines.size(), 3u);
 }
 
 TEST(PoReaderTest, FailuresSayWhichFileAndLeaveThePreviousText) {
@@ -279,29 +272,17 @@ TEST(PoReaderTest, FailuresSayWhichFileAndLeaveThePreviousText) {
     EXPECT_EQ(e.path(), dir.File("noref.po"));
   }
   EXPECT_EQ(c->HeaderLines.at(3), "msgid \"A\"");
-  EXPECT_EQ(c->MsgIds.at(0), "");
+  EXPECT_TRUE(c->MsgIds.empty());
   EXPECT_EQ(c->PoText, previous);
 
   WriteBytes(dir.File("empty.po"), "");
   EXPECT_THROW(PotMod::LoadPo(dir.File("empty.po"), *c), NoReferenceLine);
 
-  std::string tall(2002, '\n');
-  WriteBytes(dir.File("tall.po"), tall + "#: a\nmsgid \"A\"\nmsgstr \"x\"\n");
-  try {
-    PotMod::LoadPo(dir.File("tall.po"), *c);
-    FAIL() << "expected HeaderTooLong";
-  } catch (const HeaderTooLong& e) {
-    EXPECT_EQ(e.path(), dir.File("tall.po"));
-    EXPECT_NE(std::string(e.what()).find(dir.File("tall.po")), std::string::npos);
-    // It is an out-of-range failure, as slots past 2000 are.
-    EXPECT_NE(dynamic_cast<const std::out_of_range*>(&e), nullptr);
-  }
-  EXPECT_EQ(c->PoText, previous);
-
-  // Exactly 2001 header lines still fit.
-  WriteBytes(dir.File("fits.po"), std::string(2000, '\n') + "#\n#: a\nmsgid \"A\"\nmsgstr \"x\"\n");
-  PotMod::LoadPo(dir.File("fits.po"), *c);
-  EXPECT_EQ(c->HeaderLines.at(2000), "#");
+  // A header of any length is read.
+  WriteBytes(dir.File("tall.po"), std::string(5000, '\n') + "#\n#: a\nmsgid \"A\"\nmsgstr \"x\"\n");
+  PotMod::LoadPo(dir.File("tall.po"), *c);
+  EXPECT_EQ(c->HeaderLines.size(), 5001u);
+  EXPECT_EQ(c->HeaderLines.at(5000), "#");
   EXPECT_EQ(c->MsgIds.at(0), "A");
 }
 

@@ -333,14 +333,14 @@ TEST(PoWriterTest, ObsoleteEntriesAndTrailingCommentsAreCopiedThrough) {
   EXPECT_EQ(ComposePo(*c), "#: a\nmsgid \"A\"\nmsgstr \"y\"\n" + tail);
 }
 
-TEST(PoWriterTest, EntriesBeyondTheCapacityKeepTheirTranslations) {
+TEST(PoWriterTest, EveryEntryOfALargeFileIsWritten) {
   TempDir dir;
   auto c = LoadText(dir, ManyEntries(2003));
-  for (int s = 0; s < kCatalogSlots; ++s) c->MsgStrs.at(s) = "new " + std::to_string(s);
+  for (int s = 0; s < 2003; ++s) c->MsgStrs.at(s) = "new " + std::to_string(s);
   const std::string out = ComposePo(*c);
   EXPECT_NE(out.find("msgstr \"new 2000\"\n\n#: src/main.c:2001\n"), std::string::npos);
-  EXPECT_NE(out.find("msgstr \"old 2001\"\n\n#: src/main.c:2002\nmsgid \"id 2002\"\n"
-                     "msgstr \"old 2002\"\n"),
+  EXPECT_NE(out.find("msgstr \"new 2001\"\n\n#: src/main.c:2002\nmsgid \"id 2002\"\n"
+                     "msgstr \"new 2002\"\n"),
             std::string::npos);
 }
 
@@ -351,7 +351,6 @@ TEST(PoWriterTest, EntriesAfterAnEarlyEndAreKept) {
   EXPECT_FALSE(c->SavesSlot(1));
   c->MsgStrs.at(0) = "y";
   c->MsgStrs.at(1) = "LOST";
-  c->MsgStrs.at(2) = "LOST";
   EXPECT_EQ(ComposePo(*c), "#: a\nmsgid \"A\"\nmsgstr \"y\"\n\n" + rest);
 }
 
@@ -378,10 +377,10 @@ TEST(PoWriterTest, TablesThatDoNotBelongToTheTextRefuseToCompose) {
   // A text set by hand was never read into the tables.
   Catalog by_hand;
   by_hand.PoText = text;
-  by_hand.MsgStrs.at(0) = "x";
+  by_hand.MsgStrs.push_back("x");
   EXPECT_FALSE(by_hand.SavesSlot(0));
   EXPECT_THROW(ComposePo(by_hand), CatalogOutOfStep);
-  EXPECT_THROW(by_hand.SavesSlot(2001), std::out_of_range);
+  EXPECT_FALSE(by_hand.SavesSlot(2001));
   EXPECT_THROW(by_hand.SavesSlot(-1), std::out_of_range);
 
   TempDir dir;
@@ -396,10 +395,6 @@ TEST(PoWriterTest, TablesThatDoNotBelongToTheTextRefuseToCompose) {
        [&](Catalog& c) {
          WriteBytes(dir.File("bad.po"), "no reference line here\n");
          EXPECT_THROW(PotMod::LoadPo(dir.File("bad.po"), c), NoReferenceLine);
-       }},
-      {"a header too long cleared the tables",
-       [&](Catalog& c) {
-         EXPECT_THROW(PotMod::ReadPo(std::string(2002, '\n') + "#: a\n", c), HeaderTooLong);
        }},
   };
   for (const Case& t : cases) {

@@ -120,10 +120,7 @@ TEST(WorkLoopTest, SaysWhichEntriesAreNotListedAndWhy) {
        head + "#: a:1\nmsgid \"a\"\nmsgstr \"\"\n\n#: a:2\nmsgid \"b\"\nmsgstr\n\n"
               "#: a:3\nmsgid \"c\"\nmsgstr \"\"\n",
        UnlistedReason::kReadingEnded, 1, 3, 12},
-      {"more than the slots", ManyEntries(kCatalogSlots + 4), UnlistedReason::kCapacity, 4,
-       kCatalogSlots + 4, 4 * kCatalogSlots + 4},
-      {"exactly the slots", ManyEntries(kCatalogSlots), UnlistedReason::kCapacity, 0, kCatalogSlots,
-       0},
+      {"many entries", ManyEntries(2005), UnlistedReason::kNone, 0, 2005, 0},
   };
   for (const Case& k : cases) {
     Fixture f(k.text);

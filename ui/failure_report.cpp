@@ -8,9 +8,7 @@
 #include "ui/message_box.h"
 
 bool IsExpectedFailure(const std::exception& failure) {
-  // Any other out-of-range failure is a slip in the code, not a long header.
-  return dynamic_cast<const FileError*>(&failure) != nullptr ||
-         dynamic_cast<const HeaderTooLong*>(&failure) != nullptr;
+  return dynamic_cast<const FileError*>(&failure) != nullptr;
 }
 
 void ShowFailure(QWidget* parent, const QString& message, const std::exception& failure) {

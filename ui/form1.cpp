@@ -531,9 +531,6 @@ void Form1::ListEntries() {
   ShowStats();
   ReportUnlisted();
   ShowEntryState();
-  // The list needs a free slot after the last entry; a catalog that fills all
-  // of them is shown but reported.
-  if (session_.FillsEverySlot()) return void(ShowMessage(this, tr("file format error")));
   SelectRow(0);
   Label4->setText(tr("Messages= %1").arg(session_.EntryCount()));
   ShowPluralRuleStatus();
@@ -684,11 +681,6 @@ void Form1::ReportUnlisted() {
                                 "which ends the list.")
                                  .arg(u.count)
                                  .arg(u.line));
-  else if (u.reason == UnlistedReason::kCapacity)
-    statusBar()->showMessage(tr("Entries not listed: %1. The file holds %2 entries, more than the "
-                                "2000 the list can show.")
-                                 .arg(u.count)
-                                 .arg(u.in_file));
   else if (u.reason == UnlistedReason::kReadingEnded)
     statusBar()->showMessage(tr("Entries not listed: %1. Reading ended early, before the entry at "
                                 "line %2.")

@@ -75,7 +75,7 @@ std::vector<Edit> ParseEdits(const std::string& path) {
     const std::int64_t slot = ReadNumber(bytes, pos, " /", path, &after_slot);
     const std::int64_t form = after_slot == '/' ? ReadNumber(bytes, pos, " ", path) : -1;
     const std::int64_t length = ReadNumber(bytes, pos, "\n", path);
-    if (slot >= kCatalogSlots)
+    if (slot < 0 || slot > INT32_MAX)
       throw std::runtime_error(path + ": no catalog slot " + std::to_string(slot));
     // The trailing LF keeps records apart and catches a wrong length early.
     if (static_cast<std::uint64_t>(length) + 1 > bytes.size() - pos ||
@@ -103,7 +103,7 @@ int Run(const std::vector<std::string>& args) {
   auto catalog = std::make_unique<Catalog>();
   if (args.size() == 2 && args[0] == "--writable") {
     PotMod::LoadPo(args[1], *catalog);
-    for (std::int32_t slot = 0; slot < kCatalogSlots; ++slot)
+    for (std::int32_t slot = 0; slot < catalog->EntryCount(); ++slot)
       if (catalog->SavesSlot(slot)) std::cout << slot << '\n';
     return 0;
   }

@@ -34,7 +34,6 @@ import polib
 from babel.messages.pofile import read_po
 
 LOCALE_ROOT = os.environ.get("TRANSLATE_ORACLE_LOCALE_ROOT", "/usr/share/locale")
-SLOTS = 2001  # the editor lists at most this many entries
 SKIP = 77
 MAKE_CATALOG = "make_catalog"  # the test catalog generator, from the command line
 
@@ -53,7 +52,7 @@ class Variant:
     # extracted comments, more references, fuzzy flags with previous msgids.
     decorate: bool = False
     min_entries: int = 20
-    max_entries: int = SLOTS
+    max_entries: int = 2001
 
 
 VARIANTS = [
@@ -71,11 +70,11 @@ VARIANTS = [
             ["ISO-8859-7"], separator=(b"", b"   ", b"")),
     Variant("japanese-eucjp", ["ja"], ["gettext-tools", "tar", "dpkg", "apt"], ["EUC-JP"],
             crlf=True, obsolete=3, decorate=True),
-    # More entries than the editor lists: the ones past the last slot must
-    # survive a save untouched.
-    Variant("more-than-listed", ["uk", "zh_CN", "ru", "de", "ja", "fr"],
+    # More entries than a table of 2001 slots would hold: every one is listed
+    # and written.
+    Variant("more-than-2001", ["uk", "zh_CN", "ru", "de", "ja", "fr"],
             ["gnupg2", "iso_3166-2", "binutils"], ["UTF-8"], obsolete=2,
-            min_entries=SLOTS + 1, max_entries=4000),
+            min_entries=2002, max_entries=4000),
 ]
 
 # Any catalog at all, for a system without the languages above.
@@ -517,10 +516,10 @@ def check_catalog(tool, workdir, variant, source):
 
     problems = []
     listed = tool_lines(tool, "--entries", original)
-    if listed != [min(len(facts), SLOTS)]:
+    if listed != [len(facts)]:
         problems.append("po_resave lists %s entries of %d" % (listed, len(facts)))
     writable = tool_lines(tool, "--writable", original)
-    shown = facts[:SLOTS]
+    shown = facts
     for slot in writable:
         if slot >= len(shown):
             problems.append("slot %d is writable but lists no entry" % slot)
@@ -594,7 +593,7 @@ def check_catalog(tool, workdir, variant, source):
     fuzzy = sum(f.fuzzy for f in facts)
     summary = ("%s: %d entries (%d plural, %d with context, %d fuzzy, %d obsolete), %d listed, "
                "%d writable, %d edited%s"
-               % (tag, len(facts), plural, ctxt, fuzzy, obsolete, min(len(facts), SLOTS),
+               % (tag, len(facts), plural, ctxt, fuzzy, obsolete, len(facts),
                   len(writable), len(planned), ", --check-format" if check_format else ""))
     if plain_kept:
         summary += "; %d plain entries kept as they stand" % plain_kept

@@ -264,7 +264,7 @@ TEST_F(BrowseTest, BeforeAnyOpenTheEditingCommandsAreHarmless) {
   Click("Command2");
   Trigger("mnu_copysame");
   EXPECT_EQ(Text2(), "");
-  EXPECT_EQ(form().catalog().MsgStrs.at(0), "");
+  EXPECT_TRUE(form().catalog().MsgStrs.empty());
 
   // The navigation buttons start disabled; their handlers must still cope
   // with an empty list if a click ever reaches them.
@@ -275,20 +275,6 @@ TEST_F(BrowseTest, BeforeAnyOpenTheEditingCommandsAreHarmless) {
     Click(name);
     EXPECT_EQ(Row(), -1);
   }
-  EXPECT_EQ(messages().size(), 1u);
-}
-
-TEST_F(BrowseTest, WithNoRowSelectedSaveMessageAndPrevDoNothing) {
-  // A catalog that fills every slot is listed with no row selected.
-  StartAndOpen(ManyEntries(kCatalogSlots));
-  ASSERT_EQ(messages(), std::vector<QString>{"file format error"});
-  ASSERT_EQ(Row(), -1);
-
-  TypeTranslation("stray");
-  Click("Command2");
-  Click("BPrev");
-  EXPECT_EQ(Row(), -1);
-  EXPECT_EQ(form().catalog().MsgStrs.at(0), "old 0");
   EXPECT_EQ(messages().size(), 1u);
 }
 

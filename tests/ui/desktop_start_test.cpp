@@ -323,17 +323,15 @@ TEST_F(DesktopStartTest, CommandLineOpensAsFileOpenDoes) {
   }
 }
 
-// A catalog that fills every slot is listed and reported, as File > Open
-// does. Which row is current afterwards is left out: the list picks its first
-// row when it takes the focus, which it does only once the window shows.
-TEST_F(DesktopStartTest, CatalogFillingEverySlotIsListedAndReported) {
+// A catalog of many entries is listed whole, as File > Open lists it.
+TEST_F(DesktopStartTest, ALargeCatalogIsListedWhole) {
   const std::string full = dir().File("full.po");
   WriteBytes(full, ManyEntries(2001));
   const Seen seen = SeenAfterStart({QString::fromStdString(full)});
-  EXPECT_EQ(seen.messages, std::vector<std::string>{"file format error"});
+  EXPECT_EQ(seen.messages, std::vector<std::string>{});
   EXPECT_EQ(seen.rows.size(), 2001u);
   EXPECT_EQ(seen.po_path, full);
-  EXPECT_EQ(seen.label4, "");
+  EXPECT_EQ(seen.label4, "Messages= 2001");
 }
 
 TEST_F(DesktopStartTest, GoodFileIsShownWithItsFirstEntry) {

@@ -156,12 +156,9 @@ TEST_F(FileTest, AFileThatCannotBeReadLeavesThePreviousCatalogInForce) {
     const char* what;
     std::string text;
   };
-  std::string long_header;
-  for (int i = 0; i <= kCatalogSlots; ++i) long_header += "# header line\n";
   const Case cases[] = {
       {"no reference line", "msgid \"Other\"\nmsgstr \"Autre\"\n"},
       {"empty", ""},
-      {"too many lines before the first reference", long_header + kOther},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -216,29 +213,26 @@ TEST_F(FileTest, OpenCatalogOpensAsTheMenuDoesAndSaysWhetherItDid) {
   }
 }
 
-TEST_F(FileTest, ACatalogThatFillsEverySlotIsListedButReported) {
+TEST_F(FileTest, ALargeCatalogIsListedWhole) {
   Start();
   OpenEdited();
-  for (int entries : {kCatalogSlots, kCatalogSlots + 1}) {
+  for (int entries : {2001, 2002, 5000}) {
     SCOPED_TRACE(entries);
     const std::string big = dir().File("big.po");
     WriteBytes(big, ManyEntries(entries));
-    const bool unsaved = entries == kCatalogSlots;
+    const bool unsaved = entries == 2001;
     if (unsaved) Answer(MsgAnswer::kNo);
     const std::size_t before = messages().size();
     OpenFile(big);
-    ASSERT_EQ(messages().size(), before + (unsaved ? 2 : 1));
-    EXPECT_EQ(messages().back(), "file format error");
-    EXPECT_EQ(List()->count(), kCatalogSlots);
-    EXPECT_EQ(List()->currentRow(), -1);
-    EXPECT_EQ(List()->item(kCatalogSlots - 1)->data(Qt::UserRole), QVariant(kCatalogSlots - 1));
-    EXPECT_EQ(Text1(), "");
-    EXPECT_EQ(Text2(), "");
-    EXPECT_TRUE(Find<QPlainTextEdit>("Text2")->isEnabled());
-    EXPECT_EQ(Label("Label4"), "Messages= 3") << "keeps the previous count";
-    EXPECT_EQ(Label("Label5"), "#. menu item") << "keeps the previous comment";
-    EXPECT_EQ(form().catalog().PoPath, big) << "the new catalog is in force";
-    EXPECT_EQ(form().catalog().MsgStrs.at(2000), "old 2000");
+    ASSERT_EQ(messages().size(), before + (unsaved ? 1 : 0));
+    EXPECT_EQ(List()->count(), entries);
+    EXPECT_EQ(List()->currentRow(), 0);
+    EXPECT_EQ(List()->item(entries - 1)->data(Qt::UserRole), QVariant(entries - 1));
+    EXPECT_EQ(Text1(), "id 0");
+    EXPECT_EQ(Label("Label4"), QString("Messages= %1").arg(entries));
+    EXPECT_EQ(form().catalog().PoPath, big);
+    EXPECT_EQ(form().catalog().MsgStrs.at(static_cast<std::size_t>(entries - 1)),
+              "old " + std::to_string(entries - 1));
   }
 }
 
@@ -498,7 +492,6 @@ TEST_F(FileTest, AnUnexpectedFailureIsShownAsItsCommandsFailureAndWrittenToStand
   };
   const Case cases[] = {
       {"a file failure", [] { throw FileError("x.po", "no such file"); }, false},
-      {"a header too long", [] { throw HeaderTooLong("x.po"); }, false},
       {"a programming error", [] { throw std::logic_error("slot -3"); }, true},
       {"a slot out of range", [] { throw std::out_of_range("slot -3"); }, true},
   };

@@ -363,20 +363,20 @@ TEST_F(ConventionsTest, ASpacedNameOpensThatFileAndSavesBackToIt) {
 
 // A catalog that fills every slot is listed and reported, and the navigation
 // buttons work on it, though none were enabled before.
-TEST_F(ConventionsTest, NavigationIsEnabledAfterOpeningEverySlot) {
+TEST_F(ConventionsTest, NavigationIsEnabledAfterOpeningALargeCatalog) {
   WriteSettings();
   Start();
   for (const char* name : {"BFirst", "BPrev", "BNext", "BLast"})
     ASSERT_FALSE(Find<QPushButton>(name)->isEnabled()) << name;
-  WriteBytes(dir().File("full.po"), ManyEntries(kCatalogSlots));
+  WriteBytes(dir().File("full.po"), ManyEntries(3000));
   OpenFile("full.po");
-  EXPECT_EQ(messages(), std::vector<QString>{"file format error"});
-  EXPECT_EQ(Find<QListWidget>("LMod")->count(), kCatalogSlots);
+  EXPECT_EQ(messages(), std::vector<QString>{});
+  EXPECT_EQ(Find<QListWidget>("LMod")->count(), 3000);
   for (const char* name : {"BFirst", "BPrev", "BNext", "BLast"})
     EXPECT_TRUE(Find<QPushButton>(name)->isEnabled()) << name;
   Click("BLast");
-  EXPECT_EQ(Find<QListWidget>("LMod")->currentRow(), kCatalogSlots - 1);
-  EXPECT_EQ(Text1(), "id 2000");
+  EXPECT_EQ(Find<QListWidget>("LMod")->currentRow(), 2999);
+  EXPECT_EQ(Text1(), "id 2999");
 }
 
 }  // namespace
