@@ -1,8 +1,10 @@
 #include "ui/desktop_start.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QSettings>
+#include <string_view>
 
 #include "platform/open_request.h"
 #include "ui/form1.h"
@@ -19,6 +21,18 @@ void SetUpApplication() {
   // from; an installed icon theme has the same picture for the desktop.
   QApplication::setWindowIcon(
       QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(kDesktopId) + QStringLiteral(".svg")));
+}
+
+QStringList TakeArgumentsAfterDashes(int& argc, char** argv) {
+  QStringList taken;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) != "--") continue;
+    for (int j = i; j < argc; ++j) taken.append(QFile::decodeName(argv[j]));
+    argc = i;
+    argv[argc] = nullptr;
+    break;
+  }
+  return taken;
 }
 
 void StartEditor(Form1& form, const QStringList& arguments, std::ostream& errors) {

@@ -13,6 +13,14 @@ inline constexpr char kDesktopId[] = "io.github.translate_editor.Translate";
 // chooser's history). Call once, after the QApplication is made.
 void SetUpApplication();
 
+// Takes the first "--" and every argument after it out of `argv`, shrinking
+// `argc` to match, so that Qt, which takes its options (-reverse, -platform,
+// -title...) wherever they stand, never reads a file name as one of them.
+// Returns what was taken, "--" first, decoded as file names, for StartEditor
+// after Qt's own arguments; empty when there is no "--". Call before the
+// QApplication is made.
+QStringList TakeArgumentsAfterDashes(int& argc, char** argv);
+
 // Starts the editor in `form` as the program does: start-up (Form1::Load,
 // with its first-run dialog), then the catalog that `arguments` (those after
 // the program's name) name opened as File > Open opens a chosen file, with

@@ -7,9 +7,10 @@
 
 int main(int argc, char* argv[]) {
   PrepareProcess();
+  const QStringList names = TakeArgumentsAfterDashes(argc, argv);
   QApplication app(argc, argv);
   SetUpApplication();
   Form1 form;
-  StartEditor(form, QApplication::arguments().mid(1), std::cerr);
+  StartEditor(form, QApplication::arguments().mid(1) + names, std::cerr);
   return app.exec();
 }

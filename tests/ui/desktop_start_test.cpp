@@ -226,6 +226,41 @@ TEST(CommandLineTest, NamesOneCatalogOrIsRefused) {
   EXPECT_EQ(UsageLine().toStdString() + "\n", kUsage);
 }
 
+// Qt reads its options anywhere on the command line; what follows "--" is
+// taken out before it can, and what comes before is left for it.
+TEST(CommandLineTest, WhatFollowsDashesIsKeptFromQt) {
+  struct Case {
+    std::vector<std::string> argv;
+    std::vector<std::string> left;
+    QStringList taken;
+  };
+  const Case cases[] = {
+      {{"translate", "--", "-reverse"}, {"translate"}, {"--", "-reverse"}},
+      {{"translate", "-platform", "offscreen", "--", "-title"},
+       {"translate", "-platform", "offscreen"},
+       {"--", "-title"}},
+      {{"translate", "--", "--"}, {"translate"}, {"--", "--"}},
+      {{"translate", "-reverse", "a.po"}, {"translate", "-reverse", "a.po"}, {}},
+      {{"translate", "--"}, {"translate"}, {"--"}},
+      {{"translate", "--", "عربي.po"}, {"translate"}, {"--", "عربي.po"}},
+      {{"translate"}, {"translate"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> strings = c.argv;
+    SCOPED_TRACE(::testing::PrintToString(strings));
+    std::vector<char*> argv;
+    for (std::string& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(c.argv.size());
+    const QStringList taken = TakeArgumentsAfterDashes(argc, argv.data());
+    EXPECT_EQ(taken, c.taken);
+    ASSERT_EQ(argc, static_cast<int>(c.left.size()));
+    for (int i = 0; i < argc; ++i) EXPECT_EQ(argv[i], c.left[i]);
+    EXPECT_EQ(argv[argc], nullptr);
+    EXPECT_EQ(ReadCommandLine(taken).well_formed, true);
+  }
+}
+
 // A name is the file the system finds under it: ".." after a link to a
 // folder leads to the parent of the folder linked to, not back to where the
 // link is, so the name is not tidied up.
