@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "catalog/plural_forms.h"
 #include "catalog/po_layout.h"
+#include "catalog/replacement.h"
 
 // One text per slot, as many slots as the file needs; a slot without content
 // holds the empty text. Multi-line texts hold their lines joined by CR LF.
@@ -52,6 +54,12 @@ struct Catalog {
   // tables, which hold of a plural entry only what they hold of any other.
   // A plural entry's translation is stored here, form by form.
   PluralForms Plurals;
+
+  // The header entry's msgstr as Update Header rewrote it: the bytes of
+  // PoText from just past its keyword to the end of its last quoted piece
+  // give way to `bytes` when saving. Nothing until Update Header runs; a
+  // value, so that the step can be put back.
+  std::optional<Replacement> HeaderEdit;
 
   // The number of listed entries: the slots from 0 up whose MsgMods, trimmed
   // of spaces, is not empty, up to the first one that is.

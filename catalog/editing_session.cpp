@@ -1,5 +1,7 @@
 #include "catalog/editing_session.h"
 
+#include "catalog/header_charset.h"
+#include "catalog/plural_table.h"
 #include "catalog/pot_mod.h"
 #include "platform/text_file_service.h"
 
@@ -120,6 +122,29 @@ StoreResult EditingSession::Store(const QString& translation) {
   if (!catalog_->SavesSlot(slot)) return StoreResult::kKept;
   unsaved_ = true;
   return StoreResult::kStored;
+}
+
+std::string EditingSession::LanguageLackingPluralRule() const {
+  return ::LanguageLackingPluralRule(*catalog_);
+}
+
+HeaderUpdate EditingSession::UpdateHeader(const HeaderSettings& settings, const QDateTime& now,
+                                          const std::string& plural_language) {
+  HeaderUpdateRequest request{settings, now, "ISO-8859-1", std::string()};
+  // The charset the catalog is read in, as ForCatalog chose it.
+  const std::string declared = DeclaredCharset(*catalog_);
+  if (!declared.empty() && CatalogCodec::ForName(declared))
+    request.read_charset = declared;
+  else if (!charset_setting_.empty() && CatalogCodec::ForName(charset_setting_))
+    request.read_charset = charset_setting_;
+  if (const StandardPluralRule* rule = FindStandardPluralRule(plural_language))
+    request.plural_rule = std::string(rule->rule);
+  HeaderUpdate update = PlanHeaderUpdate(*catalog_, codec_, request);
+  if (!update.edit) return update;
+  catalog_->HeaderEdit = *update.edit;
+  if (!update.new_charset.empty()) codec_ = *CatalogCodec::ForName(update.new_charset);
+  unsaved_ = true;
+  return update;
 }
 
 void EditingSession::CheckSave() const {

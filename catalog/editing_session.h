@@ -7,6 +7,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_codec.h"
+#include "catalog/header_update.h"
 #include "platform/file_error.h"
 #include "platform/file_stamp.h"
 
@@ -136,6 +137,21 @@ class EditingSession {
   // Counts a change made beside the translations (a fuzzy flag) as unsaved,
   // until the next successful Open, Save or Save As.
   void MarkUnsaved() { unsaved_ = true; }
+
+  // Update Header.
+
+  // The language whose rule from gettext's table Update Header may add, as
+  // the header has no valid Plural-Forms (LanguageLackingPluralRule); "" when
+  // there is nothing to offer.
+  std::string LanguageLackingPluralRule() const;
+  // Writes `settings` and `now` into the header as PlanHeaderUpdate says,
+  // with the rule of `plural_language` from gettext's table when that is not
+  // empty, and returns what it did. When a field changed, the header's new
+  // value waits in Catalog::HeaderEdit for the next save and counts as
+  // unsaved; when the placeholder "CHARSET" gave way to a charset, texts are
+  // shown and stored in it from then on. Never throws.
+  HeaderUpdate UpdateHeader(const HeaderSettings& settings, const QDateTime& now,
+                            const std::string& plural_language = std::string());
 
   // Saving.
 

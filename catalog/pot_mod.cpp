@@ -53,6 +53,7 @@ void ReadPo(std::string text, Catalog& catalog, const std::string& path) {
   ClearTables(catalog);
   catalog.layout_ = PoLayout();
   catalog.FuzzyToggled.clear();
+  catalog.HeaderEdit.reset();
   catalog.Plurals = PluralForms();
   PoLayout layout = ScanPo(text, catalog, path);
   layout.text_size = text.size();
@@ -83,6 +84,7 @@ std::string ComposePo(const Catalog& catalog) {
   AddChangedTranslations(catalog, replacements);
   AddFuzzyFlags(catalog, replacements);
   AddPluralChanges(catalog.Plurals, replacements);
+  if (catalog.HeaderEdit) replacements.push_back(*catalog.HeaderEdit);
   std::stable_sort(replacements.begin(), replacements.end(),
                    [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });
   return ApplyReplacements(catalog.PoText, replacements);

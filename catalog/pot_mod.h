@@ -38,7 +38,8 @@ void LoadPo(const std::string& path, Catalog& catalog);
 // PoText exactly. An entry that saving writes and whose fuzzy flag was turned
 // over (Catalog::FuzzyToggled) also gets its flag lines rewritten as
 // FuzzyFlagEdits says. A plural entry that saving writes gets its changed
-// and filled-in forms written as AddPluralChanges says.
+// and filled-in forms written as AddPluralChanges says. Catalog::HeaderEdit,
+// when set, replaces the header entry's value.
 // Throws NothingToSave when PoText holds no "#:" at all, as before any file
 // has been read, and CatalogOutOfStep when the tables were not read from
 // PoText as it stands (Catalog::ReadFromPoText), and UnquotableTranslation
