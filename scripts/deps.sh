@@ -6,16 +6,19 @@ TRANSLATE_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-qpa-plugins libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev libpq-dev
 )
 # What the tests need besides: gettext, polib and Babel read what we save,
 # clang's libFuzzer and sanitizer runtimes fuzz the catalog core, Xvfb,
 # xdotool and openbox drive real windows with real key presses, and
-# util-linux's setpriv runs the file tests again as an ordinary user.
+# util-linux's setpriv runs the file tests again as an ordinary user, and the
+# team memory's tests start a PostgreSQL server of their own.
 TRANSLATE_TEST_PACKAGES=(
   gettext python3 python3-polib python3-babel
   clang libclang-rt-dev llvm
   xvfb xauth xdotool openbox x11-utils fonts-dejavu-core
   util-linux
+  postgresql-15
 )
 
 # What checking the desktop files and the Debian package needs: the

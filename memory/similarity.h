@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How alike two source texts are, for ranking suggestions. Texts are UTF-8.
+//
+// The score is the mean of a character and a word similarity, as a whole
+// percentage rounded down. The character similarity is 1 - d / n, d being the
+// edit distance (insertions, deletions, substitutions of code points) and n
+// the length of the longer text. The word similarity is the Dice coefficient
+// of the two texts' words (runs of letters and digits, case folded, counted
+// with repetition): twice the shared words over all words; it equals the
+// character similarity when neither text has a word. Identical texts score
+// 100, any other pair at most 99.
+
+// The words of `text`, case folded, in order.
+std::vector<std::string> SourceWords(std::string_view text);
+
+// A text prepared once for many comparisons.
+class ScoredText {
+ public:
+  explicit ScoredText(std::string_view text);
+  const std::string& text() const { return text_; }
+  const std::u32string& chars() const { return chars_; }
+  // The words, sorted.
+  const std::vector<std::string>& words() const { return words_; }
+
+ private:
+  std::string text_;
+  std::u32string chars_;
+  std::vector<std::string> words_;
+};
+
+// The score of `a` against `b`, 0..100.
+int Similarity(const ScoredText& a, const ScoredText& b);
+
+// Like Similarity, but may return any value below `floor` instead of the
+// score when the score is surely below `floor`: cheaper for ranking.
+int SimilarityAtLeast(const ScoredText& a, const ScoredText& b, int floor);
