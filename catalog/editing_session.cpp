@@ -25,6 +25,16 @@ void EditingSession::Open(const std::string& path) {
   ClearShown();
 }
 
+void EditingSession::Adopt(std::string text) {
+  auto adopted = std::make_unique<Catalog>();
+  PotMod::ReadPo(std::move(text), *adopted, catalog_->PoPath);
+  adopted->PoPath = catalog_->PoPath;
+  catalog_ = std::move(adopted);
+  codec_ = CatalogCodec::ForCatalog(*catalog_, charset_setting_);
+  unsaved_ = true;
+  ClearShown();
+}
+
 QString EditingSession::ModuleText(int slot) const {
   return codec_.Decode(catalog_->MsgMods.at(slot));
 }

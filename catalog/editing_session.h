@@ -78,6 +78,14 @@ class EditingSession {
   // PoPath included, then stays exactly as it was.
   void Open(const std::string& path);
 
+  // Puts `text`, a new text for the current file such as an update from a
+  // template, in force as the catalog read from it, choosing its charset
+  // anew. The file on disk is untouched and the whole catalog counts as
+  // unsaved; PoPath, and what Save checks of the file on disk, stay. Throws
+  // whatever PotMod::ReadPo throws; the catalog in force then stays exactly
+  // as it was.
+  void Adopt(std::string text);
+
   // The number of entries to list (Catalog::EntryCount).
   int EntryCount() const { return catalog_->EntryCount(); }
   // The reference lines of `slot`, decoded, for the list. Throws

@@ -1,0 +1,68 @@
+#include "catalog/template_update.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "catalog/pot_mod.h"
+
+namespace {
+
+// How many obsolete entries `text` holds: their msgid lines.
+std::int32_t ObsoleteCount(std::string_view text) {
+  std::int32_t count = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.starts_with("#~")) continue;
+    line.remove_prefix(2);
+    line.remove_prefix(std::min(line.size(), line.find_first_not_of(" \t")));
+    if (line.starts_with("msgid") && line.size() > 5 &&
+        (line[5] == ' ' || line[5] == '\t' || line[5] == '"'))
+      ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::string FileLineEnd(std::string_view text) {
+  const std::size_t lf = text.find('\n');
+  return lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
+}
+
+std::string WithLineEnds(std::string_view text, std::string_view line_end) {
+  if (line_end == "\n") return std::string(text);
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+      out += line_end;
+    else
+      out += text[i];
+  }
+  return out;
+}
+
+UpdateCounts UpdateFromTemplate(EditingSession& session, const std::string& template_path,
+                                int time_limit_ms) {
+  const Catalog& catalog = session.catalog();
+  const std::string text = PotMod::ComposePo(catalog);
+  const bool utf8 =
+      session.codec().Name().compare(QStringLiteral("UTF-8"), Qt::CaseInsensitive) == 0;
+  if (time_limit_ms < 0)
+    time_limit_ms = MergeTimeLimitMs(
+        text.size(), static_cast<std::size_t>(std::max<qint64>(
+                         0, QFileInfo(QFile::decodeName(QByteArray::fromStdString(template_path))).size())));
+  const MergeRun run = RunMsgmerge(text, catalog.PoPath, template_path,
+                                   HasUnwrappedValues(text, utf8), time_limit_ms);
+  std::string merged = WithLineEnds(run.text, FileLineEnd(text));
+  UpdateCounts counts;
+  counts.added = std::max(0, run.missing);
+  counts.fuzzy = std::max(0, run.fuzzied);
+  counts.obsolete = std::max(0, ObsoleteCount(merged) - ObsoleteCount(text));
+  session.Adopt(std::move(merged));
+  return counts;
+}

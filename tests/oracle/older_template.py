@@ -1,0 +1,40 @@
+"""Makes a template from a catalog, as an older or newer release of its
+program would ship it: the catalog's entries without translations, some of
+them dropped, the sources of some changed, and one new string.
+
+usage: older_template.py CATALOG TEMPLATE CHANGED DROP_EVERY
+"""
+import sys
+
+import polib
+
+
+def main():
+    catalog, template, changed, drop_every = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+    po = polib.pofile(catalog, wrapwidth=0)
+    pot = polib.POFile(wrapwidth=78)
+    pot.metadata = dict(po.metadata)
+    pot.metadata['POT-Creation-Date'] = '2027-01-01 00:00+0000'
+    made = 0
+    for i, entry in enumerate(e for e in po if not e.obsolete):
+        if drop_every and i % drop_every == drop_every - 1:
+            continue
+        new = polib.POEntry(msgid=entry.msgid, msgid_plural=entry.msgid_plural,
+                            msgctxt=entry.msgctxt, occurrences=entry.occurrences,
+                            comment=entry.comment,
+                            flags=[f for f in entry.flags if f != 'fuzzy'])
+        if entry.msgid_plural:
+            new.msgstr_plural = {0: '', 1: ''}
+        if made < changed and i % 7 == 3 and len(entry.msgid) > 3:
+            # One word more, as a reworded source would have.
+            new.msgid = entry.msgid.replace(' ', ' really ', 1) if ' ' in entry.msgid \
+                else entry.msgid + ' really'
+            made += 1
+        pot.append(new)
+    pot.append(polib.POEntry(msgid='A string new in this release',
+                             occurrences=[('src/new.c', '1')]))
+    pot.save(template)
+    print(made)
+
+
+main()
