@@ -47,8 +47,8 @@ void WriteCopy(const QString& path, const std::string& text, const std::string& 
   QFile copy(path);
   const qint64 size = static_cast<qint64>(text.size());
   if (!copy.open(QIODevice::WriteOnly) || copy.write(text.data(), size) != size || !copy.flush())
-    throw MergeError(
-        name + ": cannot write a temporary copy to merge: " + copy.errorString().toStdString());
+    throw MergeError(name,
+                     "cannot write a temporary copy to merge: " + copy.errorString().toStdString());
 }
 
 }  // namespace
@@ -76,12 +76,11 @@ MergeRun RunMsgmerge(const std::string& catalog_text, const std::string& catalog
                      const std::string& template_path, bool no_wrap, int time_limit_ms) {
   const QString msgmerge = QStandardPaths::findExecutable(QStringLiteral("msgmerge"));
   if (msgmerge.isEmpty())
-    throw MergeError(catalog_name +
-                     ": gettext's msgmerge is not installed (Debian package gettext)");
+    throw MergeError(catalog_name, "gettext's msgmerge is not installed (Debian package gettext)");
   QTemporaryDir folder(QDir::tempPath() + "/translate-merge-XXXXXX");
   if (!folder.isValid())
-    throw MergeError(catalog_name + ": cannot make a temporary folder to merge in: " +
-                     folder.errorString().toStdString());
+    throw MergeError(catalog_name, "cannot make a temporary folder to merge in: " +
+                                       folder.errorString().toStdString());
   const QString copy = folder.filePath(QStringLiteral("catalog.po"));
   const QString merged = folder.filePath(QStringLiteral("merged.po"));
   WriteCopy(copy, catalog_text, catalog_name);
@@ -103,28 +102,28 @@ MergeRun RunMsgmerge(const std::string& catalog_text, const std::string& catalog
   process.setStandardOutputFile(QProcess::nullDevice());
   process.start();
   if (!process.waitForStarted())
-    throw MergeError(catalog_name +
-                     ": msgmerge could not be started: " + process.errorString().toStdString());
+    throw MergeError(catalog_name,
+                     "msgmerge could not be started: " + process.errorString().toStdString());
   if (!process.waitForFinished(time_limit_ms)) {
     process.kill();
     process.waitForFinished();
-    throw MergeError(catalog_name + ": msgmerge gave no result within " +
-                     std::to_string(time_limit_ms / 1000) + " s and was stopped");
+    throw MergeError(catalog_name, "msgmerge gave no result within " +
+                                       std::to_string(time_limit_ms / 1000) + " s and was stopped");
   }
   const std::string copy_name = QFile::encodeName(copy).toStdString();
   const std::string complaint =
       ReplaceAll(Complaint(process.readAllStandardError()), copy_name, catalog_name);
   if (process.exitStatus() != QProcess::NormalExit)
-    throw MergeError(catalog_name + ": msgmerge ended abnormally" +
-                     (complaint.empty() ? std::string() : ": " + complaint));
+    throw MergeError(catalog_name, "msgmerge ended abnormally" +
+                                       (complaint.empty() ? std::string() : ": " + complaint));
   if (process.exitCode() != 0)
-    throw MergeError(catalog_name + ": msgmerge failed" +
-                     (complaint.empty() ? std::string() : ": " + complaint));
+    throw MergeError(catalog_name,
+                     "msgmerge failed" + (complaint.empty() ? std::string() : ": " + complaint));
 
   QFile result(merged);
   if (!result.open(QIODevice::ReadOnly))
-    throw MergeError(catalog_name +
-                     ": msgmerge wrote no merged catalog: " + result.errorString().toStdString());
+    throw MergeError(catalog_name,
+                     "msgmerge wrote no merged catalog: " + result.errorString().toStdString());
   const QByteArray bytes = result.readAll();
   MergeRun run = ParseMergeCounts(complaint);
   run.text.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));

@@ -2,9 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/file_error.h"
 
 // Merging a catalog with a newer template by gettext's own msgmerge, run as a
 // child process on temporary copies, so that a merger that fails or hangs
@@ -13,9 +14,9 @@
 // The merger gave no result: it is not installed, could not be started,
 // ended abnormally, failed or ran out of time. what() says which file the
 // merge was of and why it failed, in msgmerge's own words where it gave some.
-class MergeError : public std::runtime_error {
+class MergeError : public FileError {
  public:
-  using std::runtime_error::runtime_error;
+  MergeError(const std::string& catalog, const std::string& cause) : FileError(catalog, cause) {}
 };
 
 // What msgmerge made of a catalog and a template.
