@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -20,6 +21,7 @@
 #include <functional>
 
 #include "catalog/pot_mod.h"
+#include "catalog/template_update.h"
 #include "check/msg_mod.h"
 #include "platform/ascii_text.h"
 #include "settings/config_file_mod.h"
@@ -35,6 +37,7 @@
 #include "ui/message_box.h"
 #include "ui/pconfig_form.h"
 #include "ui/plural_tabs.h"
+#include "ui/previous_source_panel.h"
 #include "ui/replace_all.h"
 #include "ui/shown_text.h"
 #include "ui/state_icons.h"
@@ -138,6 +141,8 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent), CD1(new CommonDialog(this))
   BuildControls();
   BuildMenus();
   BuildWorkBars();
+  DPrevious = new PreviousSourcePanel(this);
+  addDockWidget(Qt::BottomDockWidgetArea, DPrevious);
   // A catalog dropped on the window opens as one chosen in File > Open; made
   // after the last control, so that none takes the file's name as text.
   new FileDropFilter(this, [this](const QString& path) { OpenCatalog(path); });
@@ -153,10 +158,10 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent), CD1(new CommonDialog(this))
       Label3->x() + std::max(CaptionWidth(Label3), CaptionWidth(Label4, "Messages= 2001"));
   const int least_height = std::max(FButtons->y() + FButtons->childrenRect().bottom() + 1,
                                     Label4->y() + Label4->height());
-  // The find bar and the status bar lie outside the design's client area:
-  // the window grows by their height.
+  // The find bar, the panels below the controls and the status bar lie
+  // outside the design's client area: the window grows by their height.
   const int menu_height = menuBar()->sizeHint().height() + FFind->sizeHint().height() +
-                          statusBar()->sizeHint().height();
+                          DPrevious->ExtraHeight() + statusBar()->sizeHint().height();
   setMinimumSize(least_width, least_height + menu_height);
   const QSize client(std::max(least_width, TwipsToPixelsX(this, kClientWidth)),
                      std::max(least_height, TwipsToPixelsY(this, kClientHeight)));
@@ -288,6 +293,8 @@ void Form1::BuildMenus() {
   add_item(file, "mnu_saveas", "Save As",
            StandardKeys(QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S),
            &Form1::mnu_saveas_Click);
+  add_item(file, "mnu_update", "Update from Template...", {QKeySequence(Qt::CTRL | Qt::Key_T)},
+           &Form1::mnu_update_Click);
   add_separator(file, "mnu_1");
   add_item(file, "mnu_Quit", "Quit", StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q),
            &Form1::mnu_Quit_Click);
@@ -331,6 +338,7 @@ void Form1::ClearWindow() {
   Text2->setEnabled(false);
   Text2->clear();
   Label4->setText(QString());
+  DPrevious->Show({});
   ShowStats();
   ShowEntryState();
 }
@@ -378,6 +386,7 @@ void Form1::ShowEntry(const ShownEntry& entry) {
   SetBoxText(Text2, entry.translation);
   Label5->setText(ShownCaption(entry.comment, kShownCommentLength));
   plural_tabs_->Show(entry, session_);
+  DPrevious->Show(SourceChanges(work_, session_, entry.slot));
 }
 
 void Form1::LMod_Click() {
@@ -604,6 +613,45 @@ bool Form1::SaveCatalogAs(const std::string& path) {
     return false;
   }
   return ReportSaved();
+}
+
+void Form1::mnu_update_Click() {
+  if (!MayLeaveEntry()) return;
+  // The chooser offers templates first; the shared one is put back after.
+  const QString title = CD1->DialogTitle, filter = CD1->Filter;
+  CD1->DialogTitle = tr("Update from Template");
+  CD1->Filter = tr("POT File (*.pot);;PO file (*.po);;All Files (*)");
+  CD1->InitDir = QFileInfo(QFile::decodeName(session_.catalog().PoPath.c_str())).absolutePath();
+  CD1->FileName = QString();
+  CD1->ShowOpen();
+  CD1->DialogTitle = title;
+  CD1->Filter = filter;
+  if (NoFileName(CD1->FileName)) return;
+  UpdateCatalog(CD1->FileName);
+}
+
+void Form1::UpdateCatalog(const QString& path) {
+  UpdateCounts counts;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    counts = UpdateFromTemplate(session_, ToLocal(path));
+  } catch (const FileError& failure) {
+    QApplication::restoreOverrideCursor();
+    ShowMessage(this, tr("The catalog could not be updated from the template: %1")
+                          .arg(QString::fromLocal8Bit(failure.what())));
+    return;
+  } catch (const std::exception& failure) {
+    QApplication::restoreOverrideCursor();
+    return ShowFailure(this, tr("The catalog could not be updated from the template."), failure);
+  }
+  QApplication::restoreOverrideCursor();
+  setWindowModified(true);
+  work_.Opened();
+  ListEntries();
+  statusBar()->showMessage(tr("Updated: %1 new, %2 fuzzy, %3 obsolete")
+                               .arg(counts.added)
+                               .arg(counts.fuzzy)
+                               .arg(counts.obsolete));
 }
 
 void Form1::mnu_Quit_Click() { close(); }

@@ -22,6 +22,7 @@ class CommonDialog;
 class PluralTabs;
 class FindBar;
 class ValidateForm;
+class PreviousSourcePanel;
 
 // The main window: the catalog's entries in the list on the right, the
 // selected entry's msgid above the translation being edited on the left, and
@@ -155,6 +156,12 @@ class Form1 : public QMainWindow {
   // After a save that wrote the file: clears the mark and says so; true.
   bool ReportSaved();
   void mnu_saveas_Click();
+  // File > Update from Template: after an edit not stored is dealt with,
+  // asks for a template and merges the catalog with it.
+  void mnu_update_Click();
+  // The merge with the template at `path`, with its messages; the merged
+  // catalog is then listed, unsaved.
+  void UpdateCatalog(const QString& path);
   // Save As to `path` once chosen, with its question and messages; true when
   // written.
   bool SaveCatalogAs(const std::string& path);
@@ -189,4 +196,5 @@ class Form1 : public QMainWindow {
   QLabel* LStats;
   QAction* mnu_fuzzy;
   ValidateForm* validate_form_ = nullptr;
+  PreviousSourcePanel* DPrevious;
 };

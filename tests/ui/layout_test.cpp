@@ -114,6 +114,7 @@ TEST_F(LayoutTest, MenusAreInTheirOrderWithTheirNames) {
                                        {{"mnu_Open", "Open"},
                                         {"mnu_save", "Save"},
                                         {"mnu_saveas", "Save As"},
+                                        {"mnu_update", "Update from Template..."},
                                         {"mnu_1", nullptr},
                                         {"mnu_Quit", "Quit"}}},
                                       {"mnu_Edit",

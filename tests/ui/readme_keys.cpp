@@ -62,6 +62,16 @@ void ReadmeKeysTest::SetUp() {
                                 "\n#: src/file.c:5\nmsgid \"one file\"\nmsgid_plural \"%d files\"\n"
                                 "msgstr[0] \"eine Datei\"\nmsgstr[1] \"%d Dateien\"\n");
   WriteBytes(other_path_, SmallCatalog(7));
+  // The same program one release later: one string more.
+  std::string pot = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+  for (int i = 0; i < 5; ++i)
+    pot += "\n#: src/file.c:" + std::to_string(i) + "\nmsgid \"source " + std::to_string(i) +
+           "\"\nmsgstr \"\"\n";
+  pot +=
+      "\n#: src/file.c:5\nmsgid \"one file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"\"\n"
+      "msgstr[1] \"\"\n\n#: src/new.c:1\nmsgid \"Quit the program\"\nmsgstr \"\"\n";
+  template_path_ = dir().File("de.pot");
+  WriteBytes(template_path_, pot);
 }
 
 void ReadmeKeysTest::CheckEveryKey() {
@@ -143,6 +153,12 @@ void ReadmeKeysTest::CheckEveryKey() {
         [&] {
           ASSERT_FALSE(messages().empty());
           EXPECT_EQ(messages().back(), " seems working to me ");
+        }}},
+      {"Ctrl+T",
+       {[&] { Choose(template_path_); },
+        [&] {
+          EXPECT_EQ(form().statusBar()->currentMessage(), "Updated: 1 new, 0 fuzzy, 0 obsolete");
+          EXPECT_EQ(list->count(), 7);
         }}},
       {"Ctrl+S",
        {[] {},

@@ -26,5 +26,6 @@ class ReadmeKeysTest : public UiTest {
 
   std::string catalog_path_;
   std::string other_path_;
+  std::string template_path_;
   std::string dialog_seen_;
 };

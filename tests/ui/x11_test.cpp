@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTabBar>
 #include <QTest>
+#include <QTextEdit>
 #include <algorithm>
 #include <map>
 
@@ -13,6 +14,7 @@
 #include "tests/ui/layout_checks.h"
 #include "tests/ui/plural_catalog.h"
 #include "tests/ui/readme_keys.h"
+#include "ui/twips.h"
 
 namespace {
 
@@ -245,6 +247,43 @@ TEST_F(X11LayoutTest, EveryTabOfAPluralEntryShowsWhole) {
         << ::testing::PrintToString(ControlsOutOfPlace(&form(), outer));
   }
   EXPECT_EQ(form().findChild<QPlainTextEdit*>("Text2")->layoutDirection(), Qt::RightToLeft);
+}
+
+// The previous source of a fuzzy entry, in the panel below the controls:
+// every line of it in sight, the panel inside the window, and the design's
+// client area kept at the restored size.
+TEST_F(X11LayoutTest, ThePreviousSourceShowsWholeInsideTheWindow) {
+  WriteSettings("Arabic", "UTF-8", "True");
+  Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+  WriteBytes(
+      dir().File("fuzzy.po"),
+      "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+      "#: src/main.c:1\n#, fuzzy\n#| msgctxt \"toolbar\"\n"
+      "#| msgid \"Open the selected file in a new window and keep the old one\"\n"
+      "msgctxt \"menu\"\nmsgid \"Open the chosen file in a new tab and keep the old one open\"\n"
+      "msgstr \"\xd8\xa7\xd9\x81\xd8\xaa\xd8\xad\"\n");
+  OpenFile(dir().File("fuzzy.po"));
+  auto* previous = form().findChild<QTextEdit*>("LPrevious");
+  ASSERT_NE(previous, nullptr);
+  EXPECT_TRUE(previous->toPlainText().contains("selected"));
+  const std::vector<std::string> outer = {"Label3", "Label4"};
+  for (bool maximized : {true, false}) {
+    SCOPED_TRACE(maximized ? "maximized" : "restored");
+    if (!maximized) {
+      form().showNormal();
+      QTest::qWait(300);
+      EXPECT_NEAR(form().centralWidget()->height(), TwipsToPixelsY(&form(), Form1::kClientHeight),
+                  1);
+    }
+    ASSERT_TRUE(previous->isVisible());
+    EXPECT_TRUE(ControlsOutOfPlace(&form(), outer).empty())
+        << ::testing::PrintToString(ControlsOutOfPlace(&form(), outer));
+    const QRect shown(previous->mapTo(&form(), QPoint(0, 0)), previous->size());
+    EXPECT_TRUE(form().rect().contains(shown));
+    EXPECT_LE(previous->document()->size().height(), previous->viewport()->height());
+    EXPECT_GE(shown.top(), form().centralWidget()->geometry().bottom());
+  }
 }
 
 }  // namespace
