@@ -153,6 +153,10 @@ std::string CurrentHeader(const Catalog& catalog) {
 HeaderUpdate PlanHeaderUpdate(const Catalog& catalog, const CatalogCodec& codec,
                               const HeaderUpdateRequest& request) {
   HeaderUpdate update;
+  if (!catalog.ReadFromPoText()) {
+    update.refused = "no catalog has been read";
+    return update;
+  }
   const std::optional<HeaderValueSpan> span = FindHeaderValue(catalog);
   if (!span) {
     update.refused = "there is no header entry (an empty msgid) before the first entry";
@@ -223,6 +227,7 @@ HeaderUpdate PlanHeaderUpdate(const Catalog& catalog, const CatalogCodec& codec,
 }
 
 std::string LanguageLackingPluralRule(const Catalog& catalog) {
+  if (!FindHeaderValue(catalog)) return std::string();
   const std::string header = CurrentHeader(catalog);
   if (ReadPluralRule(header, 2).origin == PluralRule::Origin::kHeader) return std::string();
   const std::string language = CatalogLanguage(header, catalog.PoPath);

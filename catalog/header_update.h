@@ -84,5 +84,6 @@ HeaderUpdate PlanHeaderUpdate(const Catalog& catalog, const CatalogCodec& codec,
 
 // The catalog's language (CatalogLanguage) when its header has no valid
 // Plural-Forms (none, an invalid one, or a template's placeholder) and
-// gettext's table of common languages has a rule for it; "" otherwise.
+// gettext's table of common languages has a rule for it; "" otherwise, and
+// when the header cannot be found.
 std::string LanguageLackingPluralRule(const Catalog& catalog);

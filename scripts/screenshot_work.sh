@@ -80,12 +80,12 @@ xdotool type --delay 5 "$text"
 xdotool key Return
 sleep 0.3
 import -window root "$out"
-# Edit > Validate Catalog, the Edit menu's last item. Without a window
+# Edit > Validate Catalog, the Edit menu's last item but one. Without a window
 # manager Alt does not reach the menu bar, so the menu is clicked.
 xdotool windowfocus --sync "$window"
 xdotool mousemove --window "$window" 57 9 click 1
 sleep 0.3
-xdotool key Up Return
+xdotool key Up Up Return
 timeout 10 xdotool search --sync --onlyvisible --name '^Validate Catalog$' >/dev/null
 sleep 0.7
 import -window root "${out%.png}-validate.png"

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -26,6 +27,7 @@
 #include "platform/ascii_text.h"
 #include "settings/config_file_mod.h"
 #include "settings/first_run.h"
+#include "settings/header_settings.h"
 #include "settings/setting_codec.h"
 #include "ui/common_dialog.h"
 #include "ui/failure_report.h"
@@ -131,6 +133,26 @@ void SetReadingOrder(QPlainTextEdit* box, bool right_to_left) {
   option.setTextDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
   option.setAlignment((right_to_left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
   box->document()->setDefaultTextOption(option);
+}
+
+// What the status bar says after Update Header.
+QString HeaderUpdateStatus(const HeaderUpdate& update) {
+  auto joined = [](const std::vector<std::string>& parts) {
+    QStringList list;
+    for (const std::string& part : parts) list << QString::fromStdString(part);
+    return list.join(QStringLiteral(", "));
+  };
+  QString said;
+  if (!update.refused.empty())
+    said = Form1::tr("The header was left as it stands: %1")
+               .arg(QString::fromStdString(update.refused));
+  else if (update.written.empty())
+    said = Form1::tr("The header already holds these values");
+  else
+    said = Form1::tr("Header updated: %1").arg(joined(update.written));
+  if (!update.skipped.empty())
+    said += Form1::tr("; left as they stand: %1").arg(joined(update.skipped));
+  return said;
 }
 
 }  // namespace
@@ -698,6 +720,8 @@ void Form1::BuildWorkMenu(QMenu* edit) {
       add("mnu_fuzzy", tr("Fuzzy"), QKeySequence(Qt::CTRL | Qt::Key_U), &Form1::mnu_fuzzy_Click);
   mnu_fuzzy->setCheckable(true);
   add("mnu_validate", tr("Validate Catalog"), QKeySequence(), &Form1::mnu_validate_Click);
+  add("mnu_header", tr("Update Header"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H),
+      &Form1::mnu_header_Click);
 }
 
 void Form1::DecorateRow(int slot) { DecorateItem(LMod->item(slot), slot); }
@@ -788,6 +812,19 @@ void Form1::mnu_validate_Click() {
   }
   if (problems.empty()) return void(ShowMessage(this, tr("No problems found")));
   ShowProblems(problems);
+}
+
+void Form1::mnu_header_Click() {
+  const std::string language = session_.LanguageLackingPluralRule();
+  const bool add_rule = !language.empty() &&
+                        ShowMessage(this,
+                                    tr("The header has no valid Plural-Forms. Add the rule for %1?")
+                                        .arg(QString::fromStdString(language)),
+                                    MsgButtons::kYesNo) == MsgAnswer::kYes;
+  const HeaderUpdate update = session_.UpdateHeader(
+      ReadHeaderSettings(kConfigPath), QDateTime::currentDateTime(), add_rule ? language : "");
+  setWindowModified(session_.HasUnsavedTranslations());
+  statusBar()->showMessage(HeaderUpdateStatus(update));
 }
 
 void Form1::ShowProblems(const std::vector<ValidationProblem>& problems) {

@@ -137,6 +137,10 @@ class Form1 : public QMainWindow {
   void mnu_findnext_Click();
   void mnu_fuzzy_Click();
   void mnu_validate_Click();
+  // Edit > Update Header: the settings written into the header, asking first
+  // whether to add the plural rule of the catalog's language when it lacks
+  // a valid one; the status bar says what changed or why nothing did.
+  void mnu_header_Click();
   void ShowProblems(const std::vector<ValidationProblem>& problems);
   // Starts gettext's check of the file just saved; the status bar says what
   // it found once it is done.

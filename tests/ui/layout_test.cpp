@@ -128,7 +128,8 @@ TEST_F(LayoutTest, MenusAreInTheirOrderWithTheirNames) {
                                         {"mnu_find", "Find..."},
                                         {"mnu_findnext", "Find Next"},
                                         {"mnu_fuzzy", "Fuzzy"},
-                                        {"mnu_validate", "Validate Catalog"}}},
+                                        {"mnu_validate", "Validate Catalog"},
+                                        {"mnu_header", "Update Header"}}},
                                       {"mnu_Help", "Help", {{"mnu_about", "About"}}}};
 
   const QList<QAction*> menus = form().menuBar()->actions();

@@ -160,6 +160,16 @@ void ReadmeKeysTest::CheckEveryKey() {
           EXPECT_EQ(form().statusBar()->currentMessage(), "Updated: 1 new, 0 fuzzy, 0 obsolete");
           EXPECT_EQ(list->count(), 7);
         }}},
+      // The catalog has no plural rule: the question is answered No.
+      {"Ctrl+Shift+H",
+       {[&] { Answer(MsgAnswer::kNo); },
+        [&] {
+          ASSERT_FALSE(messages().empty());
+          EXPECT_EQ(messages().back(),
+                    "The header has no valid Plural-Forms. Add the rule for de?");
+          EXPECT_TRUE(form().catalog().HeaderEdit.has_value());
+          EXPECT_TRUE(form().isWindowModified());
+        }}},
       {"Ctrl+S",
        {[] {},
         [&] {
@@ -207,7 +217,7 @@ void ReadmeKeysTest::CheckEveryKey() {
     const std::size_t shown = messages().size();
     Press(key);
     c.expect();
-    if (key != "F7" && key != "Ctrl+S" && key != "Ctrl+Shift+S") {
+    if (key != "F7" && key != "Ctrl+S" && key != "Ctrl+Shift+S" && key != "Ctrl+Shift+H") {
       EXPECT_EQ(messages().size(), shown) << ::testing::PrintToString(messages());
     }
   }
