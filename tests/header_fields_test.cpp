@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ struct ShapeCase {
   std::string expected;  // the new value; the old one when nothing is written
   std::vector<std::string> written;
 };
+
+void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.name; }
 
 class HeaderShapes : public testing::TestWithParam<ShapeCase> {};
 
@@ -146,6 +150,8 @@ struct RefusedCase {
   std::string value;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
 class OddHeaders : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(OddHeaders, AreLeftAloneWithAReason) {
@@ -189,6 +195,63 @@ TEST(HeaderFieldEdits, FieldIsFoundByItsNameAtTheStartOfALine) {
   EXPECT_EQ(HeaderField(header, "Language"), "ar");
   EXPECT_EQ(HeaderField(header, "Type"), std::nullopt);
   EXPECT_EQ(HeaderField(header, "Last-Translator"), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// However a header's text is cut into quoted pieces (within a field, at its
+// "\n", beside an escape) and whatever white space stands between them, the
+// fields asked for read as asked and every other line as it did.
+TEST(HeaderFieldEdits, AnyCuttingIntoPiecesRewritesTheFieldsAlone) {
+  const std::vector<std::string> lines = {"Project-Id-Version: demo 1.0",
+                                          "PO-Revision-Date: 2020-01-01 00:00+0000",
+                                          "Last-Translator: Old \"quoted\" <o@o>",
+                                          "Language-Team: Team\\Tab\t",
+                                          "Language: ar",
+                                          "X-Note: a: b"};
+  const std::vector<HeaderFieldEdit> edits = {{"PO-Revision-Date", "2026-12-25 23:40+0100", false},
+                                              {"Last-Translator", "Ann <a@b.c>", false},
+                                              {"Language-Team", "Arabic", false},
+                                              {"MIME-Version", "1.0", true},
+                                              {"Language", "fr", true}};
+  std::string expected;
+  for (const std::string& line : lines) {
+    std::string text = line;
+    for (const HeaderFieldEdit& edit : edits)
+      if (!edit.only_when_missing && line.rfind(edit.name + ":", 0) == 0)
+        text = edit.name + ": " + edit.value;
+    expected += text + "\n";
+  }
+  expected += "MIME-Version: 1.0\n";
+
+  // The escaped text as units that a cut may not split.
+  std::vector<std::string> units;
+  for (const std::string& line : lines) {
+    for (const char c : line)
+      units.push_back(c == '"'    ? "\\\""
+                      : c == '\\' ? "\\\\"
+                      : c == '\t' ? "\\t"
+                                  : std::string(1, c));
+    units.emplace_back("\\n");
+  }
+  const std::vector<std::string> between = {"\n", "\r\n", "\n\t", "\n\n", " \n  ", "\f\n"};
+  std::mt19937 random(24);
+  for (int round = 0; round < 2000; ++round) {
+    std::string value = " \"";
+    for (const std::string& unit : units) {
+      if (random() % 7 == 0) value += "\"" + between[random() % between.size()] + "\"";
+      value += unit;
+    }
+    value += "\"";
+    const RewrittenHeader result = RewriteHeaderFields(value, "\n", edits);
+    ASSERT_EQ(result.refused, "") << value;
+    ASSERT_EQ(DecodeHeaderValue(result.value), expected) << value;
+    ASSERT_EQ(result.written, (std::vector<std::string>{"PO-Revision-Date", "Last-Translator",
+                                                        "Language-Team", "MIME-Version"}))
+        << value;
+  }
 }
 
 }  // namespace
