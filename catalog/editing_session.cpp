@@ -3,6 +3,7 @@
 #include "catalog/header_charset.h"
 #include "catalog/plural_table.h"
 #include "catalog/pot_mod.h"
+#include "check/msg_mod.h"
 #include "platform/text_file_service.h"
 
 EditingSession::EditingSession(std::string charset_setting)
@@ -110,6 +111,10 @@ void EditingSession::ClearShown() {
 
 bool EditingSession::HasUnstoredEdit(const QString& translation) const {
   return shown_slot_ && translation != shown_translation_;
+}
+
+QString EditingSession::CheckShown(const QString& translation) const {
+  return QString::fromStdString(MsgMod::CheckMsg(shown_msgid_, translation));
 }
 
 StoreResult EditingSession::Store(const QString& translation) {

@@ -139,6 +139,11 @@ class EditingSession {
   // kKept the text counts as shown.
   StoreResult Store(const QString& translation);
 
+  // Check Message: MsgMod::CheckMsg of the source text shown against
+  // `translation`, the text in the translation box, by characters; the
+  // verdict to show. A text the charset could not store is checked too.
+  QString CheckShown(const QString& translation) const;
+
   // True when a translation has been stored since the last successful Open,
   // Save or Save As, and saving would write it.
   bool HasUnsavedTranslations() const { return unsaved_; }

@@ -115,17 +115,33 @@ std::int32_t CountOf(const std::string& text, const std::string& find) {
   return count;
 }
 
+namespace {
+
+// The finding of highest precedence among those that hold.
+std::string Verdict(bool lines_differ, bool escapes_differ, bool operators_differ) {
+  if (operators_differ)
+    return "the number of operators not matches\r\ncheck for %s,%d,... operators";
+  if (escapes_differ)
+    return "the number of escape characters not matches\r\ncheck for \\n,\\t,... escape "
+           "characters";
+  if (lines_differ) return "the number of lines not matches";
+  return " seems working to me ";
+}
+
+}  // namespace
+
 std::string CheckMsg(const std::string& msgid, const std::string& msgstr) {
-  std::string verdict;
-  if (CountOf(msgid, "\r\n") != CountOf(msgstr, "\r\n"))
-    verdict = "the number of lines not matches";
-  if (CountOf(msgid, "\\") != CountOf(msgstr, "\\"))
-    verdict =
-        "the number of escape characters not matches\r\ncheck for \\n,\\t,... escape characters";
-  if (CountOf(msgid, "%") != CountOf(msgstr, "%"))
-    verdict = "the number of operators not matches\r\ncheck for %s,%d,... operators";
-  if (verdict.empty()) verdict = " seems working to me ";
-  return verdict;
+  return Verdict(CountOf(msgid, "\r\n") != CountOf(msgstr, "\r\n"),
+                 CountOf(msgid, "\\") != CountOf(msgstr, "\\"),
+                 CountOf(msgid, "%") != CountOf(msgstr, "%"));
+}
+
+std::string CheckMsg(QStringView msgid, QStringView msgstr) {
+  // No character outside ASCII has a UTF-16 unit that is CR, LF, a backslash
+  // or a percent sign, so counting units counts characters.
+  return Verdict(msgid.count(u"\r\n") != msgstr.count(u"\r\n"),
+                 msgid.count(u'\\') != msgstr.count(u'\\'),
+                 msgid.count(u'%') != msgstr.count(u'%'));
 }
 
 }  // namespace MsgMod

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringView>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,5 +50,11 @@ std::int32_t CountOf(const std::string& text, const std::string& find);
 // " seems working to me " when all three agree, otherwise the finding for
 // percent signs, else backslashes, else line breaks.
 std::string CheckMsg(const std::string& msgid, const std::string& msgstr);
+
+// CheckMsg on texts as the window shows them, counted by characters: the
+// verdicts do not depend on the catalog's charset, so that a trail byte 0x5C
+// of a double-byte character is no backslash, and a text the charset cannot
+// hold is checked all the same.
+std::string CheckMsg(QStringView msgid, QStringView msgstr);
 
 }  // namespace MsgMod

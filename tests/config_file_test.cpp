@@ -7,6 +7,7 @@
 
 #include "platform/file_error.h"
 #include "settings/translator_settings.h"
+#include "settings/window_settings.h"
 #include "tests/settings_fixtures.h"
 #include "tests/test_support.h"
 
@@ -89,6 +90,43 @@ TEST(RightToLeftTest, OnlyTrueInAnyCaseIsOn) {
     EXPECT_TRUE(IsRightToLeft(on)) << on;
   for (const std::string off : {"", "False", "yes", "1", " True", "True ", "TRUEX"})
     EXPECT_FALSE(IsRightToLeft(off)) << off;
+}
+
+// The three values the window starts with, each decoded on its own: UTF-8 as
+// UTF-8, other bytes in the file's own charset; a missing file or line is empty.
+TEST(WindowSettingsTest, ReadsLanguageCharsetAndDirection) {
+  TempDir dir;
+  const std::string path = dir.File("Trans.cfg");
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* caption;
+    std::string charset;
+    bool right_to_left;
+  };
+  const std::vector<Case> cases = {
+      {"defaults", kDefaultSettingsFile, "UnKnown(CP1256)", "CP1256", true},
+      {"UTF-8 and CP1256 values",
+       "Language=\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\r\nCharset=CP1256\r\nRight To Left=true\r\n",
+       "عربي(CP1256)", "CP1256", true},
+      {"a value in the file's charset", "Language=\xDA\xD1\xC8\xED\r\nCharset=CP1256\r\n",
+       "عربي(CP1256)", "CP1256", false},
+      {"left to right, a space kept",
+       "Language= German\r\nCharset=UTF-8\r\nRight To Left=False\r\n", " German(UTF-8)", "UTF-8",
+       false},
+      {"no such lines", "# nothing\r\n", "()", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(path, c.file);
+    const WindowSettings read = ReadWindowSettings(path);
+    EXPECT_EQ(read.caption, QString::fromUtf8(c.caption));
+    EXPECT_EQ(read.charset, c.charset);
+    EXPECT_EQ(read.right_to_left, c.right_to_left);
+  }
+  const WindowSettings none = ReadWindowSettings(dir.File("missing.cfg"));
+  EXPECT_EQ(none.caption, "()");
+  EXPECT_FALSE(none.right_to_left);
 }
 
 }  // namespace

@@ -174,6 +174,30 @@ TEST(SessionCharsetTest, TextTheCharsetCannotHoldIsRefused) {
   EXPECT_EQ(session.catalog().MsgStrs.at(0), "\xE4\xDA\xE3");
 }
 
+// Check Message compares the texts shown, by characters, whatever the
+// catalog's charset: 表 (95 5C in Shift_JIS) holds no backslash, and a text the
+// charset cannot store is checked as it stands.
+TEST(SessionCheckTest, ChecksTheTextsShownByCharacters) {
+  TempDir dir;
+  const std::string path = dir.File("ja.po");
+  WriteBytes(path,
+             "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=Shift_JIS\\n\"\n\n"
+             "#: a.c:1\nmsgid \"Show %s\"\nmsgstr \"\x95\x5C\x8E\xA6 %s\"\n");
+  EditingSession session("CP1256");
+  session.Open(path);
+  const ShownEntry shown = session.Show(0);
+  ASSERT_EQ(shown.translation, U("表示 %s"));
+  const QString ok = " seems working to me ";
+  EXPECT_EQ(session.CheckShown(shown.translation), ok);
+  EXPECT_EQ(session.CheckShown(U("عرض %s")), ok);
+  EXPECT_EQ(session.Store(U("عرض %s")), StoreResult::kRefused);
+  EXPECT_EQ(session.CheckShown(U("عرض")),
+            "the number of operators not matches\r\ncheck for %s,%d,... operators");
+  EXPECT_EQ(session.CheckShown(U("表示 \\%s")),
+            "the number of escape characters not matches\r\ncheck for \\n,\\t,... escape "
+            "characters");
+}
+
 TEST_F(SessionTest, AnEditIsUnstoredUntilStoredAndOnlyWhileAnEntryIsShown) {
   EXPECT_FALSE(session_.HasUnstoredEdit("anything"));
   EXPECT_EQ(session_.Store("anything"), StoreResult::kNoEntry);

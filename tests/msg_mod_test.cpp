@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <vector>
 
 namespace {
@@ -195,7 +197,28 @@ TEST(CheckMsgTest, ReportsTheFindingOfHighestPrecedence) {
       {"100%", "100%%", operators},
       {"a\nb", "ab", ok},
   };
-  for (const Case& c : cases) EXPECT_EQ(CheckMsg(c.msgid, c.msgstr), c.verdict) << c.msgid;
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckMsg(c.msgid, c.msgstr), c.verdict) << c.msgid;
+    // Counted by characters, the same texts come to the same verdicts.
+    EXPECT_EQ(CheckMsg(QString::fromStdString(c.msgid), QString::fromStdString(c.msgstr)),
+              c.verdict)
+        << c.msgid;
+  }
+}
+
+// By characters, a character whose bytes in its charset hold a backslash (表 is
+// 95 5C in Shift_JIS) or that needs two UTF-16 units is one character, never
+// an escape or an operator.
+TEST(CheckMsgTest, CountsCharactersNotBytes) {
+  const std::string ok = " seems working to me ";
+  EXPECT_NE(CheckMsg(std::string("Show"), std::string("\x95\x5C\x8E\xA6")), ok);
+  struct Case {
+    const char* msgid;
+    const char* msgstr;
+  };
+  for (const Case& c : {Case{"Show", "表示"}, Case{"\\n%s", "\\n表%s"}, Case{"%d notes", "𝄞𝄢 %d"},
+                        Case{"a\r\nb", "ソ\r\nボ"}})
+    EXPECT_EQ(CheckMsg(QString::fromUtf8(c.msgid), QString::fromUtf8(c.msgstr)), ok) << c.msgstr;
 }
 
 }  // namespace
