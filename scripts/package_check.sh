@@ -129,7 +129,7 @@ start_window_manager || fail "no window manager"
 pids+=($!)
 (cd "$run" && exec "$program" catalog.po) >/dev/null 2>&1 &
 pids+=($!)
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Translate' | head -n 1)
+window=$(timeout 20 xdotool search --sync --onlyvisible --name 'Translate$' | head -n 1)
 [ -n "$window" ] || fail "no window showed"
 for _ in $(seq 100); do
   xprop -id "$window" _NET_WM_STATE | grep -q MAXIMIZED_HORZ && break

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct DecodeCase {
   std::string text;  // as UTF-8
   const char* read_as;
 };
+
+// Names the case in test output.
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -89,6 +93,9 @@ struct EncodeCase {
   std::string written;
   const char* written_as;
 };
+
+// Names the case in test output.
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingEncodeTest : public ::testing::TestWithParam<EncodeCase> {};
 

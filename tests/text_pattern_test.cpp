@@ -14,6 +14,9 @@ struct ReplaceCase {
   int count;
 };
 
+// Names the case in test output.
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
+
 class TextPatternReplace : public ::testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(TextPatternReplace, ReplacesAsGettextJoinsThePieces) {

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -23,12 +24,12 @@
 
 #include "catalog/pot_mod.h"
 #include "catalog/template_update.h"
-#include "check/msg_mod.h"
 #include "platform/ascii_text.h"
 #include "settings/config_file_mod.h"
 #include "settings/first_run.h"
 #include "settings/header_settings.h"
 #include "settings/setting_codec.h"
+#include "settings/window_settings.h"
 #include "ui/common_dialog.h"
 #include "ui/failure_report.h"
 #include "ui/file_drop_filter.h"
@@ -159,7 +160,7 @@ QString HeaderUpdateStatus(const HeaderUpdate& update) {
 
 Form1::Form1(QWidget* parent) : QMainWindow(parent), CD1(new CommonDialog(this)) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Translate[*]"));
+  ShowTitle();
   BuildControls();
   BuildMenus();
   BuildWorkBars();
@@ -289,15 +290,15 @@ void Form1::BuildControls() {
 }
 
 void Form1::BuildMenus() {
-  auto add_menu = [this](const char* name, const char* caption) {
-    QMenu* menu = menuBar()->addMenu(QString::fromLatin1(caption));
+  auto add_menu = [this](const char* name, const QString& caption) {
+    QMenu* menu = menuBar()->addMenu(caption);
     menu->setObjectName(QString::fromLatin1(name));
     menu->menuAction()->setObjectName(QString::fromLatin1(name));
     return menu;
   };
-  auto add_item = [this](QMenu* menu, const char* name, const char* caption,
+  auto add_item = [this](QMenu* menu, const char* name, const QString& caption,
                          const QList<QKeySequence>& keys, void (Form1::*handler)()) {
-    QAction* action = menu->addAction(QString::fromLatin1(caption));
+    QAction* action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcuts(keys);
     connect(action, &QAction::triggered, this, handler);
@@ -307,29 +308,29 @@ void Form1::BuildMenus() {
     menu->addSeparator()->setObjectName(QString::fromLatin1(name));
   };
 
-  QMenu* file = add_menu("mnu_File", "File");
-  add_item(file, "mnu_Open", "Open", StandardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O),
+  QMenu* file = add_menu("mnu_File", tr("&File"));
+  add_item(file, "mnu_Open", tr("&Open"), StandardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O),
            &Form1::mnu_Open_Click);
-  add_item(file, "mnu_save", "Save", StandardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S),
+  add_item(file, "mnu_save", tr("&Save"), StandardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S),
            &Form1::mnu_save_Click);
-  add_item(file, "mnu_saveas", "Save As",
+  add_item(file, "mnu_saveas", tr("Save &As"),
            StandardKeys(QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S),
            &Form1::mnu_saveas_Click);
-  add_item(file, "mnu_update", "Update from Template...", {QKeySequence(Qt::CTRL | Qt::Key_T)},
+  add_item(file, "mnu_update", tr("&Update from Template..."), {QKeySequence(Qt::CTRL | Qt::Key_T)},
            &Form1::mnu_update_Click);
   add_separator(file, "mnu_1");
-  add_item(file, "mnu_Quit", "Quit", StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q),
+  add_item(file, "mnu_Quit", tr("&Quit"), StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q),
            &Form1::mnu_Quit_Click);
 
-  QMenu* edit = add_menu("mnu_Edit", "Edit");
-  add_item(edit, "mnu_copysame", "Copy String as it is", {QKeySequence(Qt::CTRL | Qt::Key_B)},
+  QMenu* edit = add_menu("mnu_Edit", tr("&Edit"));
+  add_item(edit, "mnu_copysame", tr("&Copy String as it is"), {QKeySequence(Qt::CTRL | Qt::Key_B)},
            &Form1::mnu_copysame_Click);
   add_separator(edit, "mnu_2");
-  add_item(edit, "mnu_Config", "Configuration", {}, &Form1::mnu_Config_Click);
+  add_item(edit, "mnu_Config", tr("C&onfiguration"), {}, &Form1::mnu_Config_Click);
   BuildWorkMenu(edit);
 
-  QMenu* help = add_menu("mnu_Help", "Help");
-  add_item(help, "mnu_about", "About", StandardKeys(QKeySequence::HelpContents, Qt::Key_F1),
+  QMenu* help = add_menu("mnu_Help", tr("&Help"));
+  add_item(help, "mnu_about", tr("&About"), StandardKeys(QKeySequence::HelpContents, Qt::Key_F1),
            &Form1::mnu_about_Click);
 }
 
@@ -338,16 +339,18 @@ void Form1::Load() {
   session_.catalog().PoText.clear();
   if (PrepareFirstRun(kConfigPath)) AskFirstSettings();
 
-  const std::string charset = ConfigFileMod::GetConfig("Charset", kConfigPath);
-  session_ = EditingSession(charset);
-  work_.Opened();
-  const SettingCodec setting_text(charset);
-  Label2->setText(setting_text.Decode(ConfigFileMod::GetConfig("Language", kConfigPath)).text +
-                  "(" + setting_text.Decode(charset).text + ")");
-  SetReadingOrder(Text2, IsRightToLeft(ConfigFileMod::GetConfig("Right To Left", kConfigPath)));
+  ApplySettings(ReadWindowSettings(kConfigPath));
   SetReadingOrder(Text1, false);
   BreakLinesOnShiftReturn(Text2);
   ClearWindow();
+}
+
+// The settings the window takes at start-up, and keeps until the next.
+void Form1::ApplySettings(const WindowSettings& settings) {
+  session_ = EditingSession(settings.charset);
+  work_.Opened();
+  Label2->setText(settings.caption);
+  SetReadingOrder(Text2, settings.right_to_left);
 }
 
 // The window waiting for a catalog: no entries, no entry shown.
@@ -478,11 +481,7 @@ void Form1::BPrev_Click() {
   if (LMod->currentRow() > 0) SelectRow(LMod->currentRow() - 1);
 }
 
-void Form1::Command1_Click() {
-  const std::string verdict =
-      MsgMod::CheckMsg(BoxText(Text1).toStdString(), BoxText(Text2).toStdString());
-  ShowMessage(this, QString::fromStdString(verdict));
-}
+void Form1::Command1_Click() { ShowMessage(this, session_.CheckShown(BoxText(Text2))); }
 
 void Form1::Command2_Click() { StoreTranslation(); }
 
@@ -526,11 +525,28 @@ void Form1::TPlural_Click(int form) {
 
 void Form1::mnu_Open_Click() {
   if (!MayLeaveEntry() || !MayDiscardCatalog()) return;
-  CD1->InitDir = QCoreApplication::applicationDirPath();
+  CD1->DialogTitle = tr("Open File");
+  CD1->InitDir = CatalogFolder();
   CD1->FileName = QString();
   CD1->ShowOpen();
   if (NoFileName(CD1->FileName)) return;
   LoadCatalog(CD1->FileName);
+}
+
+// The folder of the catalog in force, or the working folder before any.
+QString Form1::CatalogFolder() const {
+  const std::string& path = session_.catalog().PoPath;
+  if (path.empty()) return QDir::currentPath();
+  return QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absolutePath();
+}
+
+// Names the file in force: "gcc-fr.po[*] — Translate", or "Translate[*]"
+// before any.
+void Form1::ShowTitle() {
+  const std::string& path = session_.catalog().PoPath;
+  if (path.empty()) return setWindowTitle(tr("Translate[*]"));
+  const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
+  setWindowTitle(tr("%1[*] — Translate").arg(name));
 }
 
 bool Form1::OpenCatalog(const QString& path) {
@@ -549,6 +565,7 @@ bool Form1::LoadCatalog(const QString& path) {
   }
   setWindowModified(false);
   work_.Opened();
+  ShowTitle();
   ListEntries();
   return true;
 }
@@ -613,7 +630,8 @@ bool Form1::ReportSaved() {
 }
 
 void Form1::mnu_saveas_Click() {
-  CD1->InitDir = QStringLiteral("f:\\");
+  CD1->DialogTitle = tr("Save As");
+  CD1->InitDir = CatalogFolder();
   CD1->FileName = QString();
   CD1->ShowSave();
   if (NoFileName(CD1->FileName)) return;
@@ -634,6 +652,7 @@ bool Form1::SaveCatalogAs(const std::string& path) {
     ShowFailure(this, tr("Failure on saving"), failure);
     return false;
   }
+  ShowTitle();
   return ReportSaved();
 }
 
@@ -710,17 +729,18 @@ void Form1::BuildWorkMenu(QMenu* edit) {
     connect(action, &QAction::triggered, this, handler);
     return action;
   };
-  add("mnu_nextwork", tr("Next Untranslated or Fuzzy"), QKeySequence(Qt::ALT | Qt::Key_PageDown),
+  add("mnu_nextwork", tr("&Next Untranslated or Fuzzy"), QKeySequence(Qt::ALT | Qt::Key_PageDown),
       &Form1::mnu_nextwork_Click);
-  add("mnu_prevwork", tr("Previous Untranslated or Fuzzy"), QKeySequence(Qt::ALT | Qt::Key_PageUp),
+  add("mnu_prevwork", tr("&Previous Untranslated or Fuzzy"), QKeySequence(Qt::ALT | Qt::Key_PageUp),
       &Form1::mnu_prevwork_Click);
-  add("mnu_find", tr("Find..."), QKeySequence::Find, &Form1::mnu_find_Click);
-  add("mnu_findnext", tr("Find Next"), QKeySequence::FindNext, &Form1::mnu_findnext_Click);
+  add("mnu_find", tr("&Find..."), QKeySequence::Find, &Form1::mnu_find_Click);
+  add("mnu_findnext", tr("Find Ne&xt"), QKeySequence::FindNext, &Form1::mnu_findnext_Click);
   mnu_fuzzy =
-      add("mnu_fuzzy", tr("Fuzzy"), QKeySequence(Qt::CTRL | Qt::Key_U), &Form1::mnu_fuzzy_Click);
+      add("mnu_fuzzy", tr("Fu&zzy"), QKeySequence(Qt::CTRL | Qt::Key_U), &Form1::mnu_fuzzy_Click);
   mnu_fuzzy->setCheckable(true);
-  add("mnu_validate", tr("Validate Catalog"), QKeySequence(), &Form1::mnu_validate_Click);
-  add("mnu_header", tr("Update Header"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H),
+  add("mnu_validate", tr("&Validate Catalog"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+      &Form1::mnu_validate_Click);
+  add("mnu_header", tr("&Update Header"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H),
       &Form1::mnu_header_Click);
 }
 

@@ -10,6 +10,7 @@
 #include "catalog/work_loop.h"
 #include "check/catalog_validation.h"
 #include "settings/translator_settings.h"
+#include "settings/window_settings.h"
 
 class QAction;
 class QFrame;
@@ -96,6 +97,7 @@ class Form1 : public QMainWindow {
   void BuildMenus();
   void Resize();
   void AskFirstSettings();
+  void ApplySettings(const WindowSettings& settings);
   void ClearWindow();
 
   // Message browsing and editing.
@@ -147,6 +149,8 @@ class Form1 : public QMainWindow {
   void CheckSavedFile();
 
   // File commands, settings and About.
+  void ShowTitle();
+  QString CatalogFolder() const;
   void mnu_Open_Click();
   // OpenCatalog without its questions.
   bool LoadCatalog(const QString& path);

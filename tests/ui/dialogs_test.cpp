@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <ostream>
 
 #include "tests/test_support.h"
 #include "tests/ui/dialog_reader.h"
@@ -120,6 +121,9 @@ struct ValueBytesCase {
   std::string saved;         // the Name value Save writes
 };
 
+// Names the case in test output.
+void PrintTo(const ValueBytesCase& c, std::ostream* os) { *os << c.name; }
+
 const std::string kAhmadCp1256 = "\xC3\xCD\xE3\xCF";                       // أحمد
 const std::string kAhmadSalemCp1256 = kAhmadCp1256 + " \xD3\xC7\xE1\xE3";  // أحمد سالم
 const std::string kArabicCp1256 = "\xC7\xE1\xDA\xD1\xC8\xED\xC9";          // العربية
@@ -220,6 +224,9 @@ struct RightToLeftCase {
   const char* line;  // the file's Right To Left line, or none
   bool checked;
 };
+
+// Names the case in test output.
+void PrintTo(const RightToLeftCase& c, std::ostream* os) { *os << c.name; }
 
 class RightToLeftValueTest : public DialogTest,
                              public ::testing::WithParamInterface<RightToLeftCase> {};
@@ -347,6 +354,11 @@ TEST_F(DialogTest, ASaveThatCannotWriteSaysSoAndStillCloses) {
 // the main window stands, and with the keyboard in the first field of its
 // designed tab order.
 enum class OpenedBy { kFirstRun, kMenu, kMenuOfAMovedWindow };
+
+void PrintTo(OpenedBy how, std::ostream* os) {
+  const char* names[] = {"first run", "menu", "menu of a moved window"};
+  *os << names[static_cast<int>(how)];
+}
 
 class DialogWindowTest : public DialogTest, public ::testing::WithParamInterface<OpenedBy> {};
 

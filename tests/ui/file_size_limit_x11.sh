@@ -35,7 +35,7 @@ start_xvfb "$work"
 # bash's ulimit -f counts blocks of 1024 bytes; the signal stays at its default.
 (cd "$work" && trap - XFSZ && ulimit -f 4 && exec "$translate" catalog.po) >"$work/out" 2>&1 &
 editor=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Translate' | head -n 1)
+window=$(timeout 20 xdotool search --sync --onlyvisible --name 'Translate$' | head -n 1)
 [ -n "$window" ] || fail "no window showed"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 # Copy String as it is, Save Message, then File > Save.

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -28,6 +29,9 @@ class LayoutTest : public UiTest {
     double heading_width;  // Label3 and Label4
     double list_width;     // LMod
   };
+  friend void PrintTo(const Column& c, std::ostream* os) {
+    *os << "outer width " << c.outer_width << " twips";
+  }
 
  protected:
   void SetUp() override {
@@ -132,12 +136,20 @@ TEST_F(LayoutTest, MenusAreInTheirOrderWithTheirNames) {
                                         {"mnu_header", "Update Header"}}},
                                       {"mnu_Help", "Help", {{"mnu_about", "About"}}}};
 
+  // The caption as the menu shows it, and the key its marked letter gives:
+  // every menu and item has one, and no two of one menu share it.
+  auto shown = [](QString text) { return text.replace(QRegularExpression("&(.)"), "\\1"); };
+  auto mnemonic = [](QAction* action) { return QKeySequence::mnemonic(action->text()); };
+  std::set<QKeySequence> bar_keys;
   const QList<QAction*> menus = form().menuBar()->actions();
   ASSERT_EQ(menus.size(), static_cast<qsizetype>(expected.size()));
   for (std::size_t m = 0; m < expected.size(); ++m) {
     SCOPED_TRACE(expected[m].name);
     QAction* title = menus[static_cast<qsizetype>(m)];
-    EXPECT_EQ(title->text(), expected[m].caption);
+    EXPECT_EQ(shown(title->text()), expected[m].caption);
+    EXPECT_FALSE(mnemonic(title).isEmpty());
+    EXPECT_TRUE(bar_keys.insert(mnemonic(title)).second) << title->text().toStdString();
+    std::set<QKeySequence> item_keys;
     ASSERT_NE(title->menu(), nullptr);
     EXPECT_EQ(title->menu()->objectName(), expected[m].name);
     const QList<QAction*> items = title->menu()->actions();
@@ -148,7 +160,9 @@ TEST_F(LayoutTest, MenusAreInTheirOrderWithTheirNames) {
       EXPECT_EQ(item->objectName(), want.name);
       EXPECT_EQ(item->isSeparator(), want.caption == nullptr) << want.name;
       if (want.caption) {
-        EXPECT_EQ(item->text(), want.caption) << want.name;
+        EXPECT_EQ(shown(item->text()), want.caption) << want.name;
+        EXPECT_FALSE(mnemonic(item).isEmpty()) << want.name;
+        EXPECT_TRUE(item_keys.insert(mnemonic(item)).second) << want.name;
       }
       EXPECT_TRUE(item->isEnabled()) << want.name;
     }

@@ -20,6 +20,9 @@ struct RunCase {
   qsizetype longest;
 };
 
+// Names the case in test output.
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
 class UnbreakableRunTest : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(UnbreakableRunTest, EndsAtWhiteSpaceAndEastAsianCharacters) {
@@ -44,6 +47,9 @@ struct RowCase {
   QString text;
   QString shown;
 };
+
+// Names the case in test output.
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
 
 QString Lines(int count, const QString& prefix = "#: a.c:") {
   QStringList lines;

@@ -85,6 +85,20 @@ void ReadmeKeysTest::CheckEveryKey() {
   auto row = [list] { return list->currentRow(); };
   auto go_to = [list](int r) { list->setCurrentRow(r); };
   const std::string saved_as = dir().File("saved.po");
+  QString text_before;
+  auto open_menu_over_text = [&] {
+    go_to(1);
+    Find<QWidget>("Text2")->setFocus();
+    text_before = Text2();
+  };
+  auto expect_menu = [&](const char* menu) {
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << menu << " did not open";
+    EXPECT_EQ(popup->objectName(), menu);
+    popup->close();
+    QApplication::processEvents();
+    EXPECT_EQ(Text2(), text_before);
+  };
 
   struct Case {
     std::function<void()> arrange;
@@ -195,6 +209,21 @@ void ReadmeKeysTest::CheckEveryKey() {
           EXPECT_EQ(dialog_seen_, "frmAbout");
           EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         }}},
+      // The menu opens over the translation box, which gets no letter.
+      {"Alt+F", {[&] { open_menu_over_text(); }, [&] { expect_menu("mnu_File"); }}},
+      {"Alt+E", {[&] { open_menu_over_text(); }, [&] { expect_menu("mnu_Edit"); }}},
+      {"Alt+H", {[&] { open_menu_over_text(); }, [&] { expect_menu("mnu_Help"); }}},
+      {"Ctrl+Shift+V",
+       {[] {},
+        [&] {
+          auto* problems = form().findChild<QWidget*>("ValidateForm");
+          const bool listed = problems && problems->isVisible();
+          EXPECT_TRUE(listed || (!messages().empty() && messages().back() == "No problems found"));
+          if (problems) problems->hide();
+          // The list of problems took the keyboard; the next key is for the window.
+          form().activateWindow();
+          QTRY_COMPARE(QApplication::activeWindow(), &form());
+        }}},
       {"Ctrl+O",
        {[&] { Choose(other_path_); },
         [&] { EXPECT_EQ(Find<QLabel>("Label4")->text(), "Messages= 7"); }}},
@@ -217,7 +246,8 @@ void ReadmeKeysTest::CheckEveryKey() {
     const std::size_t shown = messages().size();
     Press(key);
     c.expect();
-    if (key != "F7" && key != "Ctrl+S" && key != "Ctrl+Shift+S" && key != "Ctrl+Shift+H") {
+    if (key != "F7" && key != "Ctrl+S" && key != "Ctrl+Shift+S" && key != "Ctrl+Shift+H" &&
+        key != "Ctrl+Shift+V") {
       EXPECT_EQ(messages().size(), shown) << ::testing::PrintToString(messages());
     }
   }

@@ -1,5 +1,6 @@
 #include <QFileDialog>
 #include <filesystem>
+#include <ostream>
 
 #include "tests/test_support.h"
 #include "tests/ui/ui_harness.h"
@@ -12,6 +13,9 @@ struct ExtensionCase {
   const char* filter;
   const char* saved_as;
 };
+
+// Names the case in test output.
+void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << c.name; }
 
 class FilterExtensionTest : public ::testing::TestWithParam<ExtensionCase> {};
 

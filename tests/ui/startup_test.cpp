@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <map>
+#include <ostream>
 
 #include "tests/settings_fixtures.h"
 #include "tests/test_support.h"
@@ -100,6 +101,9 @@ struct FirstRunCase {
   Close close;
 };
 
+// Names the case in test output.
+void PrintTo(const FirstRunCase& c, std::ostream* os) { *os << c.name; }
+
 class FirstRunTest : public StartupTest, public ::testing::WithParamInterface<FirstRunCase> {};
 
 TEST_P(FirstRunTest, SaysSoThenAsksWithTheDefaultsAndStartsRightToLeft) {
@@ -182,6 +186,9 @@ struct SettingsCase {
   QString label2;
   bool right_to_left;
 };
+
+// Names the case in test output.
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsFileTest : public StartupTest, public ::testing::WithParamInterface<SettingsCase> {};
 
@@ -305,6 +312,9 @@ struct TroubleCase {
   bool folder;  // Trans.cfg is a folder; otherwise an empty read-only file
   Close close;
 };
+
+// Names the case in test output.
+void PrintTo(const TroubleCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsTroubleTest : public StartupTest,
                             public ::testing::WithParamInterface<TroubleCase> {};

@@ -33,6 +33,10 @@ std::string PolibMsgstr(const std::string& path, const std::string& msgid);
 // How a test closes a dialog: kSave clicks Command1 ("Save"), kCancel clicks
 // Command2 ("Cancel", or About's "Close"), kCloseBox uses the close box.
 enum class Close { kSave, kCancel, kCloseBox };
+inline void PrintTo(Close how, std::ostream* os) {
+  const char* names[] = {"save", "cancel", "close box"};
+  *os << names[static_cast<int>(how)];
+}
 void CloseDialog(QWidget* dialog, Close how);
 
 // Drives the windows as a user would, under the offscreen platform: every

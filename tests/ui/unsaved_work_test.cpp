@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,8 @@ std::string DiscardingName(Discarding command) {
   const char* names[] = {"Quit", "Close", "Open", "OpenCatalog"};
   return names[static_cast<int>(command)];
 }
+
+void PrintTo(Discarding command, std::ostream* os) { *os << DiscardingName(command); }
 
 class DiscardingTest : public UnsavedWorkTest, public ::testing::WithParamInterface<Discarding> {
  protected:
@@ -217,6 +220,9 @@ struct Move {
   int target;
 };
 
+// Names the case in test output.
+void PrintTo(const Move& c, std::ostream* os) { *os << c.name; }
+
 class MoveTest : public UnsavedWorkTest, public ::testing::WithParamInterface<Move> {
  protected:
   void Run() {
@@ -326,49 +332,51 @@ TEST_F(UnsavedWorkTest, TheCaptionIsMarkedWhileStoredTranslationsAreNotSaved) {
     const char* what;
     std::function<void()> act;
     bool modified;
+    const char* title;  // names the file that Save writes
   };
   const Step steps[] = {
-      {"opened", [] {}, false},
-      {"an edit typed but not stored", [&] { TypeTranslation("Un!"); }, false},
-      {"stored", [&] { Click("Command2"); }, true},
+      {"opened", [] {}, false, "three.po[*] — Translate"},
+      {"an edit typed but not stored", [&] { TypeTranslation("Un!"); }, false,
+       "three.po[*] — Translate"},
+      {"stored", [&] { Click("Command2"); }, true, "three.po[*] — Translate"},
       {"a failed save",
        [&] {
          fs::permissions(path_, fs::perms::owner_read);
          Trigger("mnu_save");
          fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
        },
-       true},
-      {"saved", [&] { Trigger("mnu_save"); }, false},
+       true, "three.po[*] — Translate"},
+      {"saved", [&] { Trigger("mnu_save"); }, false, "three.po[*] — Translate"},
       {"stored again",
        [&] {
          TypeTranslation("Un!!");
          Click("Command2");
        },
-       true},
+       true, "three.po[*] — Translate"},
       {"saved as",
        [&] {
          Choose(dir().File("copy.po"));
          Trigger("mnu_saveas");
        },
-       false},
+       false, "copy.po[*] — Translate"},
       {"stored once more",
        [&] {
          TypeTranslation("Un!!!");
          Click("Command2");
        },
-       true},
+       true, "copy.po[*] — Translate"},
       {"opened afresh",
        [&] {
          Answer(kNo);
          OpenFile(path_);
        },
-       false},
+       false, "three.po[*] — Translate"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.act();
     EXPECT_EQ(form().isWindowModified(), step.modified);
-    EXPECT_EQ(form().windowTitle(), "Translate[*]");
+    EXPECT_EQ(form().windowTitle(), QString::fromUtf8(step.title));
   }
 }
 

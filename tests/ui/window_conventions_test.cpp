@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,9 @@ struct BoxCase {
   Leave leave;
   MsgAnswer answer;
 };
+
+// Names the case in test output.
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 class MessageBoxTest : public ConventionsTest, public ::testing::WithParamInterface<BoxCase> {};
 
@@ -241,37 +246,50 @@ void ReadChooser(QFileDialog* chooser, ChooserSeen& seen) {
 
 const QStringList kFilters = {"PO file (*.po)", "POT File (*.pot)", "All Files (*)"};
 
-// Open: titled "Open File", the three filters, in the program's own folder,
-// for an existing file; cancelling changes nothing and shows nothing.
-TEST_F(ConventionsTest, OpenChoosesAnExistingFileFromTheProgramsFolder) {
+// Open: titled "Open File", the three filters, for an existing file, in the
+// working folder until a catalog is in force and in that catalog's folder
+// from then on; cancelling changes nothing and shows nothing.
+TEST_F(ConventionsTest, OpenChoosesAnExistingFileFromTheCatalogsFolder) {
   WriteSettings();
+  std::filesystem::create_directory(dir().File("sub"));
+  const std::string catalog = dir().File("sub/three.po");
+  WriteBytes(catalog, kThree);
   Start();
   UseRealWindows();
   ChooserSeen seen;
-  OnNextDialog([&seen](QWidget* dialog) {
+  auto look = [&seen](QWidget* dialog) {
     auto* chooser = qobject_cast<QFileDialog*>(dialog);
     ASSERT_NE(chooser, nullptr) << dialog->metaObject()->className();
     ReadChooser(chooser, seen);
     chooser->reject();
-  });
+  };
+  OnNextDialog(look);
   Trigger("mnu_Open");
   ASSERT_EQ(seen.times, 1);
   EXPECT_EQ(seen.title, "Open File");
   EXPECT_EQ(seen.filters, kFilters);
-  EXPECT_EQ(seen.directory, QDir(QCoreApplication::applicationDirPath()).absolutePath());
+  EXPECT_EQ(seen.directory, QDir(QString::fromStdString(dir().File(""))).absolutePath());
   EXPECT_EQ(seen.accept_mode, QFileDialog::AcceptOpen);
   EXPECT_EQ(seen.file_mode, QFileDialog::ExistingFile);
   EXPECT_TRUE(form().catalog().PoPath.empty());
   EXPECT_EQ(Find<QListWidget>("LMod")->count(), 0);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  ASSERT_TRUE(form().OpenCatalog(QString::fromStdString(catalog)));
+  OnNextDialog(look);
+  Trigger("mnu_Open");
+  ASSERT_EQ(seen.times, 2);
+  EXPECT_EQ(seen.directory, QDir(QString::fromStdString(dir().File("sub"))).absolutePath());
+  EXPECT_EQ(form().catalog().PoPath, catalog);
 }
 
-// Save As: the same title and filters, for a name to save under, and no
-// overwrite question of its own: choosing an existing file goes straight to
-// the command's question.
+// Save As: titled "Save As", the same filters, in the catalog's folder, for
+// a name to save under, and no overwrite question of its own: choosing an
+// existing file goes straight to the command's question.
 TEST_F(ConventionsTest, SaveAsLeavesTheOverwriteQuestionToTheCommand) {
   WriteSettings();
-  const std::string catalog = dir().File("three.po");
+  std::filesystem::create_directory(dir().File("sub"));
+  const std::string catalog = dir().File("sub/three.po");
   const std::string existing = dir().File("existing.po");
   WriteBytes(catalog, kThree);
   WriteBytes(existing, kOne);
@@ -293,8 +311,9 @@ TEST_F(ConventionsTest, SaveAsLeavesTheOverwriteQuestionToTheCommand) {
   });
   Trigger("mnu_saveas");
   ASSERT_EQ(seen.times, 1);
-  EXPECT_EQ(seen.title, "Open File");
+  EXPECT_EQ(seen.title, "Save As");
   EXPECT_EQ(seen.filters, kFilters);
+  EXPECT_EQ(seen.directory, QDir(QString::fromStdString(dir().File("sub"))).absolutePath());
   EXPECT_EQ(seen.accept_mode, QFileDialog::AcceptSave);
   EXPECT_FALSE(seen.confirms_overwrite);
   EXPECT_EQ(seen.own_questions, 0);
@@ -311,6 +330,9 @@ struct NameCase {
   std::vector<QString> messages;
   std::string path_after;  // the current file afterwards
 };
+
+// Names the case in test output.
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 class FileNameTest : public ConventionsTest, public ::testing::WithParamInterface<NameCase> {};
 
