@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -28,7 +27,6 @@
 #include "settings/config_file_mod.h"
 #include "settings/first_run.h"
 #include "settings/header_settings.h"
-#include "settings/setting_codec.h"
 #include "settings/window_settings.h"
 #include "ui/common_dialog.h"
 #include "ui/failure_report.h"
