@@ -28,24 +28,6 @@ std::int32_t ObsoleteCount(std::string_view text) {
 
 }  // namespace
 
-std::string FileLineEnd(std::string_view text) {
-  const std::size_t lf = text.find('\n');
-  return lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
-}
-
-std::string WithLineEnds(std::string_view text, std::string_view line_end) {
-  if (line_end == "\n") return std::string(text);
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-      out += line_end;
-    else
-      out += text[i];
-  }
-  return out;
-}
-
 UpdateCounts UpdateFromTemplate(EditingSession& session, const std::string& template_path,
                                 int time_limit_ms) {
   const Catalog& catalog = session.catalog();
@@ -54,8 +36,9 @@ UpdateCounts UpdateFromTemplate(EditingSession& session, const std::string& temp
       session.codec().Name().compare(QStringLiteral("UTF-8"), Qt::CaseInsensitive) == 0;
   if (time_limit_ms < 0)
     time_limit_ms = MergeTimeLimitMs(
-        text.size(), static_cast<std::size_t>(std::max<qint64>(
-                         0, QFileInfo(QFile::decodeName(QByteArray::fromStdString(template_path))).size())));
+        text.size(),
+        static_cast<std::size_t>(std::max<qint64>(
+            0, QFileInfo(QFile::decodeName(QByteArray::fromStdString(template_path))).size())));
   const MergeRun run = RunMsgmerge(text, catalog.PoPath, template_path,
                                    HasUnwrappedValues(text, utf8), time_limit_ms);
   std::string merged = WithLineEnds(run.text, FileLineEnd(text));

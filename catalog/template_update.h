@@ -4,6 +4,7 @@
 #include <string>
 
 #include "catalog/editing_session.h"
+#include "catalog/merge_keeping.h"
 #include "catalog/template_merge.h"
 
 // Updating the catalog in force from a newer template: gettext's msgmerge
@@ -16,12 +17,6 @@ struct UpdateCounts {
   std::int32_t fuzzy = 0;     // entries whose source changed, now fuzzy
   std::int32_t obsolete = 0;  // entries the template no longer holds
 };
-
-// The file's own line end: CR LF when its first line ends so, else LF.
-std::string FileLineEnd(std::string_view text);
-
-// `text` with each LF that no CR comes before turned into `line_end`.
-std::string WithLineEnds(std::string_view text, std::string_view line_end);
 
 // Merges the session's catalog, as Save would write it now (stored but
 // unsaved translations and fuzzy flags included), with the template at
