@@ -11,7 +11,7 @@ source scripts/xvfb.sh
 ensure_packages "${TRANSLATE_PACKAGES[@]}" hyperfine xvfb xauth xdotool
 build=${TRANSLATE_BENCH_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRANSLATE_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target core_bench size_bench ui_bench work_loop_bench po_roundtrip make_catalog translate \
+cmake --build "$build" -j "$(nproc)" --target core_bench size_bench ui_bench work_loop_bench update_bench po_roundtrip make_catalog translate \
   >/dev/null
 echo "cores: $(nproc)"
 
@@ -29,6 +29,15 @@ echo "== the working loop, offscreen"
 
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+
+echo "== Update from Template on gcc's French catalog, 1,500 sources changed, against msgmerge alone"
+gcc_po=../shared/catalogs/gcc-fr.po
+if [ -f "$gcc_po" ]; then
+  "$(oracle_python)" tests/oracle/older_template.py "$gcc_po" "$work/gcc.pot" 1500 40 >/dev/null
+  "$build/bench/update_bench" "$gcc_po" "$work/gcc.pot" --benchmark_color=false
+else
+  echo "($gcc_po not found: left out)"
+fi
 
 echo "== whole process: po_roundtrip against msgcat on a 2001-entry catalog"
 "$build/tests/catalogs/make_catalog" generated 2001 >"$work/in.po"

@@ -133,4 +133,24 @@ TEST(WordDiff, LongTexts) {
   EXPECT_TRUE(ShownWhole(WordDiff(before, other)));
 }
 
+// Texts whose search would cost more than their length allows come whole,
+// and every script, cut short or not, rebuilds both texts.
+TEST(WordDiff, ACostlySearchGivesTheTextsWhole) {
+  QString before, after;
+  for (int i = 0; i < 20000; ++i) {
+    const QString word = QStringLiteral("w%1 ").arg(i % 7);
+    before += word;
+    after.prepend(word);
+  }
+  const std::vector<DiffPiece> pieces = WordDiff(before, after);
+  EXPECT_TRUE(ShownWhole(pieces));
+  QString old_side, new_side;
+  for (const DiffPiece& p : pieces) {
+    if (p.kind != DiffKind::kAdded) old_side += p.text;
+    if (p.kind != DiffKind::kRemoved) new_side += p.text;
+  }
+  EXPECT_EQ(old_side, before);
+  EXPECT_EQ(new_side, after);
+}
+
 }  // namespace

@@ -99,10 +99,19 @@ TEST_F(UpdateUiTest, MergesStoredWorkAndLeavesTheFileUntilSave) {
   EXPECT_EQ(Text1(), "Paste all of it");
   EXPECT_EQ(MarkedPrevious(), "");
 
+  // Storing a new translation of the fuzzy entry clears its flag and keeps
+  // its previous source, as msgattrib --clear-fuzzy does.
+  ClickRow(1);
+  TypeTranslation("Ouvrir le fichier");
+  Click("Command2");
+  EXPECT_EQ(List()->item(1)->data(Qt::UserRole + 1).toString(), "translated");
   Trigger("mnu_save");
   const std::string saved = ReadBytes(dir().File("fr.po"));
   EXPECT_NE(saved.find("msgstr \"Couper tout\""), std::string::npos);
-  EXPECT_NE(saved.find("#| msgid \"Open the file now\""), std::string::npos);
+  EXPECT_NE(saved.find("#: a.c:2\n#| msgid \"Open the file now\"\nmsgid \"Open the file\"\n"
+                       "msgstr \"Ouvrir le fichier\"\n"),
+            std::string::npos)
+      << saved;
   EXPECT_FALSE(form().isWindowModified());
 }
 
