@@ -9,16 +9,18 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextOption>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 #include "catalog/pot_mod.h"
@@ -29,6 +31,8 @@
 #include "settings/header_settings.h"
 #include "settings/window_settings.h"
 #include "ui/common_dialog.h"
+#include "ui/entry_list_model.h"
+#include "ui/entry_row_delegate.h"
 #include "ui/failure_report.h"
 #include "ui/file_drop_filter.h"
 #include "ui/find_bar.h"
@@ -125,6 +129,11 @@ int CaptionWidth(const QLabel* label, const QString& caption = QString()) {
   return label->fontMetrics().horizontalAdvance(text) + 2 * label->margin() + 4;
 }
 
+// Label4's caption for `entries` listed entries.
+QString MessagesCaption(std::int32_t entries) {
+  return QCoreApplication::translate("Form1", "Messages= %1").arg(entries);
+}
+
 // Reads right to left and aligns right, or reads left to right and aligns left.
 void SetReadingOrder(QPlainTextEdit* box, bool right_to_left) {
   box->setLayoutDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
@@ -175,8 +184,8 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent), CD1(new CommonDialog(this))
   // area: the column's captions stay whole and the buttons below the
   // translation frame stay in sight.
   Resize();
-  const int least_width =
-      Label3->x() + std::max(CaptionWidth(Label3), CaptionWidth(Label4, "Messages= 2001"));
+  const int least_width = Label3->x() + std::max(CaptionWidth(Label3),
+                                                 CaptionWidth(Label4, MessagesCaption(INT32_MAX)));
   const int least_height = std::max(FButtons->y() + FButtons->childrenRect().bottom() + 1,
                                     Label4->y() + Label4->height());
   // The find bar, the panels below the controls and the status bar lie
@@ -252,18 +261,19 @@ void Form1::BuildControls() {
   Label3 = MakeLabel(client, "Label3", tr("Modules of messages"));
   Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   SetTwipsGeometry(Label3, 5400, 0, 975, 255);
-  LMod = new QListWidget(client);
+  LMod = new QListView(client);
   LMod->setObjectName(QStringLiteral("LMod"));
+  list_model_ = new EntryListModel(session_, work_, LMod);
+  LMod->setModel(list_model_);
   LMod->setSelectionMode(QAbstractItemView::SingleSelection);
-  LMod->setSortingEnabled(false);
-  // A row of a million reference lines is laid out by its first few.
-  LMod->setItemDelegate(new LongRowDelegate(LMod));
+  LMod->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  LMod->setItemDelegate(new EntryRowDelegate(LMod));
   // The question about an edit not stored comes before the list highlights
-  // another row; moves made with the list's signals blocked only put the
-  // selection back on the entry shown.
+  // another row; the window's own moves of the selection only put it back on
+  // the entry shown.
   QItemSelectionModel* plain_selection = LMod->selectionModel();
   LMod->setSelectionModel(new GatedSelection(
-      LMod->model(), LMod, [this] { return LMod->signalsBlocked() || MayLeaveEntry(); }));
+      list_model_, LMod, [this] { return quiet_selection_ || MayLeaveEntry(); }));
   delete plain_selection;
   SetTwipsGeometry(LMod, 5520, 480, 1695, 2595);
   Label4 = MakeLabel(client, "Label4", QString());
@@ -274,10 +284,12 @@ void Form1::BuildControls() {
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
   order[0]->setFocus();
 
-  connect(LMod, &QListWidget::currentRowChanged, this, [this] { ShowRow(); });
-  connect(LMod, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+  connect(LMod->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    if (!quiet_selection_) ShowRow();
+  });
+  connect(LMod, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
     // A click on the row already selected shows its entry again.
-    if (LMod->row(item) == LMod->currentRow()) LMod_Click();
+    if (index.row() == CurrentRow()) LMod_Click();
   });
   connect(BFirst, &QPushButton::clicked, this, &Form1::BFirst_Click);
   connect(BPrev, &QPushButton::clicked, this, &Form1::BPrev_Click);
@@ -353,7 +365,10 @@ void Form1::ApplySettings(const WindowSettings& settings) {
 
 // The window waiting for a catalog: no entries, no entry shown.
 void Form1::ClearWindow() {
-  LMod->clear();
+  {
+    const QScopedValueRollback quiet(quiet_selection_, true);
+    list_model_->Clear();
+  }
   // The msgid is shown, never edited, yet it scrolls and can be copied.
   Text1->setReadOnly(true);
   Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -412,24 +427,26 @@ void Form1::ShowEntry(const ShownEntry& entry) {
   DPrevious->Show(SourceChanges(work_, session_, entry.slot));
 }
 
+int Form1::CurrentRow() const { return LMod->currentIndex().row(); }
+
 void Form1::LMod_Click() {
-  if (LMod->currentRow() < 0) return;
+  if (CurrentRow() < 0) return;
   if (!MayLeaveEntry()) return KeepSelection();
   ShowRow();
 }
 
 // Shows the entry of the list's current row; the list asked before it moved.
 void Form1::ShowRow() {
-  const int row = LMod->currentRow();
-  if (row < 0) return;
-  ShowEntry(session_.Show(LMod->item(row)->data(Qt::UserRole).toInt()));
+  const QModelIndex row = LMod->currentIndex();
+  if (!row.isValid()) return;
+  ShowEntry(session_.Show(row.data(EntryListModel::kSlotRole).toInt()));
   ShowEntryState();
 }
 
 // Puts the list's selection back on the entry shown, without showing it anew.
 void Form1::KeepSelection() {
-  const QSignalBlocker quiet(LMod);
-  LMod->setCurrentRow(session_.ShownSlot().value_or(-1));
+  const QScopedValueRollback quiet(quiet_selection_, true);
+  LMod->setCurrentIndex(list_model_->index(session_.ShownSlot().value_or(-1)));
 }
 
 bool Form1::SelectEntry(int slot) {
@@ -463,20 +480,20 @@ void Form1::closeEvent(QCloseEvent* event) {
 }
 
 void Form1::SelectRow(int row) {
-  if (row < 0 || row >= LMod->count()) return;
-  if (row == LMod->currentRow())
+  if (row < 0 || row >= list_model_->rowCount()) return;
+  if (row == CurrentRow())
     LMod_Click();
   else
-    LMod->setCurrentRow(row);
+    LMod->setCurrentIndex(list_model_->index(row));
 }
 
 void Form1::BFirst_Click() { SelectRow(0); }
-void Form1::BLast_Click() { SelectRow(LMod->count() - 1); }
+void Form1::BLast_Click() { SelectRow(list_model_->rowCount() - 1); }
 void Form1::BNext_Click() {
-  if (LMod->currentRow() != LMod->count() - 1) SelectRow(LMod->currentRow() + 1);
+  if (CurrentRow() != list_model_->rowCount() - 1) SelectRow(CurrentRow() + 1);
 }
 void Form1::BPrev_Click() {
-  if (LMod->currentRow() > 0) SelectRow(LMod->currentRow() - 1);
+  if (CurrentRow() > 0) SelectRow(CurrentRow() - 1);
 }
 
 void Form1::Command1_Click() { ShowMessage(this, session_.CheckShown(BoxText(Text2))); }
@@ -485,7 +502,8 @@ void Form1::Command2_Click() { StoreTranslation(); }
 
 bool Form1::StoreTranslation() {
   const StoreResult result = work_.Store(BoxText(Text2));
-  if (const std::optional<int> slot = session_.ShownSlot(); slot && *slot < LMod->count()) {
+  if (const std::optional<int> slot = session_.ShownSlot();
+      slot && *slot < list_model_->rowCount()) {
     DecorateRow(*slot);
     ShowStats();
     ShowEntryState();
@@ -578,7 +596,7 @@ void Form1::ListEntries() {
   ReportUnlisted();
   ShowEntryState();
   SelectRow(0);
-  Label4->setText(tr("Messages= %1").arg(session_.EntryCount()));
+  Label4->setText(MessagesCaption(session_.EntryCount()));
   ShowPluralRuleStatus();
 }
 
@@ -590,17 +608,9 @@ void Form1::ShowPluralRuleStatus() {
     statusBar()->showMessage(said.isEmpty() ? plural_rule : said + "; " + plural_rule);
 }
 
-// Each row shows its entry's reference lines and carries its slot.
 void Form1::ListModules() {
-  const QSignalBlocker quiet(LMod);
-  LMod->clear();
-  const int count = session_.EntryCount();
-  for (int slot = 0; slot < count; ++slot) {
-    auto* item = new QListWidgetItem(ReplaceAll(session_.ModuleText(slot), u"\r\n", u"\n"));
-    item->setData(Qt::UserRole, slot);
-    DecorateItem(item, slot);
-    LMod->addItem(item);
-  }
+  const QScopedValueRollback quiet(quiet_selection_, true);
+  list_model_->Reset();
 }
 
 void Form1::mnu_save_Click() { SaveCatalog(); }
@@ -742,18 +752,7 @@ void Form1::BuildWorkMenu(QMenu* edit) {
       &Form1::mnu_header_Click);
 }
 
-void Form1::DecorateRow(int slot) { DecorateItem(LMod->item(slot), slot); }
-
-void Form1::DecorateItem(QListWidgetItem* item, int slot) {
-  const EntryState state = work_.States().At(slot);
-  item->setData(Qt::UserRole + 1, QString::fromLatin1(StateName(state)));
-  item->setIcon(StateIcon(state));
-  const WorkLoop::Notes notes = work_.NotesOf(slot);
-  QStringList tip{tr("State: %1").arg(StateCaption(state))};
-  if (!notes.context.isEmpty()) tip << tr("Context: %1").arg(notes.context);
-  tip << notes.comments;
-  item->setToolTip(tip.join('\n'));
-}
+void Form1::DecorateRow(int slot) { list_model_->StateChanged(slot); }
 
 void Form1::ShowStats() {
   const StateCounts& n = work_.Counts();
@@ -795,7 +794,7 @@ void Form1::ShowEntryState() {
 }
 
 void Form1::GoToWork(bool forward) {
-  const int slot = work_.NextNeedingWork(LMod->currentRow(), forward);
+  const int slot = work_.NextNeedingWork(CurrentRow(), forward);
   if (slot < 0) return statusBar()->showMessage(tr("No untranslated or fuzzy entries"));
   SelectEntry(slot);
 }
@@ -807,7 +806,7 @@ void Form1::mnu_find_Click() { FFind->Focus(); }
 void Form1::mnu_findnext_Click() {
   const QString text = FFind->Text();
   if (text.isEmpty()) return FFind->Focus();
-  const int slot = work_.FindNext(text, LMod->currentRow());
+  const int slot = work_.FindNext(text, CurrentRow());
   if (slot < 0) return statusBar()->showMessage(tr("Not found: ") + text);
   SelectForm(slot, work_.FormMatching(text, slot));
 }

@@ -15,11 +15,11 @@
 class QAction;
 class QFrame;
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class CommonDialog;
+class EntryListModel;
 class PluralTabs;
 class FindBar;
 class ValidateForm;
@@ -102,6 +102,8 @@ class Form1 : public QMainWindow {
 
   // Message browsing and editing.
   void ShowEntry(const ShownEntry& entry);
+  // The list's current row, -1 when none.
+  int CurrentRow() const;
   void LMod_Click();
   void ShowRow();
   void KeepSelection();
@@ -124,10 +126,8 @@ class Form1 : public QMainWindow {
   // fuzzy flag and validation.
   void BuildWorkBars();
   void BuildWorkMenu(QMenu* edit);
-  // Marks row `slot` with its entry's state: icon, state name as
-  // Qt::UserRole + 1, and a tooltip with the context and comment lines.
+  // Brings row `slot` in line with its entry's state.
   void DecorateRow(int slot);
-  void DecorateItem(QListWidgetItem* item, int slot);
   void ShowStats();
   void ReportUnlisted();
   // Brings Fuzzy and the status bar in line with the entry shown.
@@ -196,7 +196,11 @@ class Form1 : public QMainWindow {
   QPushButton* Command1;
   QPushButton* Command2;
   QLabel* Label3;
-  QListWidget* LMod;
+  QListView* LMod;
+  EntryListModel* list_model_;
+  // Set while the window itself moves the list's selection back to the entry
+  // shown, or lists a catalog anew: nothing is asked or shown then.
+  bool quiet_selection_ = false;
   QLabel* Label4;
   std::unique_ptr<CommonDialog> CD1;
   PluralTabs* plural_tabs_;

@@ -28,13 +28,6 @@ QString ShownRowText(QStringView text) {
   return shown;
 }
 
-QString LongRowDelegate::displayText(const QVariant& value, const QLocale& locale) const {
-  if (value.typeId() != QMetaType::QString) return QStyledItemDelegate::displayText(value, locale);
-  // The item view shows a line break as a line separator; doing that on the
-  // shown part only keeps the whole text from being copied on every paint.
-  return ShownRowText(value.toString()).replace(QLatin1Char('\n'), QChar::LineSeparator);
-}
-
 QString ShownCaption(const QString& caption, qsizetype max_chars) {
   if (caption.size() <= max_chars) return caption;
   qsizetype cut = max_chars;

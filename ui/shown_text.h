@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringView>
-#include <QStyledItemDelegate>
 
 // How much of a very long text a list row or a label lays out and draws, so
 // that showing it costs what a short one does. What the control holds never
@@ -17,18 +16,6 @@ constexpr qsizetype kRowLineLength = 400;
 // kRowLines lines, each cut to kRowLineLength characters, with "…" where
 // anything was left out. Reads no more of `text` than it returns.
 QString ShownRowText(QStringView text);
-
-// Draws and measures a list's rows by their shown part (ShownRowText), so
-// that a row of a million reference lines costs what a row of twelve does.
-class LongRowDelegate : public QStyledItemDelegate {
-  Q_OBJECT
-
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
- protected:
-  QString displayText(const QVariant& value, const QLocale& locale) const override;
-};
 
 // The part of a label's caption that is laid out: at most `max_chars`
 // characters, ending in "…" when the caption is longer.

@@ -61,7 +61,7 @@ class BrowseTest : public UiTest {
   }
   std::string path() { return dir().File("three.po"); }
 
-  int Row() { return Find<QListWidget>("LMod")->currentRow(); }
+  int Row() { return CurrentRow(); }
 
   void ExpectShows(int entry) {
     EXPECT_EQ(Row(), entry);

@@ -43,7 +43,7 @@ class CharsetTest : public UiTest {
     return path;
   }
   QString Label5() { return Find<QLabel>("Label5")->text(); }
-  QString Row(int row) { return Find<QListWidget>("LMod")->item(row)->text(); }
+  QString Row(int row) { return RowText(row); }
 };
 
 // The same Arabic words in a catalog's own bytes.

@@ -10,7 +10,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -126,10 +126,8 @@ class DesktopStartTest : public UiTest {
   Seen Look() {
     Seen seen;
     for (const QString& message : messages()) seen.messages.push_back(message.toStdString());
-    auto* list = Find<QListWidget>("LMod");
-    for (int row = 0; row < list->count(); ++row)
-      seen.rows.push_back(list->item(row)->text().toStdString());
-    seen.current_row = list->currentRow();
+    for (int row = 0; row < RowCount(); ++row) seen.rows.push_back(RowText(row).toStdString());
+    seen.current_row = CurrentRow();
     seen.text1 = Text1().toStdString();
     seen.text2 = Text2().toStdString();
     seen.label4 = Find<QLabel>("Label4")->text().toStdString();
@@ -394,7 +392,7 @@ TEST_F(DesktopStartTest, WindowShowsOnceWithTheCatalogOpen) {
       auto* window = qobject_cast<Form1*>(watched);
       if (window && event->type() == QEvent::Show) {
         ++shows;
-        rows_when_shown = window->findChild<QListWidget*>("LMod")->count();
+        rows_when_shown = window->findChild<QListView*>("LMod")->model()->rowCount();
         maximized_when_shown = window->windowState() & Qt::WindowMaximized;
       }
       return false;
@@ -418,7 +416,7 @@ TEST_F(DesktopStartTest, FirstRunComesBeforeTheFile) {
   WriteBytes(catalog, kArabic);
   bool list_empty_in_dialog = false;
   OnNextDialog([&](QWidget* dialog) {
-    list_empty_in_dialog = form().findChild<QListWidget*>("LMod")->count() == 0;
+    list_empty_in_dialog = RowCount() == 0;
     CloseDialog(dialog, Close::kCancel);
   });
   Start({QString::fromStdString(catalog)});
@@ -451,7 +449,7 @@ TEST_F(DesktopStartTest, DroppedFileOpensAsFileOpenDoes) {
             std::string(over) == "Form1" ? QPoint(2, form().height() - 2) : Over(over);
         EXPECT_EQ(DragAndDrop(&form(), pos, *mime), Qt::CopyAction);
         EXPECT_EQ(messages().size(), earlier) << "opened while the drop was still going on";
-        EXPECT_EQ(Find<QListWidget>("LMod")->count(), 0) << "opened while the drop was going on";
+        EXPECT_EQ(RowCount(), 0) << "opened while the drop was going on";
         QApplication::processEvents();
         Seen dropped = Look();
         dropped.messages.erase(dropped.messages.begin(), dropped.messages.begin() + earlier);

@@ -66,7 +66,6 @@ class FileTest : public UiTest {
     return names;
   }
 
-  QListWidget* List() { return Find<QListWidget>("LMod"); }
   QString Label(const char* name) { return Find<QLabel>(name)->text(); }
 };
 
@@ -77,14 +76,13 @@ TEST_F(FileTest, OpenListsTheEntriesAndShowsTheFirst) {
   OpenFile(path);
 
   EXPECT_TRUE(messages().empty());
-  QListWidget* list = List();
-  ASSERT_EQ(list->count(), 3);
+  ASSERT_EQ(RowCount(), 3);
   const char* modules[] = {"#: src/open.c:10", "#: src/save.c:20", "#: src/quit.c:30"};
   for (int row = 0; row < 3; ++row) {
-    EXPECT_EQ(list->item(row)->text(), modules[row]);
-    EXPECT_EQ(list->item(row)->data(Qt::UserRole), QVariant(row));
+    EXPECT_EQ(RowText(row), modules[row]);
+    EXPECT_EQ(RowData(row, Qt::UserRole), QVariant(row));
   }
-  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_EQ(CurrentRow(), 0);
   EXPECT_EQ(Text1(), "Open");
   EXPECT_EQ(Text2(), "Ouvrir");
   EXPECT_EQ(Label("Label5"), "#. menu item");
@@ -121,8 +119,8 @@ TEST_F(FileTest, CancellingEitherDialogChangesNothing) {
     EXPECT_EQ(Messages(messages().begin() + before_messages, messages().end()),
               (opening ? Messages{kUnstored, kUnsaved} : Messages{}));
     EXPECT_EQ(form().catalog().PoPath, path);
-    EXPECT_EQ(List()->count(), 3);
-    EXPECT_EQ(List()->currentRow(), 0);
+    EXPECT_EQ(RowCount(), 3);
+    EXPECT_EQ(CurrentRow(), 0);
     EXPECT_EQ(Text2(), "still typing");
     EXPECT_EQ(form().catalog().MsgStrs.at(0), "Ouvrir un fichier");
   }
@@ -137,7 +135,7 @@ TEST_F(FileTest, OpeningAMissingFileKeepsTheCatalogButSaveThenFails) {
   Answer(MsgAnswer::kNo);
   OpenFile(missing);
   EXPECT_EQ(messages(), (Messages{kUnsaved, "File not found"}));
-  EXPECT_EQ(List()->count(), 3);
+  EXPECT_EQ(RowCount(), 3);
   EXPECT_EQ(Text1(), "Open");
   EXPECT_EQ(Label("Label4"), "Messages= 3");
   EXPECT_EQ(form().catalog().MsgStrs.at(0), "Ouvrir un fichier");
@@ -172,7 +170,7 @@ TEST_F(FileTest, AFileThatCannotBeReadLeavesThePreviousCatalogInForce) {
     EXPECT_EQ(Messages(messages().begin() + before, messages().end()),
               (unsaved ? Messages{kUnsaved, "file format error"} : Messages{"file format error"}));
     EXPECT_EQ(form().catalog().PoPath, path);
-    EXPECT_EQ(List()->count(), 3);
+    EXPECT_EQ(RowCount(), 3);
     EXPECT_EQ(Text1(), "Open");
     EXPECT_EQ(Label("Label4"), "Messages= 3");
 
@@ -206,8 +204,8 @@ TEST_F(FileTest, OpenCatalogOpensAsTheMenuDoesAndSaysWhetherItDid) {
     EXPECT_EQ(form().OpenCatalog(QString::fromStdString(c.path)), c.opened);
     EXPECT_EQ(Messages(messages().begin() + before, messages().end()), c.shown);
     // The catalog opened first stays in force through the failures.
-    EXPECT_EQ(List()->count(), 3);
-    EXPECT_EQ(List()->currentRow(), 0);
+    EXPECT_EQ(RowCount(), 3);
+    EXPECT_EQ(CurrentRow(), 0);
     EXPECT_EQ(Text1(), "Open");
     EXPECT_EQ(Label("Label4"), "Messages= 3");
   }
@@ -225,9 +223,9 @@ TEST_F(FileTest, ALargeCatalogIsListedWhole) {
     const std::size_t before = messages().size();
     OpenFile(big);
     ASSERT_EQ(messages().size(), before + (unsaved ? 1 : 0));
-    EXPECT_EQ(List()->count(), entries);
-    EXPECT_EQ(List()->currentRow(), 0);
-    EXPECT_EQ(List()->item(entries - 1)->data(Qt::UserRole), QVariant(entries - 1));
+    EXPECT_EQ(RowCount(), entries);
+    EXPECT_EQ(CurrentRow(), 0);
+    EXPECT_EQ(RowData(entries - 1, Qt::UserRole), QVariant(entries - 1));
     EXPECT_EQ(Text1(), "id 0");
     EXPECT_EQ(Label("Label4"), QString("Messages= %1").arg(entries));
     EXPECT_EQ(form().catalog().PoPath, big);
@@ -443,7 +441,7 @@ TEST_F(FileTest, NamesWithSpacesAndNonLatinLettersAreOpenedAndSaved) {
     const std::string copy = (folder / c.copy).string();
     WriteBytes(path, kThree);
     OpenFile(path);
-    ASSERT_EQ(List()->count(), 3);
+    ASSERT_EQ(RowCount(), 3);
     const std::size_t before = messages().size();
 
     // Unedited, the copy holds the very bytes read; edited, Save then writes

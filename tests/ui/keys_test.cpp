@@ -1,5 +1,4 @@
 #include <QKeySequence>
-#include <QListWidget>
 #include <QTest>
 
 #include "tests/ui/readme_keys.h"
@@ -25,15 +24,15 @@ TEST_F(OffscreenKeysTest, EveryPressOfANavigationKeyMovesOneRow) {
   OpenFile(catalog_path_);
   form().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
-  auto* list = Find<QListWidget>("LMod");
+  QListView* list = List();
   list->setFocus();
   for (int press = 1; press <= 4; ++press) {
     QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
-    EXPECT_EQ(list->currentRow(), press);
+    EXPECT_EQ(CurrentRow(), press);
   }
   for (int press = 1; press <= 3; ++press) {
     QTest::keyClick(list, Qt::Key_Up, Qt::AltModifier);
-    EXPECT_EQ(list->currentRow(), 4 - press);
+    EXPECT_EQ(CurrentRow(), 4 - press);
   }
 }
 

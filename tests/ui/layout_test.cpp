@@ -1,7 +1,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -18,6 +18,9 @@
 #include "ui/twips.h"
 
 namespace {
+
+// Label4 for the largest count of entries a catalog can hold.
+const QString kWidestCount = QStringLiteral("Messages= 2147483647");
 
 constexpr double kFTransWidth = 6495;
 
@@ -191,7 +194,7 @@ TEST_F(LayoutTest, ControlsCarryTheirCaptionsAndTooltips) {
   EXPECT_TRUE(Find<QLabel>("Label3")->alignment() & Qt::AlignHCenter);
   EXPECT_NE(Find<QFrame>("FTrans")->frameShape(), QFrame::NoFrame);
   EXPECT_EQ(Find<QFrame>("FButtons")->frameShape(), QFrame::NoFrame);
-  EXPECT_NE(Find<QListWidget>("LMod"), nullptr);
+  EXPECT_NE(Find<QListView>("LMod"), nullptr);
   // Controls that lie in a frame belong to it.
   for (const char* name : {"Label1", "BFirst", "Text1", "Label2", "Text2", "Label5"})
     EXPECT_EQ(Find<QWidget>(name)->parentWidget()->objectName(), "FTrans") << name;
@@ -296,15 +299,15 @@ TEST_F(LayoutTest, AWindowNarrowerThanTheColumnNeverFails) {
   EXPECT_GT(Find<QWidget>("Label3")->width(), 0);
 }
 
-// The user cannot make the window so narrow that the column's captions are cut.
+// The user cannot make the window so narrow that the column's captions are
+// cut, whatever the number of entries.
 TEST_F(LayoutTest, TheLeastWidthKeepsTheColumnCaptionsWhole) {
   SetOuterWidth(1);
   QLabel* heading = Find<QLabel>("Label3");
   QLabel* count = Find<QLabel>("Label4");
   EXPECT_LE(heading->fontMetrics().horizontalAdvance(heading->text()),
             heading->contentsRect().width());
-  EXPECT_LE(count->fontMetrics().horizontalAdvance("Messages= 2001"),
-            count->contentsRect().width());
+  EXPECT_LE(count->fontMetrics().horizontalAdvance(kWidestCount), count->contentsRect().width());
   ExpectLayoutAtThisWidth();
 }
 
@@ -322,7 +325,7 @@ TEST_F(LayoutTest, TheRestoredWindowIsCentredWithItsDesignClientArea) {
   if (width > Form1::kClientWidth + Pixel()) {
     QLabel* heading = Find<QLabel>("Label3");
     const int needs = std::max(heading->fontMetrics().horizontalAdvance(heading->text()),
-                               heading->fontMetrics().horizontalAdvance("Messages= 2001"));
+                               heading->fontMetrics().horizontalAdvance(kWidestCount));
     EXPECT_LE(PixelsToTwipsX(&form(), heading->width() - needs), 400)
         << "widened beyond what the captions need";
   }

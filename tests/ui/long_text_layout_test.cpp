@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
@@ -174,26 +173,6 @@ TEST_F(LongTextBoxTest, DropsOptionalShapingOnlyForLongTexts) {
   box_.setPlainText("short again");
   EXPECT_FALSE(Unshaped());
   EXPECT_EQ(box_.toPlainText(), "short again");
-}
-
-// A row of a million reference lines keeps its whole text as the list's
-// item, but is laid out by its first lines only: it is as high as a row that
-// holds just those lines and the mark of what was left out.
-TEST(LongRowDelegateTest, LaysOutARowByItsShownLines) {
-  QListWidget list;
-  list.setItemDelegate(new LongRowDelegate(&list));
-  const QString reference = Lines(1'000'000);
-  list.addItem(reference);
-  list.addItem(Lines(kRowLines) + "\n" + kEllipsis);
-  list.addItem(Lines(kRowLines));
-  EXPECT_EQ(list.item(0)->text(), reference);
-  QStyleOptionViewItem option;
-  option.initFrom(&list);
-  auto size = [&](int row) {
-    return list.itemDelegate()->sizeHint(option, list.model()->index(row, 0));
-  };
-  EXPECT_EQ(size(0), size(1));
-  EXPECT_GT(size(0).height(), size(2).height());
 }
 
 }  // namespace

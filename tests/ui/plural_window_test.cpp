@@ -30,7 +30,7 @@ class PluralWindowTest : public UiTest {
   }
   std::string path() { return dir().File("ar.po"); }
   QTabBar* Tabs() { return Find<QTabBar>("TPlural"); }
-  void ShowRow(int row) { Find<QListWidget>("LMod")->setCurrentRow(row); }
+  void ShowRow(int row) { SetCurrentRow(row); }
   QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 };
 
@@ -217,7 +217,7 @@ TEST_F(PluralWindowTest, FindLandsOnTheFormThatHoldsTheText) {
     box->setText(U(c.text));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(box, &press);
-    EXPECT_EQ(Find<QListWidget>("LMod")->currentRow(), c.row);
+    EXPECT_EQ(CurrentRow(), c.row);
     EXPECT_EQ(Tabs()->currentIndex(), c.tab);
     EXPECT_EQ(form().session().ShownForm(), c.tab);
     EXPECT_TRUE(Text2().contains(U(c.text)) || Text1().contains(U(c.text)));
@@ -244,7 +244,7 @@ TEST_F(PluralWindowTest, AValidationItemAboutAFormSelectsItsTab) {
   const auto activate = [this](QListWidgetItem* chosen, int tab) {
     ShowRow(0);
     emit chosen->listWidget()->itemActivated(chosen);
-    EXPECT_EQ(Find<QListWidget>("LMod")->currentRow(), 1);
+    EXPECT_EQ(CurrentRow(), 1);
     EXPECT_EQ(Tabs()->currentIndex(), tab);
     EXPECT_EQ(form().session().ShownForm(), tab);
   };
@@ -268,8 +268,7 @@ TEST_F(PluralWindowTest, AValidationItemAboutAFormSelectsItsTab) {
 
 TEST_F(PluralWindowTest, APluralRowIsTranslatedOnlyWithEveryForm) {
   StartAndOpen();
-  auto* list = Find<QListWidget>("LMod");
-  auto state = [list](int row) { return list->item(row)->data(Qt::UserRole + 1).toString(); };
+  auto state = [this](int row) { return RowData(row, Qt::UserRole + 1).toString(); };
   EXPECT_EQ(state(1), "untranslated") << "form 5 is missing";
   EXPECT_EQ(state(2), "kept");
   ShowRow(1);

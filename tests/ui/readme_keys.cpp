@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QStatusBar>
 #include <QTest>
 #include <algorithm>
@@ -80,10 +79,9 @@ void ReadmeKeysTest::CheckEveryKey() {
   form().raise();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
   OpenFile(catalog_path_);
-  auto* list = Find<QListWidget>("LMod");
-  ASSERT_NE(list, nullptr);
-  auto row = [list] { return list->currentRow(); };
-  auto go_to = [list](int r) { list->setCurrentRow(r); };
+  ASSERT_NE(List(), nullptr);
+  auto row = [this] { return CurrentRow(); };
+  auto go_to = [this](int r) { SetCurrentRow(r); };
   const std::string saved_as = dir().File("saved.po");
   QString text_before;
   auto open_menu_over_text = [&] {
@@ -131,7 +129,7 @@ void ReadmeKeysTest::CheckEveryKey() {
        {[&] { go_to(1); },
         [&] {
           EXPECT_TRUE(form().findChild<QAction*>("mnu_fuzzy")->isChecked());
-          EXPECT_EQ(list->item(1)->data(Qt::UserRole + 1).toString(), "fuzzy");
+          EXPECT_EQ(RowData(1, Qt::UserRole + 1).toString(), "fuzzy");
         }}},
       {"Ctrl+F",
        {[] {},
@@ -146,7 +144,7 @@ void ReadmeKeysTest::CheckEveryKey() {
         },
         [&] {
           EXPECT_EQ(row(), 4);
-          list->setFocus();
+          List()->setFocus();
         }}},
       {"Ctrl+PgDown", {[&] { go_to(5); }, [&] { EXPECT_EQ(form().session().ShownForm(), 1); }}},
       {"Ctrl+PgUp", {[&] { go_to(5); }, [&] { EXPECT_EQ(form().session().ShownForm(), 0); }}},
@@ -172,7 +170,7 @@ void ReadmeKeysTest::CheckEveryKey() {
        {[&] { Choose(template_path_); },
         [&] {
           EXPECT_EQ(form().statusBar()->currentMessage(), "Updated: 1 new, 0 fuzzy, 0 obsolete");
-          EXPECT_EQ(list->count(), 7);
+          EXPECT_EQ(RowCount(), 7);
         }}},
       // The catalog has no plural rule: the question is answered No.
       {"Ctrl+Shift+H",

@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBlock>
@@ -283,7 +282,7 @@ TEST_F(StartupTest, LeavesAnEmptyWindowWaitingForACatalog) {
   EXPECT_EQ(form().windowTitle(), "Translate[*]");
   EXPECT_FALSE(form().isWindowModified());
   EXPECT_TRUE(form().windowState() & Qt::WindowMaximized);
-  EXPECT_EQ(Find<QListWidget>("LMod")->count(), 0);
+  EXPECT_EQ(RowCount(), 0);
   for (const char* name : {"Text1", "Text2"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(Box(name)->toPlainText().isEmpty());

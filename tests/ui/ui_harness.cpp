@@ -134,9 +134,9 @@ void UiTest::Click(const char* name) {
 }
 
 void UiTest::ClickRow(int row) {
-  auto* list = Find<QListWidget>("LMod");
+  QListView* list = List();
   QWidget* viewport = list->viewport();
-  const QPointF at = list->visualItemRect(list->item(row)).center();
+  const QPointF at = list->visualRect(list->model()->index(row, 0)).center();
   const QPointF global = viewport->mapToGlobal(at);
   QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);

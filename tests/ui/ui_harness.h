@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -89,6 +90,16 @@ class UiTest : public ::testing::Test {
   // A press and release of the left button on row `row` of the list, as a
   // user's click.
   void ClickRow(int row);
+
+  // The entry list LMod: its rows, what each row holds for `role`, and its
+  // current row (-1 when none).
+  QListView* List() { return Find<QListView>("LMod"); }
+  int RowCount() { return List()->model()->rowCount(); }
+  QVariant RowData(int row, int role) { return List()->model()->index(row, 0).data(role); }
+  QString RowText(int row) { return RowData(row, Qt::DisplayRole).toString(); }
+  int CurrentRow() { return List()->currentIndex().row(); }
+  // Makes `row` the list's current row, as a call on the list does.
+  void SetCurrentRow(int row) { List()->setCurrentIndex(List()->model()->index(row, 0)); }
 
   // Opens `path` through File > Open; fails the test when Open stops before
   // its chooser (a question of its own answered Cancel).

@@ -1,6 +1,5 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -67,7 +66,6 @@ class UnsavedWorkTest : public UiTest {
   Messages Shown(std::size_t since) const {
     return Messages(messages().begin() + static_cast<long>(since), messages().end());
   }
-  QListWidget* List() { return Find<QListWidget>("LMod"); }
 
   std::string path_;
   std::string other_;
@@ -278,7 +276,7 @@ TEST_P(MoveTest, EachAnswerToTheUnstoredQuestionDoesWhatItSays) {
     EXPECT_EQ(form().catalog().MsgStrs.at(1), c.stored);
     EXPECT_EQ(form().isWindowModified(), c.answer == kYes);
     const int row = c.moved ? GetParam().target : 1;
-    EXPECT_EQ(List()->currentRow(), row);
+    EXPECT_EQ(CurrentRow(), row);
     EXPECT_EQ(Text1(), QString::fromLatin1(row == 0 ? "One" : row == 1 ? "Two" : "Three"));
     EXPECT_EQ(Text2(), c.moved ? (row == 1 ? QString(c.stored) : shown[row]) : "Deux!");
   }
@@ -288,7 +286,13 @@ TEST_P(MoveTest, WhileTheUnstoredQuestionIsOpenTheListStillShowsTheEntryLeft) {
   Click("BNext");
   ASSERT_EQ(Text1(), "Two");
   TypeTranslation("Deux!");
-  QListWidget* list = List();
+  // The rows the list highlights.
+  auto selected_rows = [this] {
+    QList<int> rows;
+    for (const QModelIndex& index : List()->selectionModel()->selectedIndexes())
+      rows.push_back(index.row());
+    return rows;
+  };
   struct Case {
     MsgAnswer answer;
     int row_after;
@@ -301,19 +305,16 @@ TEST_P(MoveTest, WhileTheUnstoredQuestionIsOpenTheListStillShowsTheEntryLeft) {
     QList<int> selected_while_asked;
     SetMessageResponder([&](const QString&, MsgButtons) {
       ++asked;
-      current_while_asked = list->currentRow();
-      for (QListWidgetItem* item : list->selectedItems())
-        selected_while_asked.push_back(list->row(item));
+      current_while_asked = CurrentRow();
+      selected_while_asked = selected_rows();
       return c.answer;
     });
     Run();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(current_while_asked, 1);
     EXPECT_EQ(selected_while_asked, QList<int>{1});
-    EXPECT_EQ(list->currentRow(), c.row_after);
-    QList<int> selected;
-    for (QListWidgetItem* item : list->selectedItems()) selected.push_back(list->row(item));
-    EXPECT_EQ(selected, QList<int>{c.row_after});
+    EXPECT_EQ(CurrentRow(), c.row_after);
+    EXPECT_EQ(selected_rows(), QList<int>{c.row_after});
   }
 }
 
@@ -321,7 +322,7 @@ TEST_P(MoveTest, WithoutAnEditNothingIsAsked) {
   Click("BNext");
   Run();
   EXPECT_TRUE(messages().empty());
-  EXPECT_EQ(List()->currentRow(), GetParam().target);
+  EXPECT_EQ(CurrentRow(), GetParam().target);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, MoveTest, ::testing::ValuesIn(kMoves),

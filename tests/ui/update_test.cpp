@@ -1,6 +1,5 @@
 #include <QAction>
 #include <QDockWidget>
-#include <QListWidget>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -45,7 +44,6 @@ class UpdateUiTest : public UiTest {
     Start();
     OpenFile(dir().File("fr.po"));
   }
-  QListWidget* List() { return Find<QListWidget>("LMod"); }
   QString Status() { return form().statusBar()->currentMessage(); }
 
   // The text of LPrevious with removed pieces in [- -] and added ones in
@@ -85,17 +83,17 @@ TEST_F(UpdateUiTest, MergesStoredWorkAndLeavesTheFileUntilSave) {
   EXPECT_EQ(Status(), "Updated: 1 new, 1 fuzzy, 1 obsolete");
   EXPECT_TRUE(form().isWindowModified());
   EXPECT_EQ(ReadBytes(dir().File("fr.po")), kCatalog);
-  ASSERT_EQ(List()->count(), 4);
-  EXPECT_EQ(List()->currentRow(), 0);
-  EXPECT_EQ(List()->item(3)->text(), "#: b.c:1");
-  EXPECT_EQ(List()->item(1)->data(Qt::UserRole + 1).toString(), "fuzzy");
+  ASSERT_EQ(RowCount(), 4);
+  EXPECT_EQ(CurrentRow(), 0);
+  EXPECT_EQ(RowText(3), "#: b.c:1");
+  EXPECT_EQ(RowData(1, Qt::UserRole + 1).toString(), "fuzzy");
 
   // Alt+PgDown walks the fuzzy entry, then the new one.
   Trigger("mnu_nextwork");
-  EXPECT_EQ(List()->currentRow(), 1);
+  EXPECT_EQ(CurrentRow(), 1);
   EXPECT_EQ(MarkedPrevious(), "Source: Open the file[- now-]");
   Trigger("mnu_nextwork");
-  EXPECT_EQ(List()->currentRow(), 3);
+  EXPECT_EQ(CurrentRow(), 3);
   EXPECT_EQ(Text1(), "Paste all of it");
   EXPECT_EQ(MarkedPrevious(), "");
 
@@ -125,7 +123,7 @@ TEST_F(UpdateUiTest, AsksAboutAnEditNotStoredFirst) {
   Trigger("mnu_update");
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0], "This translation was changed but not stored. Store it?");
-  EXPECT_EQ(List()->count(), 4);
+  EXPECT_EQ(RowCount(), 4);
   EXPECT_EQ(Text2(), "Ouvrir le fichier");
   EXPECT_FALSE(form().isWindowModified());
 
@@ -150,7 +148,7 @@ TEST_F(UpdateUiTest, AFailedMergeChangesNothing) {
   EXPECT_TRUE(messages()[0].contains("missing.pot")) << messages()[0].toStdString();
   EXPECT_EQ(form().catalog().PoText, kCatalog);
   EXPECT_FALSE(form().isWindowModified());
-  EXPECT_EQ(List()->count(), 4);
+  EXPECT_EQ(RowCount(), 4);
 }
 
 // The previous source of a fuzzy entry shows word by word, with the panel and

@@ -272,7 +272,7 @@ TEST_F(ConventionsTest, OpenChoosesAnExistingFileFromTheCatalogsFolder) {
   EXPECT_EQ(seen.accept_mode, QFileDialog::AcceptOpen);
   EXPECT_EQ(seen.file_mode, QFileDialog::ExistingFile);
   EXPECT_TRUE(form().catalog().PoPath.empty());
-  EXPECT_EQ(Find<QListWidget>("LMod")->count(), 0);
+  EXPECT_EQ(RowCount(), 0);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
   ASSERT_TRUE(form().OpenCatalog(QString::fromStdString(catalog)));
@@ -373,7 +373,7 @@ TEST_F(ConventionsTest, ASpacedNameOpensThatFileAndSavesBackToIt) {
   Start();
   OpenFile(" x.po ");
   EXPECT_TRUE(messages().empty());
-  EXPECT_EQ(Find<QListWidget>("LMod")->count(), 3);
+  EXPECT_EQ(RowCount(), 3);
   EXPECT_EQ(Text1(), "One");
   TypeTranslation("Un");
   Click("Command2");
@@ -393,11 +393,11 @@ TEST_F(ConventionsTest, NavigationIsEnabledAfterOpeningALargeCatalog) {
   WriteBytes(dir().File("full.po"), ManyEntries(3000));
   OpenFile("full.po");
   EXPECT_EQ(messages(), std::vector<QString>{});
-  EXPECT_EQ(Find<QListWidget>("LMod")->count(), 3000);
+  EXPECT_EQ(RowCount(), 3000);
   for (const char* name : {"BFirst", "BPrev", "BNext", "BLast"})
     EXPECT_TRUE(Find<QPushButton>(name)->isEnabled()) << name;
   Click("BLast");
-  EXPECT_EQ(Find<QListWidget>("LMod")->currentRow(), 2999);
+  EXPECT_EQ(CurrentRow(), 2999);
   EXPECT_EQ(Text1(), "id 2999");
 }
 

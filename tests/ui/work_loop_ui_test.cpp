@@ -74,8 +74,7 @@ class WorkLoopUiTest : public UiTest {
     OpenFile(path());
   }
   std::string path() { return dir().File("work.po"); }
-  QListWidget* List() { return Find<QListWidget>("LMod"); }
-  int Row() { return List()->currentRow(); }
+  int Row() { return CurrentRow(); }
   std::string Status() { return form().statusBar()->currentMessage().toStdString(); }
   QString Stats() { return Find<QLabel>("LStats")->text(); }
   QAction* Action(const char* name) { return form().findChild<QAction*>(name); }
@@ -90,8 +89,8 @@ class WorkLoopUiTest : public UiTest {
   }
   std::vector<std::string> States() {
     std::vector<std::string> states;
-    for (int row = 0; row < List()->count(); ++row)
-      states.push_back(List()->item(row)->data(Qt::UserRole + 1).toString().toStdString());
+    for (int row = 0; row < RowCount(); ++row)
+      states.push_back(RowData(row, Qt::UserRole + 1).toString().toStdString());
     return states;
   }
 };
@@ -103,11 +102,11 @@ TEST_F(WorkLoopUiTest, RowsShowTheirStatesAndTheStatusBarCountsThem) {
   EXPECT_EQ(Stats(), "2 translated, 1 fuzzy, 1 untranslated, 1 kept as they stand");
   EXPECT_EQ(Find<QLabel>("Label4")->text(), "Messages= 5");
   // The row's text stays its reference; the mark is an icon of its own.
-  EXPECT_EQ(List()->item(1)->text(), "#: src/main.c:11");
-  for (int row = 0; row < List()->count(); ++row)
-    EXPECT_FALSE(List()->item(row)->icon().isNull()) << row;
-  EXPECT_NE(List()->item(0)->icon().cacheKey(), List()->item(1)->icon().cacheKey());
-  const QString tip = List()->item(1)->toolTip();
+  EXPECT_EQ(RowText(1), "#: src/main.c:11");
+  auto icon = [this](int row) { return RowData(row, Qt::DecorationRole).value<QIcon>(); };
+  for (int row = 0; row < RowCount(); ++row) EXPECT_FALSE(icon(row).isNull()) << row;
+  EXPECT_NE(icon(0).cacheKey(), icon(1).cacheKey());
+  const QString tip = RowData(1, Qt::ToolTipRole).toString();
   for (const char* part : {"fuzzy", "Context: menu", "# toolbar too", "#. menu item",
                            "#, fuzzy, c-format", "#| msgid \"Save %s\""})
     EXPECT_TRUE(tip.contains(QString::fromUtf8(part))) << part << " in " << tip.toStdString();
@@ -125,16 +124,16 @@ TEST_F(WorkLoopUiTest, TheFuzzyFlagFollowsTheEntryAndReachesTheFile) {
   EXPECT_TRUE(fuzzy->isCheckable());
   EXPECT_EQ(fuzzy->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));
   EXPECT_FALSE(fuzzy->isChecked());
-  List()->setCurrentRow(1);
+  SetCurrentRow(1);
   EXPECT_TRUE(fuzzy->isChecked());
   // Storing the fixed translation clears the flag.
   TypeTranslation(QString::fromUtf8("\xd8\xad\xd9\x81\xd8\xb8 %s"));
   Click("Command2");
   EXPECT_FALSE(fuzzy->isChecked());
-  EXPECT_EQ(List()->item(1)->data(Qt::UserRole + 1).toString(), "translated");
+  EXPECT_EQ(RowData(1, Qt::UserRole + 1).toString(), "translated");
   EXPECT_EQ(Stats(), "3 translated, 0 fuzzy, 1 untranslated, 1 kept as they stand");
   // Set on another entry by the item.
-  List()->setCurrentRow(4);
+  SetCurrentRow(4);
   Trigger("mnu_save");
   EXPECT_FALSE(form().isWindowModified());
   Trigger("mnu_fuzzy");
@@ -145,10 +144,10 @@ TEST_F(WorkLoopUiTest, TheFuzzyFlagFollowsTheEntryAndReachesTheFile) {
   EXPECT_TRUE(form().isWindowModified());
   EXPECT_TRUE(form().session().HasUnsavedTranslations());
   // Disabled for a kept entry, whose selection says why at once.
-  List()->setCurrentRow(3);
+  SetCurrentRow(3);
   EXPECT_FALSE(fuzzy->isEnabled());
   EXPECT_EQ(Status().rfind("Kept as it stands", 0), 0u) << Status();
-  List()->setCurrentRow(0);
+  SetCurrentRow(0);
   EXPECT_TRUE(fuzzy->isEnabled());
 
   Trigger("mnu_save");
@@ -264,7 +263,7 @@ TEST_F(WorkLoopUiTest, SavingReportsWhatGettextFindsInTheBackground) {
   wait_for_report();
 
   // Once mended, a save reports nothing.
-  List()->setCurrentRow(1);
+  SetCurrentRow(1);
   TypeTranslation(QString::fromUtf8("\xd8\xad\xd9\x81\xd8\xb8 %s"));
   Click("Command2");
   form().statusBar()->clearMessage();
@@ -326,7 +325,7 @@ TEST_F(WorkLoopUiTest, CommandsThatSelectAnEntryAskAboutAnUnstoredEdit) {
   for (const Command& command : commands) {
     SCOPED_TRACE(command.name);
     // Cancel: the entry and the edit stay.
-    List()->setCurrentRow(0);
+    SetCurrentRow(0);
     TypeTranslation("edited");
     const std::size_t asked = messages().size();
     Answer(MsgAnswer::kCancel);
@@ -342,7 +341,7 @@ TEST_F(WorkLoopUiTest, CommandsThatSelectAnEntryAskAboutAnUnstoredEdit) {
     EXPECT_EQ(form().catalog().MsgStrs.at(0), "\xd9\x81\xd8\xaa\xd8\xad");
   }
   // Yes: stored first, then on.
-  List()->setCurrentRow(0);
+  SetCurrentRow(0);
   TypeTranslation("stored");
   Answer(MsgAnswer::kYes);
   Trigger("mnu_nextwork");

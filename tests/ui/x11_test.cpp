@@ -1,7 +1,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTabBar>
@@ -73,7 +73,7 @@ class X11KeysTest : public ReadmeKeysTest {
   void Press(const std::string& key) override { Xdotool({"key", XdotoolName(key)}); }
 
   // Opens a catalog of `entries` entries and puts the keyboard in the list.
-  QListWidget* OpenInTheList(int entries) {
+  QListView* OpenInTheList(int entries) {
     std::string text = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
     for (int i = 0; i < entries; ++i)
       text += "\n#: src/long.c:" + std::to_string(i) + "\nmsgid \"m" + std::to_string(i) +
@@ -84,9 +84,9 @@ class X11KeysTest : public ReadmeKeysTest {
     form().activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&form()));
     OpenFile(path);
-    auto* list = Find<QListWidget>("LMod");
+    QListView* list = List();
     list->setFocus();
-    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(CurrentRow(), 0);
     return list;
   }
 };
@@ -96,7 +96,7 @@ TEST_F(X11KeysTest, EveryKeyTheReadmeListsRunsItsCommand) { CheckEveryKey(); }
 // Ten presses of Down 60 ms apart while Alt is held, faster than a button's
 // animated click lasts, move ten rows.
 TEST_F(X11KeysTest, TenQuickPressesMoveTenRows) {
-  QListWidget* list = OpenInTheList(40);
+  OpenInTheList(40);
   KeyPressCounter counter;
   QStringList args = {"keydown", "--delay", "0", "alt"};
   for (int i = 0; i < 10; ++i)
@@ -119,12 +119,12 @@ TEST_F(X11KeysTest, TenQuickPressesMoveTenRows) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return counter.MostPressed() == 10; }, 5000));
   QTest::qWait(100);
   EXPECT_EQ(counter.MostPressed(), 10);
-  EXPECT_EQ(list->currentRow(), 10);
+  EXPECT_EQ(CurrentRow(), 10);
 }
 
 // A held key moves one row for its press and one for every auto-repeat.
 TEST_F(X11KeysTest, HoldingTheKeyMovesOneRowPerRepeat) {
-  QListWidget* list = OpenInTheList(500);
+  OpenInTheList(500);
   KeyPressCounter counter;
   Xdotool({"keydown", "alt+Down", "sleep", "1.5", "keyup", "Down", "keyup", "alt"});
   // A slow build may still be working through the repeats: wait until no
@@ -135,7 +135,7 @@ TEST_F(X11KeysTest, HoldingTheKeyMovesOneRowPerRepeat) {
   }
   const int presses = counter.MostPressed();
   if (presses < 2) GTEST_SKIP() << "this X server does not repeat held keys";
-  EXPECT_EQ(list->currentRow(), presses);
+  EXPECT_EQ(CurrentRow(), presses);
 }
 
 // Typed from the keyboard, a translation replaced by Ctrl+B comes back with
@@ -230,7 +230,7 @@ TEST_F(X11LayoutTest, EveryTabOfAPluralEntryShowsWhole) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
   WriteBytes(dir().File("ar.po"), kArabic);
   OpenFile(dir().File("ar.po"));
-  form().findChild<QListWidget*>("LMod")->setCurrentRow(1);
+  SetCurrentRow(1);
   auto* tabs = form().findChild<QTabBar*>("TPlural");
   ASSERT_NE(tabs, nullptr);
   ASSERT_TRUE(tabs->isVisible());

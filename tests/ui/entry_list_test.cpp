@@ -1,0 +1,172 @@
+// The entry list as the translator sees it: what each row shows, how high and
+// wide it is, and that storing a translation or turning a flag redraws one
+// row and lays out nothing.
+#include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QListView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <string>
+
+#include "tests/test_support.h"
+#include "tests/ui/ui_harness.h"
+#include "ui/entry_list_model.h"
+#include "ui/shown_text.h"
+#include "ui/state_icons.h"
+
+namespace {
+
+const std::string kHeader =
+    "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+
+// Three entries "March" told apart by their contexts only, an entry of three
+// reference lines whose msgid starts with an empty piece, and a fuzzy one.
+const std::string kMonths = kHeader +
+                            "#: src/cal.c:10\nmsgid \"March\"\nmsgstr \"\"\n\n"
+                            "#: src/cal.c:11\nmsgctxt \"abbrev. month\"\nmsgid \"March\"\n"
+                            "msgstr \"Mar\"\n\n"
+                            "#: src/cal.c:12\nmsgctxt \"alt. month\"\nmsgid \"March\"\n"
+                            "msgstr \"Mars\"\n\n"
+                            "#: src/a.c:1 src/a.c:2\n#: src/b.c:3\n#: src/c.c:4\n"
+                            "msgid \"\"\n\"Usage: %s\\n\"\n\"More\\n\"\nmsgstr \"\"\n\n"
+                            "#: src/cal.c:13\n#, fuzzy\nmsgid \"April\"\nmsgstr \"Avril\"\n";
+
+class EntryListTest : public UiTest {
+ protected:
+  void Open(const std::string& text) {
+    WriteSettings("French", "UTF-8", "False");
+    Start();
+    path_ = dir().File("list.po");
+    WriteBytes(path_, text);
+    OpenFile(path_);
+    ASSERT_TRUE(messages().empty()) << messages().front().toStdString();
+    QApplication::processEvents();
+  }
+  QString Source(int row) { return RowData(row, EntryListModel::kSourceLineRole).toString(); }
+  std::string path_;
+};
+
+TEST_F(EntryListTest, EachRowShowsItsReferencesAndUnderThemItsSourceLine) {
+  Open(kMonths);
+  ASSERT_EQ(RowCount(), 5);
+  struct Row {
+    const char* references;
+    const char* source;
+    const char* state;
+  };
+  const Row rows[] = {
+      {"#: src/cal.c:10", "\u201cMarch\u201d", "untranslated"},
+      {"#: src/cal.c:11", "[abbrev. month] \u201cMarch\u201d", "translated"},
+      {"#: src/cal.c:12", "[alt. month] \u201cMarch\u201d", "translated"},
+      {"#: src/a.c:1 src/a.c:2\n#: src/b.c:3\n#: src/c.c:4", "\u201cUsage: %s\\n\u201d",
+       "untranslated"},
+      {"#: src/cal.c:13", "\u201cApril\u201d", "fuzzy"},
+  };
+  for (int row = 0; row < 5; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(RowText(row), QString::fromUtf8(rows[row].references));
+    EXPECT_EQ(Source(row), QString::fromUtf8(rows[row].source));
+    EXPECT_EQ(RowData(row, Qt::UserRole), QVariant(row));
+    EXPECT_EQ(RowData(row, Qt::UserRole + 1).toString(), rows[row].state);
+    EXPECT_EQ(RowData(row, Qt::AccessibleTextRole).toString(),
+              QString::fromUtf8(rows[row].references) + '\n' + QString::fromUtf8(rows[row].source));
+  }
+  EXPECT_EQ(RowData(3, EntryListModel::kReferenceLinesRole), QVariant(3));
+  EXPECT_EQ(RowData(1, Qt::ToolTipRole).toString(), "State: translated\nContext: abbrev. month");
+  // The mark of each state is the one the state's icon shows.
+  EXPECT_EQ(RowData(4, Qt::DecorationRole).value<QIcon>().cacheKey(),
+            StateIcon(EntryState::kFuzzy).cacheKey());
+  EXPECT_FALSE(RowData(5, Qt::DisplayRole).isValid()) << "no row past the last entry";
+}
+
+// Rows are as high as the style makes a row of the same lines with the same
+// mark: the reference lines and the source line under them. A row of a
+// million reference lines is as high as one of the lines it shows.
+TEST_F(EntryListTest, ARowIsAsHighAsTheLinesItShows) {
+  std::string text = kHeader;
+  std::string many;
+  for (int line = 0; line < 1'000'000; ++line)
+    many += "#: src/many.c:" + std::to_string(line) + "\n";
+  for (int lines : {1, 2, 5}) {
+    for (int line = 0; line < lines; ++line) text += "#: src/x.c:" + std::to_string(line) + "\n";
+    text += "msgid \"" + std::to_string(lines) + " lines\"\nmsgstr \"x\"\n\n";
+  }
+  text += many + "msgid \"many\"\nmsgstr \"x\"\n";
+  Open(text);
+  ASSERT_EQ(RowCount(), 4);
+
+  // The same lines in a list of the style's own rows.
+  QStandardItemModel plain;
+  for (int row = 0; row < 4; ++row) {
+    const QString shown = ShownRowText(RowText(row)) + '\n' + Source(row);
+    auto* item = new QStandardItem(RowData(row, Qt::DecorationRole).value<QIcon>(), shown);
+    plain.appendRow(item);
+  }
+  QListView styled;
+  styled.setFont(List()->font());
+  styled.setModel(&plain);
+  styled.resize(List()->size());
+  styled.show();
+  QApplication::processEvents();
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(List()->visualRect(List()->model()->index(row, 0)).height(),
+              styled.visualRect(plain.index(row, 0)).height());
+  }
+}
+
+// A reference line wider than the list can be scrolled to its end; the
+// source line, however long, is cut to the row and never widens the list.
+TEST_F(EntryListTest, OnlyReferencesWidenTheList) {
+  const std::string long_msgid(300, 'm');
+  Open(kHeader + "#: src/a.c:1\nmsgid \"" + long_msgid + "\"\nmsgstr \"\"\n\n#: src/b.c:2\n" +
+       "msgid \"b\"\nmsgstr \"\"\n");
+  QApplication::processEvents();
+  EXPECT_EQ(List()->horizontalScrollBar()->maximum(), 0);
+
+  const std::string reference = "#: src/" + std::string(200, 'r') + ".c:1";
+  WriteBytes(path_, kHeader + reference + "\nmsgid \"a\"\nmsgstr \"\"\n");
+  OpenFile(path_);
+  QApplication::processEvents();
+  QScrollBar* bar = List()->horizontalScrollBar();
+  const int needs = List()->fontMetrics().horizontalAdvance(QString::fromStdString(reference));
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_GE(bar->maximum() + List()->viewport()->width(), needs);
+}
+
+// Storing a translation and turning the fuzzy flag each change the row of the
+// entry alone; nothing is listed or laid out again.
+TEST_F(EntryListTest, StoringOrTurningTheFlagChangesOneRow) {
+  Open(kMonths);
+  QAbstractItemModel* model = List()->model();
+  QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+  QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+  QSignalSpy laid_out(model, &QAbstractItemModel::layoutChanged);
+  auto only_row = [&](int row) {
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), row);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), row);
+    changed.clear();
+  };
+
+  TypeTranslation("Mars");
+  Click("Command2");
+  only_row(0);
+  EXPECT_EQ(RowData(0, Qt::UserRole + 1).toString(), "translated");
+
+  SetCurrentRow(4);
+  changed.clear();
+  Trigger("mnu_fuzzy");
+  only_row(4);
+  EXPECT_EQ(RowData(4, Qt::UserRole + 1).toString(), "translated");
+  EXPECT_EQ(RowData(4, Qt::DecorationRole).value<QIcon>().cacheKey(),
+            StateIcon(EntryState::kTranslated).cacheKey());
+  EXPECT_TRUE(reset.isEmpty());
+  EXPECT_TRUE(laid_out.isEmpty());
+}
+
+}  // namespace

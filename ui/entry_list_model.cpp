@@ -1,0 +1,127 @@
+#include "ui/entry_list_model.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <string_view>
+
+#include "catalog/editing_session.h"
+#include "catalog/work_loop.h"
+#include "ui/replace_all.h"
+#include "ui/shown_text.h"
+#include "ui/state_icons.h"
+
+namespace {
+
+// No character takes more bytes than this in any charset a catalog uses, so
+// a line cut to kRowLineLength * kMostBytesPerChar bytes still shows as many
+// characters as a row shows of it.
+constexpr std::size_t kMostBytesPerChar = 4;
+
+// The first line of `text` (lines joined by CR LF) that holds anything,
+// at most as much of it as a row shows.
+std::string_view FirstFilledLine(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin <= text.size()) {
+    std::size_t end = text.find("\r\n", begin);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > begin)
+      return text.substr(begin,
+                         std::min(end - begin, std::size_t{kRowLineLength} * kMostBytesPerChar));
+    begin = end + 2;
+  }
+  return {};
+}
+
+std::int32_t LineCount(std::string_view text) {
+  if (text.find_first_not_of(' ') == std::string_view::npos) return 0;
+  std::int32_t lines = 1;
+  for (std::size_t at = text.find("\r\n"); at != std::string_view::npos;
+       at = text.find("\r\n", at + 2))
+    ++lines;
+  return lines;
+}
+
+}  // namespace
+
+EntryListModel::EntryListModel(const EditingSession& session, const WorkLoop& work, QObject* parent)
+    : QAbstractListModel(parent), session_(session), work_(work) {}
+
+void EntryListModel::Reset() {
+  beginResetModel();
+  rows_ = std::min(session_.EntryCount(), work_.States().size());
+  endResetModel();
+}
+
+void EntryListModel::Clear() {
+  beginResetModel();
+  rows_ = 0;
+  endResetModel();
+}
+
+void EntryListModel::StateChanged(std::int32_t slot) {
+  if (slot < 0 || slot >= rows_) return;
+  const QModelIndex row = index(slot);
+  emit dataChanged(row, row, {Qt::DecorationRole, Qt::ToolTipRole, kStateNameRole});
+}
+
+int EntryListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : rows_;
+}
+
+Qt::ItemFlags EntryListModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+QVariant EntryListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_) return {};
+  const std::int32_t slot = index.row();
+  switch (role) {
+    case Qt::DisplayRole: {
+      QString references = References(slot);
+      return references.isEmpty() ? SourceLine(slot) : references;
+    }
+    case Qt::DecorationRole:
+      return StateIcon(work_.States().At(slot));
+    case Qt::ToolTipRole:
+      return ToolTip(slot);
+    case Qt::AccessibleTextRole: {
+      const QString references = References(slot);
+      return references.isEmpty() ? SourceLine(slot) : references + '\n' + SourceLine(slot);
+    }
+    case kSlotRole:
+      return slot;
+    case kStateNameRole:
+      return QString::fromLatin1(StateName(work_.States().At(slot)));
+    case kSourceLineRole:
+      return SourceLine(slot);
+    case kReferenceLinesRole:
+      return LineCount(session_.catalog().MsgMods.at(static_cast<std::size_t>(slot)));
+    default:
+      return {};
+  }
+}
+
+QString EntryListModel::References(std::int32_t slot) const {
+  const std::string& references = session_.catalog().MsgMods.at(static_cast<std::size_t>(slot));
+  if (LineCount(references) == 0) return {};
+  return ReplaceAll(session_.ModuleText(slot), u"\r\n", u"\n");
+}
+
+QString EntryListModel::SourceLine(std::int32_t slot) const {
+  const std::string& msgid = session_.catalog().MsgIds.at(static_cast<std::size_t>(slot));
+  const QString source = ShownRowText(session_.codec().Decode(std::string(FirstFilledLine(msgid))));
+  const QString context = work_.NotesOf(slot).context;
+  const QString quoted = QChar(0x201C) + source + QChar(0x201D);
+  if (context.isEmpty()) return quoted;
+  return '[' + ShownRowText(context).section('\n', 0, 0) + "] " + quoted;
+}
+
+QString EntryListModel::ToolTip(std::int32_t slot) const {
+  const EntryState state = work_.States().At(slot);
+  const WorkLoop::Notes notes = work_.NotesOf(slot);
+  QStringList tip{tr("State: %1").arg(StateCaption(state))};
+  if (!notes.context.isEmpty()) tip << tr("Context: %1").arg(notes.context);
+  tip << notes.comments;
+  return tip.join('\n');
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QString>
+#include <cstdint>
+
+class EditingSession;
+class WorkLoop;
+
+// The list of a catalog's entries over the editing session, one row per
+// listed entry in file order, row r being slot r. Nothing is copied out of
+// the session: a row's texts, mark and tooltip are read when a view asks for
+// them, so that listing costs the same for ten entries as for a million.
+//
+// Roles:
+// - Qt::DisplayRole: the entry's reference lines joined by LF; for an entry
+//   without any, its source line (kSourceLineRole), which the row then shows
+//   instead.
+// - Qt::DecorationRole: the mark of the entry's state (StateIcon).
+// - Qt::ToolTipRole: the state, the msgctxt and the comment lines.
+// - Qt::AccessibleTextRole: the reference lines and the source line.
+// - kSlotRole (Qt::UserRole): the slot, an int.
+// - kStateNameRole (Qt::UserRole + 1): StateName of the entry's state.
+// - kSourceLineRole: the msgctxt, when there is one, in square brackets and
+//   the first line of the msgid that holds anything, in quotes, to tell
+//   entries of the same references or without any apart.
+// - kReferenceLinesRole: the number of reference lines, 0 when none.
+class EntryListModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  enum Role {
+    kSlotRole = Qt::UserRole,
+    kStateNameRole = Qt::UserRole + 1,
+    kSourceLineRole = Qt::UserRole + 2,
+    kReferenceLinesRole = Qt::UserRole + 3,
+  };
+
+  // Lists nothing until Reset(). Both must outlive the model.
+  EntryListModel(const EditingSession& session, const WorkLoop& work, QObject* parent);
+
+  // Lists the entries of the session's catalog anew (none when it has none),
+  // after an Open or when the window clears.
+  void Reset();
+  // Empties the list.
+  void Clear();
+  // Tells the views that the state of the entry at `slot` may have changed
+  // (its translation was stored or its fuzzy flag turned): its mark, state
+  // name and tooltip. Nothing else is laid out again.
+  void StateChanged(std::int32_t slot);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  QString References(std::int32_t slot) const;
+  QString SourceLine(std::int32_t slot) const;
+  QString ToolTip(std::int32_t slot) const;
+
+  const EditingSession& session_;
+  const WorkLoop& work_;
+  std::int32_t rows_ = 0;
+};
