@@ -102,7 +102,7 @@ TEST_F(UpdateUiTest, MergesStoredWorkAndLeavesTheFileUntilSave) {
   ClickRow(1);
   TypeTranslation("Ouvrir le fichier");
   Click("Command2");
-  EXPECT_EQ(List()->item(1)->data(Qt::UserRole + 1).toString(), "translated");
+  EXPECT_EQ(RowData(1, Qt::UserRole + 1).toString(), "translated");
   Trigger("mnu_save");
   const std::string saved = ReadBytes(dir().File("fr.po"));
   EXPECT_NE(saved.find("msgstr \"Couper tout\""), std::string::npos);
