@@ -3,8 +3,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/ascii_text.h"
-
 std::uint64_t TextFingerprint(std::string_view text) {
   // Eight independent lanes of multiply and rotate keep the processor busy
   // enough to run at about the speed of a copy.
@@ -33,20 +31,16 @@ bool Catalog::ReadFromPoText() const {
          layout_.text_fingerprint == TextFingerprint(PoText);
 }
 
-std::int32_t Catalog::EntryCount() const {
-  std::int32_t count = 0;
-  const std::int32_t slots = static_cast<std::int32_t>(MsgMods.size());
-  while (count < slots && !AsciiText::TrimSpaces(MsgMods[static_cast<std::size_t>(count)]).empty())
-    ++count;
-  return count;
+const PoRecord& Catalog::Record(std::int32_t slot) const {
+  if (slot < 0 || static_cast<std::size_t>(slot) >= layout_.listed.size())
+    throw std::out_of_range("no listed entry in slot " + std::to_string(slot));
+  return layout_.RecordOf(static_cast<std::size_t>(slot));
 }
 
 bool Catalog::SavesSlot(std::int32_t slot) const {
   if (slot < 0) throw std::out_of_range("no catalog slot " + std::to_string(slot));
-  if (!layout_.read || static_cast<std::size_t>(slot) >= layout_.spans.size() ||
+  if (!layout_.read || static_cast<std::size_t>(slot) >= layout_.listed.size() ||
       layout_.text_size != PoText.size())
     return false;
-  if (layout_.spans[static_cast<std::size_t>(slot)].writable) return true;
-  const PluralEntry* plural = Plurals.Entry(slot);
-  return plural != nullptr && plural->writable;
+  return layout_.RecordOf(static_cast<std::size_t>(slot)).Writable();
 }

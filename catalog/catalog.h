@@ -20,19 +20,25 @@ void ReadPo(std::string text, Catalog& catalog, const std::string& path);
 }
 
 // The open PO or POT file in memory. Slot i of the entry tables describes
-// entry i of the file, counted from 0 after the header.
+// listed entry i of the file: every entry in file order but the header and
+// the obsolete ones (see PoLayout::listed).
 struct Catalog {
   CatalogTable MsgMods;      // reference lines ("#:") of each entry, as read
   CatalogTable MsgIds;       // msgid of each entry, its quoted pieces unquoted
-  CatalogTable MsgStrs;      // msgstr of each entry: the translation
+  CatalogTable MsgStrs;      // msgstr of each entry, form 0 of a plural one
   CatalogTable MsgComments;  // last comment line of each entry, trimmed
-  CatalogTable HeaderLines;  // the lines before the first reference line
+  CatalogTable HeaderLines;  // the header entry's lines; none without one
   std::string PoText;        // the whole file as read, the template for saving
   std::string PoPath;        // the full path of the current file
 
-  // Where the entries stand in the text last read into this catalog. Only
-  // reading sets it (PotMod::ReadPo and LoadPo); a failed reading empties it.
+  // Where the entries stand in the text last read into this catalog, entry by
+  // entry. Only reading sets it (PotMod::ReadPo and LoadPo); a failed reading
+  // empties it.
   const PoLayout& Layout() const { return layout_; }
+
+  // The record of listed entry `slot`. Throws std::out_of_range for any other
+  // slot.
+  const PoRecord& Record(std::int32_t slot) const;
 
   // True when the tables and Layout() were read from PoText as it stands now;
   // false before any reading, after a failed one, and once PoText has been
@@ -51,8 +57,8 @@ struct Catalog {
   }
 
   // The forms of the plural entries and the rule they follow, beside the
-  // tables, which hold of a plural entry only what they hold of any other.
-  // A plural entry's translation is stored here, form by form.
+  // tables, which hold of a plural entry only its msgid and form 0. A plural
+  // entry's translation is stored here, form by form.
   PluralForms Plurals;
 
   // The header entry's msgstr as Update Header rewrote it: the bytes of
@@ -61,18 +67,19 @@ struct Catalog {
   // value, so that the step can be put back.
   std::optional<Replacement> HeaderEdit;
 
-  // The number of listed entries: the slots from 0 up whose MsgMods, trimmed
-  // of spaces, is not empty, up to the first one that is.
-  std::int32_t EntryCount() const;
+  // The number of listed entries: the size of the tables.
+  std::int32_t EntryCount() const { return static_cast<std::int32_t>(MsgIds.size()); }
+
+  // How many obsolete entries ("#~") the text holds: never listed, saved
+  // exactly as they stand.
+  std::int32_t ObsoleteCount() const { return layout_.obsolete; }
 
   // True when saving writes entry `slot`'s translation into the file: its
   // MsgStrs slot, or for a plural entry its forms in Plurals; false when the
-  // entry is kept exactly as it stands in the file (plural entries whose forms
-  // cannot be written safely, entries sharing a slot, entries that are not
-  // listed, and so on), and when nothing
-  // has been read into the catalog or PoText has since changed its size.
-  // Constant time. Throws std::out_of_range for a negative slot; false past
-  // the last one.
+  // entry is kept exactly as it stands in the file (PoRecord::kept says why),
+  // and when nothing has been read into the catalog or PoText has since
+  // changed its size. Constant time. Throws std::out_of_range for a negative
+  // slot; false past the last one.
   bool SavesSlot(std::int32_t slot) const;
 
  private:

@@ -1,6 +1,6 @@
 #include "catalog/catalog_search.h"
 
-#include "catalog/entry_lines.h"
+#include "catalog/po_record.h"
 
 namespace {
 
@@ -16,7 +16,6 @@ void CatalogSearch::Reset(const CatalogCodec& codec) {
   text_data_ = nullptr;
   text_size_ = 0;
   slots_.clear();
-  comments_.clear();
 }
 
 QString CatalogSearch::Fold(const std::string& bytes) const {
@@ -27,14 +26,6 @@ const CatalogSearch::Folded& CatalogSearch::FoldedSlot(const Catalog& catalog, s
   if (catalog.PoText.data() != text_data_ || catalog.PoText.size() != text_size_) {
     // Another text: what was read of the old one says nothing of it.
     slots_.assign(catalog.MsgIds.size(), Folded());
-    comments_.assign(catalog.MsgIds.size(), std::string());
-    const std::string_view text = catalog.PoText;
-    const std::vector<EntryRange> ranges = EntryRanges(text);
-    for (std::size_t s = 0; s < ranges.size(); ++s) {
-      const EntryLines lines =
-          ReadEntryLines(text.substr(ranges[s].begin, ranges[s].end - ranges[s].begin));
-      for (const std::string& line : lines.comments) comments_[s] += line + "\r\n";
-    }
     text_data_ = catalog.PoText.data();
     text_size_ = catalog.PoText.size();
   }
@@ -53,13 +44,21 @@ const CatalogSearch::Folded& CatalogSearch::FoldedSlot(const Catalog& catalog, s
   const std::string& translation = plural ? plural_forms : catalog.MsgStrs.at(s);
   if (!folded.read || folded.msgid != msgid) {
     folded.msgid = msgid;
-    folded.fixed =
-        Fold(msgid) + kFieldBreak + Fold(catalog.MsgMods.at(s)) + kFieldBreak + Fold(comments_[s]);
+    std::string comments;
+    if (s < catalog.Layout().listed.size())
+      ForEachNote(catalog.PoText, catalog.Record(slot).comments, [&](std::string_view line) {
+        comments.append(line);
+        comments += '\n';
+      });
+    // Texts are searched as gettext joins their quoted pieces, so that a
+    // phrase split across two pieces is found.
+    folded.fixed = Fold(WithoutLineBreaks(msgid)) + kFieldBreak + Fold(catalog.MsgMods.at(s)) +
+                   kFieldBreak + Fold(comments);
     folded.read = false;
   }
   if (!folded.read || folded.translation != translation) {
     folded.translation = translation;
-    folded.folded_translation = Fold(translation);
+    folded.folded_translation = Fold(WithoutLineBreaks(translation));
   }
   folded.read = true;
   return folded;

@@ -9,7 +9,8 @@
 #include "catalog/catalog_codec.h"
 
 // Finds listed entries by a piece of text, ignoring letter case, in the text
-// the translator sees: the bytes decoded in the catalog's charset. A row
+// the translator sees: the bytes decoded in the catalog's charset, the quoted
+// pieces of msgids and translations joined as gettext joins them. A row
 // matches when the text is in its msgid, its translation, its reference lines
 // or its comment lines; a plural entry also by its msgid_plural and every form.
 class CatalogSearch {
@@ -50,5 +51,4 @@ class CatalogSearch {
   const char* text_data_ = nullptr;
   std::size_t text_size_ = 0;
   std::vector<Folded> slots_;
-  std::vector<std::string> comments_;
 };

@@ -40,6 +40,23 @@ QString EditingSession::ModuleText(int slot) const {
   return codec_.Decode(catalog_->MsgMods.at(slot));
 }
 
+bool EditingSession::HasContext(int slot) const { return catalog_->Record(slot).has_msgctxt; }
+
+QString EditingSession::ContextOf(int slot) const {
+  const PoRecord& record = catalog_->Record(slot);
+  if (!record.has_msgctxt) return QString();
+  return codec_.Decode(JoinedPieces(catalog_->PoText, record.msgctxt, std::string_view()));
+}
+
+QString EditingSession::FirstSourceLine(int slot) const {
+  const std::string& msgid = catalog_->MsgIds.at(static_cast<std::size_t>(slot));
+  std::size_t begin = 0;
+  // A msgid written as "" followed by its lines begins with an empty line.
+  if (msgid.compare(0, 2, "\r\n") == 0) begin = 2;
+  const std::size_t end = msgid.find("\r\n", begin);
+  return codec_.Decode(msgid.substr(begin, end == std::string::npos ? end : end - begin));
+}
+
 ShownEntry EditingSession::Show(int slot) {
   if (FormCount(slot) > 0) return ShowForm(slot, 0);
   ShownEntry entry;
@@ -83,9 +100,12 @@ QString EditingSession::PluralRuleStatus() const {
   return QString();
 }
 
-QString EditingSession::PluralKeptBecause(int slot) const {
+QString EditingSession::KeptBecause(int slot) const {
+  if (slot < 0 || slot >= EntryCount() || catalog_->SavesSlot(slot)) return QString();
   const PluralEntry* plural = catalog_->Plurals.Entry(slot);
-  return plural == nullptr ? QString() : QString::fromStdString(plural->kept_because);
+  if (plural != nullptr) return QString::fromStdString(plural->kept_because);
+  if (static_cast<std::size_t>(slot) >= catalog_->Layout().listed.size()) return QString();
+  return QString::fromLatin1(::KeptBecause(catalog_->Record(slot).kept));
 }
 
 const std::string& EditingSession::ShownSource() const {

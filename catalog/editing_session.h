@@ -91,6 +91,22 @@ class EditingSession {
   // The reference lines of `slot`, decoded, for the list. Throws
   // std::out_of_range past the last slot.
   QString ModuleText(int slot) const;
+  // True when listed entry `slot` has a msgctxt, and that msgctxt as gettext
+  // joins its pieces, escapes as written, decoded; "" when it has none.
+  // Throw std::out_of_range for a slot that is not listed.
+  bool HasContext(int slot) const;
+  QString ContextOf(int slot) const;
+  // The first line of the source text of `slot` as the source box shows it:
+  // its msgid up to the first line break (CR LF), the empty first piece of a
+  // msgid written as "" and continuation lines passed over. Throws
+  // std::out_of_range for a slot that is not listed.
+  QString FirstSourceLine(int slot) const;
+  // How many obsolete entries ("#~") the catalog holds; they are not listed
+  // and saved exactly as they stand.
+  std::int32_t ObsoleteCount() const { return catalog_->ObsoleteCount(); }
+  // Why saving keeps entry `slot` exactly as it stands, in a few words to
+  // follow "as "; empty when saving writes it or the slot is not listed.
+  QString KeptBecause(int slot) const;
 
   // Showing and storing.
 
@@ -116,9 +132,6 @@ class EditingSession {
   // What to tell the translator after Open when the header gives no valid
   // plural rule and the catalog has plural entries; empty otherwise.
   QString PluralRuleStatus() const;
-  // Why saving keeps plural entry `slot` as it stands; empty when it writes
-  // it or the entry is not plural.
-  QString PluralKeptBecause(int slot) const;
   // Shows form `form` of plural entry `slot` as Show does; Show(slot) shows
   // form 0. Throws std::out_of_range when the entry has no such form.
   ShownEntry ShowForm(int slot, int form);

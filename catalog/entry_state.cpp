@@ -2,9 +2,6 @@
 
 #include <stdexcept>
 
-#include "catalog/entry_lines.h"
-#include "catalog/po_scanner.h"
-
 const char* StateName(EntryState state) {
   switch (state) {
     case EntryState::kKept:
@@ -26,16 +23,12 @@ bool IsUntranslated(const std::string& translation) {
 EntryStates::EntryStates(const Catalog& catalog) {
   const std::int32_t count = catalog.EntryCount();
   if (count == 0) return;
-  const std::vector<EntryRange> ranges = EntryRanges(catalog.PoText);
-  const std::string_view text = catalog.PoText;
   saves_.resize(static_cast<std::size_t>(count));
   fuzzy_in_file_.resize(static_cast<std::size_t>(count));
   for (std::int32_t slot = 0; slot < count; ++slot) {
     const std::size_t s = static_cast<std::size_t>(slot);
     saves_[s] = catalog.SavesSlot(slot);
-    if (s < ranges.size())
-      fuzzy_in_file_[s] =
-          ReadEntryLines(text.substr(ranges[s].begin, ranges[s].end - ranges[s].begin)).fuzzy;
+    fuzzy_in_file_[s] = s < catalog.Layout().listed.size() && catalog.Record(slot).fuzzy;
   }
   states_.resize(static_cast<std::size_t>(count));
   for (std::int32_t slot = 0; slot < count; ++slot) {

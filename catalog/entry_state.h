@@ -38,8 +38,8 @@ class EntryStates {
  public:
   // No entries.
   EntryStates() = default;
-  // Reads the state of every listed entry of `catalog`, in one pass over its
-  // text. Throws FileError when PoText cannot be read as a catalog.
+  // Reads the state of every listed entry of `catalog` from its records: an
+  // entry is fuzzy when its last "#," line holds the flag, as for gettext.
   explicit EntryStates(const Catalog& catalog);
 
   // The number of listed entries.

@@ -2,14 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ascii_text.h"
-
 namespace {
-
-using AsciiText::StartsWithKeyword;
-using AsciiText::TrimSpaces;
-
-bool IsFlagLine(std::string_view t) { return t.size() >= 2 && t[0] == '#' && t[1] == ','; }
 
 std::string FlagLine(const std::vector<std::string>& flags) {
   std::string line = "#,";
@@ -20,60 +13,61 @@ std::string FlagLine(const std::vector<std::string>& flags) {
   return line;
 }
 
-std::string_view LineEndOf(std::string_view text, const TextLine& line) {
-  return text.substr(line.content_end, line.next - line.content_end);
-}
-
 }  // namespace
 
-std::vector<TextEdit> FuzzyFlagEdits(std::string_view text, const EntryRange& range, bool fuzzy) {
-  const std::vector<TextLine> lines = LinesOf(text, range.begin, range.end);
-  auto trimmed = [&](const TextLine& line) {
-    return TrimSpaces(text.substr(line.start, line.content_end - line.start));
+std::vector<TextEdit> FuzzyFlagEdits(std::string_view text, const PoRecord& record, bool fuzzy) {
+  // The entry's flag lines, from their "#" to the end of their content.
+  struct FlagAt {
+    PoLine line;
+    std::size_t mark;
   };
+  std::vector<FlagAt> flag_lines;
+  const PoLine* before = nullptr;  // its first "#|" line
+  PoLine previous;
+  bool has_previous = false;
+  ForEachLine(text, record.comments.begin, record.comments.end, [&](const PoLine& line) {
+    const PoLineClass cls = ClassifyLine(line.Content(text));
+    if (cls.obsolete) return;
+    if (cls.kind == PoLineKind::kFlags) flag_lines.push_back({line, line.begin + cls.at});
+    if (cls.kind == PoLineKind::kPrevious && !has_previous) {
+      previous = line;
+      has_previous = true;
+    }
+  });
+  if (has_previous) before = &previous;
 
   std::vector<TextEdit> edits;
   bool has_fuzzy = false;
-  for (const TextLine& line : lines) {
-    const std::string_view t = trimmed(line);
-    if (!IsFlagLine(t)) continue;
-    std::vector<std::string> flags = FlagsOfLine(t);
+  for (const FlagAt& f : flag_lines) {
+    const std::string_view mark = text.substr(f.mark, f.line.content_end - f.mark);
+    std::vector<std::string> flags = FlagsOfLine(mark);
     const auto kept_end = std::remove(flags.begin(), flags.end(), std::string("fuzzy"));
     if (kept_end == flags.end()) continue;
     has_fuzzy = true;
     flags.erase(kept_end, flags.end());
     if (flags.empty())
-      edits.push_back({line.start, line.next, std::string()});
+      edits.push_back({f.line.begin, f.line.next, std::string()});
     else
-      edits.push_back({line.start, line.content_end, FlagLine(flags)});
+      edits.push_back({f.mark, f.line.content_end, FlagLine(flags)});
   }
   if (has_fuzzy == fuzzy) return {};
   if (!fuzzy) return edits;
 
   // gettext takes an entry's flags from its last "#," line alone.
-  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-    const std::string_view t = trimmed(*line);
-    if (!IsFlagLine(t)) continue;
-    std::vector<std::string> flags = FlagsOfLine(t);
+  if (!flag_lines.empty()) {
+    const FlagAt& last = flag_lines.back();
+    std::vector<std::string> flags =
+        FlagsOfLine(text.substr(last.mark, last.line.content_end - last.mark));
     flags.insert(flags.begin(), "fuzzy");
-    return {{line->start, line->content_end, FlagLine(flags)}};
+    return {{last.mark, last.line.content_end, FlagLine(flags)}};
   }
-  const TextLine* before = nullptr;
-  for (const TextLine& line : lines)
-    if (StartsWithKeyword(trimmed(line), "#|")) {
-      before = &line;
-      break;
-    }
-  if (!before)
-    for (const TextLine& line : lines) {
-      const std::string_view t = trimmed(line);
-      if (StartsWithKeyword(t, "msgctxt") || StartsWithKeyword(t, "msgid")) {
-        before = &line;
-        break;
-      }
-    }
-  if (!before) return {};
-  std::string_view eol = LineEndOf(text, *before);
+  PoLine keywords;
+  if (before == nullptr) {
+    if (record.keywords >= text.size() || !record.has_msgid) return {};
+    keywords = LineAt(text, record.keywords);
+    before = &keywords;
+  }
+  std::string_view eol = text.substr(before->content_end, before->next - before->content_end);
   if (eol.empty()) eol = "\n";
-  return {{before->start, before->start, "#, fuzzy" + std::string(eol)}};
+  return {{before->begin, before->begin, "#, fuzzy" + std::string(eol)}};
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "catalog/entry_lines.h"
+#include "catalog/po_record.h"
 
 // Writing an entry's fuzzy flag into its own lines the way gettext's
 // `msgattrib --set-fuzzy` and `--clear-fuzzy` leave it, touching nothing else.
@@ -17,7 +17,7 @@ struct TextEdit {
   std::string text;
 };
 
-// The edits that give the entry at `range` of `text` the fuzzy flag `fuzzy`,
+// The edits that give the entry `record` of `text` the fuzzy flag `fuzzy`,
 // in text order; none when it has that flag already, or when it has no msgid
 // line to put a new flag line before.
 // Clearing takes "fuzzy" out of every "#," line that holds it and keeps the
@@ -27,4 +27,4 @@ struct TextEdit {
 // there are several), or else adds the line "#, fuzzy" just before
 // its first "#|" line, or else before its msgctxt or msgid line, ended as that
 // line is (CR LF or LF).
-std::vector<TextEdit> FuzzyFlagEdits(std::string_view text, const EntryRange& range, bool fuzzy);
+std::vector<TextEdit> FuzzyFlagEdits(std::string_view text, const PoRecord& record, bool fuzzy);

@@ -15,32 +15,6 @@
 
 namespace {
 
-// A line of `text` from `at`: its content without the line end, and where
-// the next one starts.
-struct TextLine {
-  std::string_view content;
-  std::size_t next = 0;
-  bool crlf = false;
-};
-
-TextLine LineAt(std::string_view text, std::size_t at) {
-  std::size_t end = text.find('\n', at);
-  TextLine line;
-  line.next = end == std::string_view::npos ? text.size() : end + 1;
-  if (end == std::string_view::npos) end = text.size();
-  line.crlf = end > at && end < text.size() && text[end - 1] == '\r';
-  if (end > at && text[end - 1] == '\r') --end;
-  line.content = text.substr(at, end - at);
-  return line;
-}
-
-// A msgid line whose value is the empty string and nothing else.
-bool IsEmptyMsgid(std::string_view t) {
-  if (!AsciiText::StartsWithKeyword(t, "msgid")) return false;
-  const std::string_view rest = AsciiText::TrimGettextSpace(t.substr(5));
-  return (t.size() == 5 || t[5] == ' ' || t[5] == '\t' || t[5] == '"') && rest == "\"\"";
-}
-
 bool SameCharsetName(std::string_view a, std::string_view b) {
   return AsciiText::AsciiLower(a) == AsciiText::AsciiLower(b);
 }
@@ -99,47 +73,21 @@ std::string GettextDate(const QDateTime& now) {
 }
 
 std::optional<HeaderValueSpan> FindHeaderValue(const Catalog& catalog) {
+  if (!catalog.ReadFromPoText()) return std::nullopt;
+  const PoLayout& layout = catalog.Layout();
+  if (layout.header_record < 0) return std::nullopt;
+  const PoRecord& header = layout.records[static_cast<std::size_t>(layout.header_record)];
+  // Only a plain value whose pieces saving reads back can be rewritten.
+  if (header.plural || header.msgstr.empty() || !header.Writable()) return std::nullopt;
   const std::string_view text = catalog.PoText;
-  const std::vector<SlotSpan>& spans = catalog.Layout().spans;
-  if (spans.empty() || !catalog.ReadFromPoText()) return std::nullopt;
-  // The header entry stands before the first listed entry.
-  const std::size_t region = std::min(spans[0].entry_begin, text.size());
-  bool after_msgid = false;
-  for (std::size_t at = 0; at < region;) {
-    const TextLine line = LineAt(text, at);
-    const std::string_view t = AsciiText::TrimGettextSpace(line.content);
-    at = line.next;
-    if (!after_msgid) {
-      after_msgid = IsEmptyMsgid(t);
-      continue;
-    }
-    if (t.empty()) continue;
-    if (t[0] == '"') {
-      after_msgid = AsciiText::TrimSpaces(t) == "\"\"";
-      continue;
-    }
-    if (!AsciiText::StartsWithKeyword(t, "msgstr")) {
-      after_msgid = IsEmptyMsgid(t);
-      continue;
-    }
-    HeaderValueSpan span;
-    span.begin = static_cast<std::size_t>(t.data() - text.data()) + 6;
-    span.crlf = line.crlf;
-    span.end = static_cast<std::size_t>(t.data() - text.data()) + t.size();
-    // The value's quoted lines follow, blank lines between them.
-    for (std::size_t next = at; next < region;) {
-      const TextLine more = LineAt(text, next);
-      const std::string_view m = AsciiText::TrimGettextSpace(more.content);
-      if (!m.empty() && m[0] != '"') break;
-      if (!m.empty()) span.end = static_cast<std::size_t>(m.data() - text.data()) + m.size();
-      next = more.next;
-    }
-    const std::optional<std::string> decoded =
-        DecodeHeaderValue(text.substr(span.begin, span.end - span.begin));
-    if (decoded && *decoded != catalog.Layout().header) return std::nullopt;
-    return span;
-  }
-  return std::nullopt;
+  HeaderValueSpan span;
+  span.begin = header.msgstr_keyword_end;
+  span.end = header.msgstr.end;
+  span.crlf = header.crlf;
+  const std::optional<std::string> decoded =
+      DecodeHeaderValue(text.substr(span.begin, span.end - span.begin));
+  if (decoded && *decoded != layout.header) return std::nullopt;
+  return span;
 }
 
 std::string CurrentHeader(const Catalog& catalog) {

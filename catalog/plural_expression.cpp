@@ -4,31 +4,6 @@
 
 namespace {
 
-// A token of the expression. Two-character operators have their own kinds.
-enum class Token : std::uint8_t {
-  kEnd,
-  kNumber,
-  kVariable,
-  kNot,
-  kMul,
-  kDiv,
-  kMod,
-  kAdd,
-  kSub,
-  kLess,
-  kLessEqual,
-  kGreater,
-  kGreaterEqual,
-  kEqual,
-  kNotEqual,
-  kAnd,
-  kOr,
-  kQuestion,
-  kColon,
-  kOpen,
-  kClose
-};
-
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 }  // namespace
@@ -42,7 +17,7 @@ class PluralExpression::Parser {
 
   PluralExpression Run() {
     const Sub root = Choice(1);
-    if (token_ != Token::kEnd) Unexpected();
+    if (token_ != Op::kEnd) Unexpected();
     (void)root;
     return std::move(result_);
   }
@@ -58,10 +33,10 @@ class PluralExpression::Parser {
   Sub Choice(int level) {
     Guard(level);
     Sub condition = Binary(0, level);
-    if (token_ != Token::kQuestion) return condition;
+    if (token_ != Op::kQuestion) return condition;
     Advance();
     const Sub then = Choice(level + 1);
-    if (token_ != Token::kColon) Unexpected();
+    if (token_ != Op::kColon) Unexpected();
     Advance();
     const Sub otherwise = Choice(level + 1);
     return Add(Op::kChoice, {condition, then, otherwise});
@@ -71,57 +46,51 @@ class PluralExpression::Parser {
   Sub Binary(int precedence, int level) {
     if (precedence > 5) return Unary(level);
     Sub left = Binary(precedence + 1, level);
-    for (;;) {
-      const int op = BinaryOp(precedence);
-      if (op < 0) return left;
+    while (IsBinaryOp(precedence)) {
+      const Op op = token_;
       Advance();
       const Sub right = Binary(precedence + 1, level);
-      left = Add(static_cast<Op>(op), {left, right});
+      left = Add(op, {left, right});
     }
+    return left;
   }
 
-  // The operator of the current token when it belongs to `precedence`, else -1.
-  int BinaryOp(int precedence) const {
+  // True when the current token is a binary operator of `precedence`.
+  bool IsBinaryOp(int precedence) const {
     switch (precedence) {
       case 0:
-        return token_ == Token::kOr ? static_cast<int>(Op::kOr) : -1;
+        return token_ == Op::kOr;
       case 1:
-        return token_ == Token::kAnd ? static_cast<int>(Op::kAnd) : -1;
+        return token_ == Op::kAnd;
       case 2:
-        if (token_ == Token::kEqual) return static_cast<int>(Op::kEqual);
-        return token_ == Token::kNotEqual ? static_cast<int>(Op::kNotEqual) : -1;
+        return token_ == Op::kEqual || token_ == Op::kNotEqual;
       case 3:
-        if (token_ == Token::kLess) return static_cast<int>(Op::kLess);
-        if (token_ == Token::kLessEqual) return static_cast<int>(Op::kLessEqual);
-        if (token_ == Token::kGreater) return static_cast<int>(Op::kGreater);
-        return token_ == Token::kGreaterEqual ? static_cast<int>(Op::kGreaterEqual) : -1;
+        return token_ == Op::kLess || token_ == Op::kLessEqual || token_ == Op::kGreater ||
+               token_ == Op::kGreaterEqual;
       case 4:
-        if (token_ == Token::kAdd) return static_cast<int>(Op::kAdd);
-        return token_ == Token::kSub ? static_cast<int>(Op::kSub) : -1;
+        return token_ == Op::kAdd || token_ == Op::kSub;
       default:
-        if (token_ == Token::kMul) return static_cast<int>(Op::kMul);
-        if (token_ == Token::kDiv) return static_cast<int>(Op::kDiv);
-        return token_ == Token::kMod ? static_cast<int>(Op::kMod) : -1;
+        return token_ == Op::kMul || token_ == Op::kDiv || token_ == Op::kMod;
     }
   }
 
   Sub Unary(int level) {
     Guard(level);
-    if (token_ == Token::kNot) {
+    if (token_ == Op::kNot) {
       Advance();
       return Add(Op::kNot, {Unary(level + 1)});
     }
-    if (token_ == Token::kOpen) {
+    if (token_ == Op::kOpen) {
       Advance();
       Sub inner = Choice(level + 1);
-      if (token_ != Token::kClose) Unexpected();
+      if (token_ != Op::kClose) Unexpected();
       Advance();
       ++inner.depth;
       Guard(inner.depth);
       return inner;
     }
-    if (token_ == Token::kNumber || token_ == Token::kVariable) {
-      Node node{token_ == Token::kNumber ? Op::kNumber : Op::kVariable, {-1, -1, -1}, number_};
+    if (token_ == Op::kNumber || token_ == Op::kVariable) {
+      Node node{token_ == Op::kNumber ? Op::kNumber : Op::kVariable, {-1, -1, -1}, number_};
       Advance();
       result_.nodes_.push_back(node);
       return {static_cast<std::int32_t>(result_.nodes_.size() - 1), 1};
@@ -148,7 +117,7 @@ class PluralExpression::Parser {
   }
 
   [[noreturn]] void Unexpected() const {
-    if (token_ == Token::kEnd) throw PluralExpressionError("the expression ends too early");
+    if (token_ == Op::kEnd) throw PluralExpressionError("the expression ends too early");
     throw PluralExpressionError("unexpected " +
                                 Quoted(text_.substr(token_start_, pos_ - token_start_)));
   }
@@ -158,13 +127,13 @@ class PluralExpression::Parser {
     while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
     token_start_ = pos_;
     if (pos_ >= text_.size() || text_[pos_] == ';' || text_[pos_] == '\n') {
-      token_ = Token::kEnd;
+      token_ = Op::kEnd;
       return;
     }
     const char c = text_[pos_++];
     if (c >= '0' && c <= '9') return ReadNumber(c);
     const char next = pos_ < text_.size() ? text_[pos_] : '\0';
-    const auto pair = [&](char second, Token both, Token single) {
+    const auto pair = [&](char second, Op both, Op single) {
       if (next == second) {
         ++pos_;
         token_ = both;
@@ -174,47 +143,47 @@ class PluralExpression::Parser {
     };
     switch (c) {
       case 'n':
-        token_ = Token::kVariable;
+        token_ = Op::kVariable;
         return;
       case '*':
-        token_ = Token::kMul;
+        token_ = Op::kMul;
         return;
       case '/':
-        token_ = Token::kDiv;
+        token_ = Op::kDiv;
         return;
       case '%':
-        token_ = Token::kMod;
+        token_ = Op::kMod;
         return;
       case '+':
-        token_ = Token::kAdd;
+        token_ = Op::kAdd;
         return;
       case '-':
-        token_ = Token::kSub;
+        token_ = Op::kSub;
         return;
       case '?':
-        token_ = Token::kQuestion;
+        token_ = Op::kQuestion;
         return;
       case ':':
-        token_ = Token::kColon;
+        token_ = Op::kColon;
         return;
       case '(':
-        token_ = Token::kOpen;
+        token_ = Op::kOpen;
         return;
       case ')':
-        token_ = Token::kClose;
+        token_ = Op::kClose;
         return;
       case '<':
-        return pair('=', Token::kLessEqual, Token::kLess);
+        return pair('=', Op::kLessEqual, Op::kLess);
       case '>':
-        return pair('=', Token::kGreaterEqual, Token::kGreater);
+        return pair('=', Op::kGreaterEqual, Op::kGreater);
       case '!':
-        return pair('=', Token::kNotEqual, Token::kNot);
+        return pair('=', Op::kNotEqual, Op::kNot);
       case '=':
       case '&':
       case '|':
         if (next == (c == '=' ? '=' : c)) {
           ++pos_;
-          token_ = c == '=' ? Token::kEqual : c == '&' ? Token::kAnd : Token::kOr;
+          token_ = c == '=' ? Op::kEqual : c == '&' ? Op::kAnd : Op::kOr;
           return;
         }
         break;
@@ -236,13 +205,13 @@ class PluralExpression::Parser {
       value = value * 10 + digit;
     }
     number_ = value;
-    token_ = Token::kNumber;
+    token_ = Op::kNumber;
   }
 
   std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t token_start_ = 0;
-  Token token_ = Token::kEnd;
+  Op token_ = Op::kEnd;
   unsigned long number_ = 0;
   PluralExpression result_;
 };

@@ -41,7 +41,11 @@ class PluralExpression {
   unsigned long Evaluate(unsigned long n) const;
 
  private:
+  // A token of the expression and the operation of a node alike: the
+  // operators are both; kEnd, kQuestion, kColon, kOpen and kClose are tokens
+  // only, and kChoice is the node that ? and : make.
   enum class Op : std::uint8_t {
+    kEnd,
     kNumber,
     kVariable,
     kNot,
@@ -58,7 +62,11 @@ class PluralExpression {
     kNotEqual,
     kAnd,
     kOr,
-    kChoice
+    kChoice,
+    kQuestion,
+    kColon,
+    kOpen,
+    kClose
   };
   struct Node {
     Op op;

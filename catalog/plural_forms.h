@@ -46,17 +46,19 @@ struct PluralEntry {
   std::string kept_because;
 };
 
-// Reads the entry whose lines are [begin, end) of `text` (whole lines, line
-// ends included). `whole` says that the reader saw the entry from its start
-// to its end as one of its own (SlotSpan::whole); without it the entry is
-// never writable. It is writable when it also holds, after its comment lines,
-// an optional msgctxt, one msgid, one msgid_plural and the lines msgstr[0],
-// msgstr[1], ... in this order, with keywords in lower case, every quoted
-// piece as saving would write it, and nothing but comment lines after the
-// last form. Quoting is read character by character in a double-byte
-// `charset`.
-PluralEntry ReadPluralEntry(std::string_view text, std::size_t begin, std::size_t end, bool whole,
-                            DoubleByte charset = DoubleByte::kNone);
+// The plural entry `record` of `text` as PluralForms holds it, its forms
+// placed by `layout` and its msgid `msgid`. It is writable when the reader
+// kept no reason against it (PoRecord::kept): after its comment lines, an
+// optional msgctxt, one msgid, one msgid_plural and the lines msgstr[0],
+// msgstr[1], ... in this order, with keywords in lower case and every quoted
+// piece of its forms as saving would write it.
+PluralEntry PluralEntryOf(std::string_view text, const PoLayout& layout, const PoRecord& record,
+                          std::string msgid);
+
+// The first listed entry of `entry_text` read as a catalog and taken as a
+// plural entry, quoting read character by character in a double-byte
+// `charset`. Throws what ScanPo throws.
+PluralEntry ReadPluralEntry(std::string_view entry_text, DoubleByte charset = DoubleByte::kNone);
 
 // A catalog's plural entries and the rule their forms follow.
 class PluralForms {
@@ -64,12 +66,13 @@ class PluralForms {
   // The rule, and the number of forms an entry shows (see FormCount).
   const PluralRule& rule() const { return rule_; }
 
-  // Reads every plural entry among the first `listed` entries of `text`,
-  // which `spans` places slot by slot; `header` is the header entry's decoded
-  // msgstr, for the rule; `charset` is the text's kind of charset, which
-  // saving quotes the forms in.
-  void Read(std::string_view text, const std::vector<SlotSpan>& spans, std::int32_t listed,
-            std::string_view header, DoubleByte charset = DoubleByte::kNone);
+  // Reads every plural entry among the listed entries of `text`, which
+  // `layout` places slot by slot, with `msgids` their msgids (the MsgIds
+  // table); the header entry's decoded msgstr (PoLayout::header) gives the
+  // rule; `charset` is the text's kind of charset, which saving quotes the
+  // forms in.
+  void Read(std::string_view text, const PoLayout& layout, const std::vector<std::string>& msgids,
+            DoubleByte charset = DoubleByte::kNone);
   DoubleByte charset() const { return charset_; }
 
   // The plural entry at `slot`, or nullptr when the slot holds none.

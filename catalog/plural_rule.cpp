@@ -5,60 +5,8 @@
 #include <cstdlib>
 
 #include "catalog/plural_expression.h"
-#include "platform/ascii_text.h"
 
 namespace {
-
-// The quoted string of a PO line piece such as "\"a\\nb\"", its escapes
-// decoded; the piece must start with a double quote. Whatever follows the
-// closing quote is ignored.
-void AppendDecoded(std::string_view piece, std::string& out) {
-  for (std::size_t i = 1; i < piece.size(); ++i) {
-    const char c = piece[i];
-    if (c == '"') return;
-    if (c != '\\' || i + 1 >= piece.size()) {
-      out += c;
-      continue;
-    }
-    const char e = piece[++i];
-    switch (e) {
-      case 'n':
-        out += '\n';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 'a':
-        out += '\a';
-        break;
-      case 'b':
-        out += '\b';
-        break;
-      case 'f':
-        out += '\f';
-        break;
-      case 'v':
-        out += '\v';
-        break;
-      default:
-        out += e;
-        break;
-    }
-  }
-}
-
-// True for a msgid line whose first piece is the empty string, as the header
-// entry's is.
-bool IsEmptyMsgid(std::string_view t) {
-  if (!AsciiText::StartsWithKeyword(t, "msgid")) return false;
-  std::string_view rest = t.substr(5);
-  if (rest.empty() || (rest[0] != ' ' && rest[0] != '\t' && rest[0] != '"')) return false;
-  while (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
-  return rest.substr(0, 2) == "\"\"" && AsciiText::TrimSpaces(rest.substr(2)).empty();
-}
 
 std::string FormsAssumed(int forms) { return std::to_string(forms) + " forms assumed"; }
 
@@ -142,32 +90,4 @@ PluralRule ReadPluralRule(std::string_view header, int longest_entry) {
     return Assumed(Origin::kInvalid, e.what(), longest_entry);
   }
   return rule;
-}
-
-std::string HeaderMsgstr(std::span<const std::string> header_lines) {
-  bool after_msgid = false;
-  bool in_msgstr = false;
-  std::string msgstr;
-  for (const std::string& line : header_lines) {
-    // gettext skips its white space around the pieces, and lines of nothing
-    // else between them.
-    const std::string_view t = AsciiText::TrimGettextSpace(line);
-    if (in_msgstr) {
-      if (t.empty()) continue;
-      if (t[0] != '"') break;
-      AppendDecoded(t, msgstr);
-    } else if (!after_msgid) {
-      after_msgid = IsEmptyMsgid(t);
-    } else if (AsciiText::StartsWithKeyword(t, "msgstr")) {
-      const std::string_view rest = AsciiText::TrimGettextSpace(t.substr(6));
-      if (rest.empty() || rest[0] != '"') break;
-      AppendDecoded(rest, msgstr);
-      in_msgstr = true;
-    } else if (!t.empty()) {
-      // A msgid continued by a non-empty piece is not the header's; a line of
-      // another kind ends the msgid without a msgstr.
-      after_msgid = t[0] == '"' ? AsciiText::TrimSpaces(t) == "\"\"" : IsEmptyMsgid(t);
-    }
-  }
-  return msgstr;
 }

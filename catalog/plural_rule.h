@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,11 +50,3 @@ struct PluralRule {
 // Otherwise the catalog has `longest_entry` forms, the number of forms of its
 // longest plural entry, and at least 2. Never throws.
 PluralRule ReadPluralRule(std::string_view header, int longest_entry);
-
-// The msgstr of the header entry (the entry with an empty msgid) among
-// `header_lines` (a catalog's HeaderLines, or the lines of a header entry
-// read as a listed entry), its quoted pieces joined and their escapes decoded
-// ("\\n" becomes a line feed); empty when there is none. As for gettext, the
-// pieces may stand after any of its white space (AsciiText::IsGettextSpace)
-// and lines of white space alone may come between them.
-std::string HeaderMsgstr(std::span<const std::string> header_lines);

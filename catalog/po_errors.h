@@ -11,15 +11,21 @@
 // read from memory) and says why. Anything else that escapes the reader or
 // the writer is an internal error, or std::bad_alloc.
 
-// Reading: the text ends before any reference line ("#:"), an empty text
+// Reading: the text holds no entry besides the header, an empty text
 // included.
-class NoReferenceLine : public FileError {
+class NoEntries : public FileError {
  public:
-  explicit NoReferenceLine(const std::string& path)
-      : FileError(path, "no reference line (\"#:\") in the file") {}
+  explicit NoEntries(const std::string& path)
+      : FileError(path, "no entry in the file besides the header") {}
 };
 
-// Composing: PoText holds no "#:" at all, as before any file has been read.
+// Reading: the text is longer than a catalog can describe (kMaxPoTextSize).
+class TextTooLarge : public FileError {
+ public:
+  explicit TextTooLarge(const std::string& path) : FileError(path, "the file is too large") {}
+};
+
+// Composing: no catalog has been read.
 class NothingToSave : public FileError {
  public:
   explicit NothingToSave(const std::string& path)

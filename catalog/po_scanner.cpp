@@ -1,366 +1,366 @@
 #include "catalog/po_scanner.h"
 
-#include <optional>
-#include <vector>
-
 #include "catalog/header_charset.h"
-#include "catalog/plural_rule.h"
 #include "check/msg_mod.h"
 #include "platform/ascii_text.h"
-#include "platform/byte_scan.h"
 
 namespace {
 
-using AsciiText::StartsWithKeyword;
-using AsciiText::TrimSpaces;
+using AsciiText::IsGettextSpace;
 
-// One line of the text: its content runs from `start` to `content_end`, which
-// leaves out the LF and a CR right before it; `next` is where the next line
-// starts.
-struct Line {
-  std::size_t start = 0;
-  std::size_t content_end = 0;
-  std::size_t next = 0;
-};
+// Where an entry stands in gettext's grammar after the lines read so far.
+enum class Stage : std::uint8_t { kComments, kContext, kMsgid, kPlural, kValue };
 
-// The line that ends at or after `from`, taken from `from`.
-Line LineFrom(std::string_view text, std::size_t from) {
-  Line line;
-  line.start = from;
-  std::size_t end = ByteScan::Find<'\n'>(text, from);
-  line.next = end < text.size() ? end + 1 : end;
-  if (end > from && text[end - 1] == '\r') --end;
-  line.content_end = end;
-  return line;
+// The content of a line less the white space after its last token.
+std::size_t ContentEnd(std::string_view text, const PoLine& line) {
+  std::size_t end = line.content_end;
+  while (end > line.begin && IsGettextSpace(text[end - 1])) --end;
+  return end;
 }
-
-class LineCursor {
- public:
-  explicit LineCursor(std::string_view text) : text_(text) {}
-
-  // Makes the next line of the text the current one; false, changing
-  // nothing, when the text has no line left.
-  bool MoveToNextLine() {
-    if (pos_ >= text_.size()) return false;
-    line_ = LineFrom(text_, pos_);
-    pos_ = line_.next;
-    trimmed_ = TrimSpaces(Content());
-    return true;
-  }
-
-  const Line& line() const { return line_; }
-  std::string_view Content() const {
-    return text_.substr(line_.start, line_.content_end - line_.start);
-  }
-  // The current line trimmed of spaces.
-  std::string_view T() const { return trimmed_; }
-  // Where `part`, a piece of the current line, starts in the text.
-  std::size_t OffsetOf(std::string_view part) const {
-    return static_cast<std::size_t>(part.data() - text_.data());
-  }
-
- private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  Line line_;
-  std::string_view trimmed_;
-};
-
-bool IsReference(std::string_view t) { return t.size() >= 2 && t[0] == '#' && t[1] == ':'; }
-bool IsQuoted(std::string_view t) { return !t.empty() && t[0] == '"'; }
-
-enum class LineKind { kReference, kMsgid, kMsgstr, kComment, kBlank, kOther };
-
-// The kind of a line from its trimmed text, testing in this order.
-LineKind Classify(std::string_view t) {
-  if (t.empty()) return LineKind::kBlank;
-  if (t[0] == '#') return t.size() >= 2 && t[1] == ':' ? LineKind::kReference : LineKind::kComment;
-  if (StartsWithKeyword(t, "msgid")) return LineKind::kMsgid;
-  if (StartsWithKeyword(t, "msgstr")) return LineKind::kMsgstr;
-  return LineKind::kOther;
-}
-
-std::string_view SkipGettextSpace(std::string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && AsciiText::IsGettextSpace(line[i])) ++i;
-  return line.substr(i);
-}
-
-// Thrown when a quoted piece is too short to unquote: reading stops there.
-struct PieceTooShort {};
-
-std::string_view Unquoted(std::string_view piece) {
-  const std::string_view trimmed = TrimSpaces(piece);
-  if (trimmed.size() < 2) throw PieceTooShort{};
-  return trimmed.substr(1, trimmed.size() - 2);
-}
-
-void Append(std::string& slot, std::string_view piece) {
-  slot += "\r\n";
-  slot += piece;
-}
-
-// What the scan sees of one entry, beyond the tables.
-struct EntryFacts {
-  bool has_lines = false;
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  bool has_references = false;
-  bool has_message_line = false;  // a msgid or msgstr line has been read
-  bool shared = false;            // a reference line came after such a line
-  int msgid_lines = 0;
-  int msgstr_lines = 0;
-  bool plural = false;
-  bool cut_short = false;     // the reading ended inside this entry
-  bool hidden_lines = false;  // gettext reads lines into the value that the reader cannot
-  std::size_t keyword_end = 0;
-  std::size_t value_end = 0;
-  bool crlf = false;
-  bool canonical = false;                       // the msgstr pieces read back as written
-  DoubleByte canonical_in = DoubleByte::kNone;  // the charset that was judged by
-};
 
 class Scanner {
  public:
-  Scanner(std::string_view text, Catalog& catalog, const std::string& path)
-      : text_(text), cur_(text), catalog_(catalog), path_(path) {}
+  Scanner(std::string_view text, Catalog& catalog) : text_(text), catalog_(catalog) {}
 
   PoLayout Scan() {
-    ReadHeader();
-    header_ = HeaderMsgstr(catalog_.HeaderLines);
-    charset_ = DoubleByteOf(CharsetField(header_));
-    try {
-      ReadEntries();
-    } catch (const PieceTooShort&) {
-      // Reading ends here, and so do the entries the tables know of.
-      if (Slot() < facts_.size()) facts_[Slot()].cut_short = true;
+    for (std::size_t at = 0; at < text_.size();) {
+      const PoLine line = LineAt(text_, at);
+      Take(line);
+      at = line.next;
     }
-    return Layout();
+    if (pending_) Resolve(PoLineClass());
+    if (open_) Finish();
+    JudgeAgainByCharset();
+    return std::move(layout_);
   }
 
  private:
-  std::size_t Slot() const { return static_cast<std::size_t>(entry_ - 1); }
-
-  // The facts of the current slot, the tables grown to hold it.
-  EntryFacts& OpenSlot() {
-    const std::size_t size = Slot() + 1;
-    if (facts_.size() < size) {
-      facts_.resize(size);
-      for (CatalogTable* table :
-           {&catalog_.MsgMods, &catalog_.MsgIds, &catalog_.MsgStrs, &catalog_.MsgComments})
-        table->resize(size);
-    }
-    return facts_[Slot()];
-  }
-
-  // Moves to the next line; false at the end of the text.
-  bool Next() {
-    if (!cur_.MoveToNextLine()) return false;
-    if (watched_) WatchValueEnd();
-    return true;
-  }
-
-  // Every line before the first reference line is a header line.
-  void ReadHeader() {
-    for (;;) {
-      if (!cur_.MoveToNextLine()) throw NoReferenceLine(path_);
-      if (IsReference(cur_.T())) return;
-      catalog_.HeaderLines.emplace_back(cur_.Content());
-    }
-  }
-
-  // Slot s is the entry number less one. Each step takes the current line and
-  // the lines that continue it, and leaves the first line it did not take as
-  // the current one; a step returns false when the text has ended.
-  void ReadEntries() {
-    for (bool more = true; more;) {
-      const LineKind kind = Classify(cur_.T());
-      if (kind == LineKind::kBlank) {
-        more = SkipBlankLines();
-        continue;
+  void Take(const PoLine& line) {
+    const std::string_view content = line.Content(text_);
+    const PoLineClass cls = ClassifyLine(content);
+    if (cls.kind == PoLineKind::kBlank) return;
+    if (IsComment(cls.kind) && open_ && stage_ == Stage::kValue) {
+      // Whether these comments begin the next entry or stand inside this
+      // one, the next keyword tells.
+      if (!pending_) {
+        pending_ = true;
+        pending_begin_ = line.begin;
+        end_before_pending_ = last_line_end_;
       }
-      EntryFacts& f = OpenSlot();
-      if (!f.has_lines) f.begin = cur_.line().start;
-      f.has_lines = true;
-      switch (kind) {
-        case LineKind::kReference:
-          more = ReadReferences(f);
-          break;
-        case LineKind::kMsgid:
-        case LineKind::kMsgstr:
-          more = ReadValue(kind == LineKind::kMsgstr, f);
-          break;
-        case LineKind::kComment:
-          more = ReadComment();
-          break;
-        default:
-          // Any other line (msgctxt, a line indented by a tab, a stray quoted
-          // line) is passed over; the file keeps it on saving.
-          more = Next();
-          break;
-      }
-      f.end = more ? cur_.line().start : text_.size();
+      last_line_end_ = line.next;
+      return;
     }
-  }
-
-  // Appends to `slot` each following line whose trimmed text `continues`
-  // holds for, as `piece` makes of it.
-  template <typename Continues, typename Piece>
-  bool TakeContinuation(std::string& slot, Continues continues, Piece piece) {
-    for (;;) {
-      if (!Next()) return false;
-      if (!continues(cur_.T())) return true;
-      Append(slot, piece());
-    }
-  }
-
-  bool ReadReferences(EntryFacts& f) {
-    f.has_references = true;
-    f.shared |= f.has_message_line;
-    std::string& mods = catalog_.MsgMods[Slot()];
-    mods.assign(cur_.Content());
-    return TakeContinuation(mods, IsReference, [&] { return cur_.Content(); });
-  }
-
-  bool ReadComment() {
-    std::string& comment = catalog_.MsgComments[Slot()];
-    comment.assign(cur_.T());
-    return TakeContinuation(comment, IsQuoted, [&] { return cur_.Content(); });
-  }
-
-  bool ReadValue(bool is_msgstr, EntryFacts& f) {
-    const std::string_view t = cur_.T();
-    const std::size_t keyword = is_msgstr ? 6 : 5;
-    const std::string_view rest = TrimSpaces(t.substr(keyword));
-    f.has_message_line = true;
-    if (is_msgstr) {
-      ++f.msgstr_lines;
-      f.plural |= !rest.empty() && rest[0] == '[';
-      f.keyword_end = cur_.OffsetOf(t) + keyword;
-      f.crlf = LineEndsInCrLf(cur_.line());
-    } else if (StartsWithKeyword(t, "msgid_plural")) {
-      f.plural = true;
+    if (pending_) Resolve(cls);
+    if (IsComment(cls.kind)) {
+      Begin(line);
+      if (stage_ != Stage::kComments) Keep(KeptReason::kCommentInside);
+      TakeComment(line, cls);
+      value_ = nullptr;
+    } else if (cls.kind == PoLineKind::kQuoted) {
+      Begin(line);
+      TakePiece(line, line.begin + cls.at, false);
+    } else if (IsKeyword(cls.kind)) {
+      const bool starts_entry = cls.kind == PoLineKind::kMsgctxt || cls.kind == PoLineKind::kMsgid;
+      if (open_ && stage_ == Stage::kValue && starts_entry) Finish();
+      Begin(line);
+      TakeKeyword(line, cls);
     } else {
-      ++f.msgid_lines;
+      Begin(line);
+      Keep(KeptReason::kStrayLine);
+      value_ = nullptr;
     }
-    std::string& slot = is_msgstr ? catalog_.MsgStrs[Slot()] : catalog_.MsgIds[Slot()];
-    slot.assign(Unquoted(rest));
-    std::size_t value_end = cur_.OffsetOf(rest) + rest.size();
-    bool canonical = is_msgstr && MsgMod::IsCanonicalQuoted(rest, charset_);
-    const bool more = TakeContinuation(slot, IsQuoted, [&] {
-      value_end = cur_.OffsetOf(cur_.T()) + cur_.T().size();
-      canonical = canonical && MsgMod::IsCanonicalQuoted(cur_.T(), charset_);
-      return Unquoted(cur_.Content());
+    last_line_end_ = line.next;
+  }
+
+  // Settles the comment lines that followed a value, now that `next`, the
+  // first line after them, is known: a msgstr, msgstr[i] or msgid_plural
+  // continues the entry they stand in, which gettext refuses; anything else
+  // makes them the first lines of the next entry.
+  void Resolve(const PoLineClass& next) {
+    pending_ = false;
+    const bool continues = next.kind == PoLineKind::kMsgstr ||
+                           next.kind == PoLineKind::kMsgstrForm ||
+                           next.kind == PoLineKind::kMsgidPlural;
+    const std::size_t end = last_line_end_;
+    if (continues) {
+      Keep(KeptReason::kCommentInside);
+    } else {
+      last_line_end_ = end_before_pending_;
+      Finish();
+    }
+    ForEachLine(text_, pending_begin_, end, [&](const PoLine& line) {
+      const PoLineClass cls = ClassifyLine(line.Content(text_));
+      if (cls.kind == PoLineKind::kBlank) return;
+      Begin(line);
+      TakeComment(line, cls);
     });
-    if (is_msgstr) {
-      f.canonical = canonical;
-      f.canonical_in = charset_;
-      // A header entry read as an entry of its own names the charset of the
-      // values after it.
-      if (f.msgid_lines > 0 && catalog_.MsgIds[Slot()].empty() && !header_entry_seen_) {
-        header_entry_seen_ = true;
-        if (charset_ == DoubleByte::kNone) charset_ = DoubleByteOf(CharsetField(slot));
-      }
-      f.value_end = value_end;
+    value_ = nullptr;
+    last_line_end_ = end;
+  }
+
+  // Opens a record at `line` unless one is open.
+  void Begin(const PoLine& line) {
+    if (open_) return;
+    open_ = true;
+    record_ = PoRecord();
+    record_.entry.begin = static_cast<std::uint32_t>(line.begin);
+    record_.first_form = static_cast<std::uint32_t>(layout_.forms.size());
+    stage_ = Stage::kComments;
+    value_ = nullptr;
+    keyword_seen_ = false;
+    canonical_ = true;
+    mods_.clear();
+    last_comment_ = TextSpan();
+  }
+
+  void Keep(KeptReason why) {
+    if (record_.kept == KeptReason::kNone) record_.kept = why;
+  }
+
+  void TakeComment(const PoLine& line, const PoLineClass& cls) {
+    if (record_.comments.empty()) record_.comments.begin = static_cast<std::uint32_t>(line.begin);
+    record_.comments.end = static_cast<std::uint32_t>(line.next);
+    const std::string_view content = line.Content(text_);
+    if (cls.kind == PoLineKind::kReference && !cls.obsolete) {
+      if (record_.references.empty())
+        record_.references.begin = static_cast<std::uint32_t>(line.begin);
+      record_.references.end = static_cast<std::uint32_t>(line.content_end);
+      if (!mods_.empty()) mods_ += "\r\n";
+      mods_ += content;
+      return;
     }
-    // A msgid that gettext reads on past a line hidden from the tables would
-    // show the translator another text than the one translated.
-    watched_ = Slot();
-    if (more) WatchValueEnd();
-    return more;
+    last_comment_ = {static_cast<std::uint32_t>(line.begin + cls.at),
+                     static_cast<std::uint32_t>(line.content_end)};
+    if (cls.kind == PoLineKind::kFlags && !cls.obsolete) {
+      record_.flags = last_comment_;
+      ++record_.flag_lines;
+      record_.fuzzy = HasFuzzyFlag(last_comment_.Of(text_));
+    }
   }
 
-  // A run of blank lines; the first non-blank line after it opens the next
-  // entry.
-  bool SkipBlankLines() {
-    if (!Next()) return false;
-    if (!cur_.T().empty()) ++entry_;
-    return true;
+  void TakeKeyword(const PoLine& line, const PoLineClass& cls) {
+    if (!keyword_seen_) {
+      keyword_seen_ = true;
+      record_.keywords = static_cast<std::uint32_t>(line.begin);
+      record_.obsolete = cls.obsolete;
+    } else if (record_.obsolete != cls.obsolete) {
+      Keep(KeptReason::kMixedObsolete);
+    }
+    if (!cls.exact) Keep(KeptReason::kKeywordCase);
+    TextSpan* value = nullptr;
+    form_ = nullptr;
+    msgstr_ = false;
+    switch (cls.kind) {
+      case PoLineKind::kMsgctxt:
+        if (stage_ != Stage::kComments || record_.has_msgctxt) {
+          Keep(KeptReason::kContextOrder);
+          break;
+        }
+        stage_ = Stage::kContext;
+        record_.has_msgctxt = true;
+        value = &record_.msgctxt;
+        break;
+      case PoLineKind::kMsgid:
+        if (stage_ != Stage::kComments && stage_ != Stage::kContext) {
+          Keep(KeptReason::kTwoMsgids);
+          break;
+        }
+        stage_ = Stage::kMsgid;
+        record_.has_msgid = true;
+        value = &record_.msgid;
+        break;
+      case PoLineKind::kMsgidPlural:
+        if (stage_ != Stage::kMsgid) {
+          Keep(KeptReason::kPluralOrder);
+          break;
+        }
+        stage_ = Stage::kPlural;
+        record_.plural = true;
+        value = &record_.msgid_plural;
+        break;
+      case PoLineKind::kMsgstr:
+        if (stage_ == Stage::kMsgid) {
+          value = &record_.msgstr;
+          msgstr_ = true;
+          record_.msgstr_keyword_end = static_cast<std::uint32_t>(line.begin + cls.rest);
+          record_.crlf = EndsInCrLf(line);
+        } else if (stage_ == Stage::kPlural || record_.form_count > 0) {
+          Keep(KeptReason::kMixedForms);
+        } else if (stage_ == Stage::kValue) {
+          Keep(KeptReason::kTwoMsgstrs);
+        } else {
+          Keep(KeptReason::kNoMsgid);
+        }
+        stage_ = Stage::kValue;
+        break;
+      case PoLineKind::kMsgstrForm:
+        if (stage_ == Stage::kPlural || (stage_ == Stage::kValue && record_.form_count > 0)) {
+          value = TakeForm(line, cls);
+        } else if (stage_ == Stage::kMsgid) {
+          Keep(KeptReason::kNoPlural);
+          record_.plural = true;
+          value = TakeForm(line, cls);
+        } else if (stage_ == Stage::kValue) {
+          Keep(KeptReason::kMixedForms);
+        } else {
+          Keep(KeptReason::kNoMsgid);
+        }
+        stage_ = Stage::kValue;
+        break;
+      default:
+        break;
+    }
+    value_ = value;
+    // The first piece follows the keyword after white space.
+    const std::size_t at = line.begin + cls.rest;
+    std::size_t piece = at;
+    while (piece < line.content_end && IsGettextSpace(text_[piece])) ++piece;
+    if (piece == line.content_end || text_[piece] != '"') {
+      Keep(KeptReason::kNoString);
+      if (value_) *value_ = {static_cast<std::uint32_t>(piece), static_cast<std::uint32_t>(piece)};
+      value_ = nullptr;
+      return;
+    }
+    TakePiece(line, piece, true);
   }
 
-  // Whether the line that ends `line` is CR LF; for the last line of the text,
-  // when it has no line end, the line before it decides.
-  bool LineEndsInCrLf(const Line& line) const {
-    if (line.next > line.content_end) return line.next - line.content_end == 2;
-    return line.start >= 2 && text_[line.start - 2] == '\r';
+  // A msgstr[i] line: a form of its own, whose value follows.
+  TextSpan* TakeForm(const PoLine& line, const PoLineClass& cls) {
+    if (cls.form < 0 || cls.form > kMaxFormIndex) {
+      Keep(KeptReason::kFormIndex);
+      return nullptr;
+    }
+    if (cls.form != record_.form_count) Keep(KeptReason::kFormOrder);
+    PoForm form;
+    form.keyword_end = static_cast<std::uint32_t>(line.begin + cls.rest);
+    form.index = static_cast<std::uint16_t>(cls.form);
+    form.crlf = EndsInCrLf(line);
+    layout_.forms.push_back(form);
+    ++record_.form_count;
+    form_ = &layout_.forms.back();
+    return &form_->value;
   }
 
-  // Called for each line after a msgid or msgstr value until gettext would see the
-  // value end: at a line that begins, after its white space, with "#" or a
-  // keyword. A quoted line or anything else before that is part of the value
-  // to gettext, but not to the tables.
-  void WatchValueEnd() {
-    const std::string_view rest = SkipGettextSpace(cur_.Content());
-    if (rest.empty()) return;
-    if (rest[0] != '#' && !StartsWithKeyword(rest, "msg")) facts_[*watched_].hidden_lines = true;
-    watched_.reset();
+  // A quoted piece at `at` of `line`: the first of its keyword's value, or a
+  // continuation of the value being read.
+  void TakePiece(const PoLine& line, std::size_t at, bool first) {
+    if (value_ == nullptr) {
+      if (!first) Keep(KeptReason::kStrayQuote);
+      return;
+    }
+    const std::size_t end = ContentEnd(text_, line);
+    const std::string_view piece = text_.substr(at, end - at);
+    bool closed = true;
+    PieceText(piece, &closed);
+    if (!closed) Keep(KeptReason::kOpenString);
+    if (first) value_->begin = static_cast<std::uint32_t>(at);
+    value_->end = static_cast<std::uint32_t>(end);
+    if (msgstr_ || form_) canonical_ = canonical_ && MsgMod::IsCanonicalQuoted(piece, charset_);
   }
 
-  PoLayout Layout() const {
-    PoLayout layout;
-    layout.header = HeaderEntry();
-    layout.charset = CharsetField(layout.header);
-    const DoubleByte charset = DoubleByteOf(layout.charset);
-    layout.spans.resize(facts_.size());
-    for (std::size_t s = 0; s < facts_.size(); ++s) {
-      const EntryFacts& f = facts_[s];
-      // Listed entries run up to the first slot without reference lines.
-      if (TrimSpaces(catalog_.MsgMods[s]).empty()) break;
-      SlotSpan& span = layout.spans[s];
-      span.entry_begin = f.begin;
-      span.entry_end = f.end;
-      span.whole = !f.cut_short && !f.shared && !f.hidden_lines;
-      span.plural = f.plural;
-      if (f.cut_short || f.shared || f.hidden_lines || f.msgid_lines > 1 || f.msgstr_lines != 1 ||
-          f.plural)
-        continue;
-      span.keyword_end = f.keyword_end;
-      span.value_end = f.value_end;
-      span.crlf = f.crlf;
-      // A value read before the charset was known is judged again by it.
-      bool canonical = f.canonical;
-      if (f.canonical_in != charset) {
-        canonical = true;
-        ForEachValuePiece(text_, span, [&](std::string_view piece) {
-          canonical = canonical && MsgMod::IsCanonicalQuoted(piece, charset);
+  // Whether `line` ends in CR LF; the last line of the text, when it has no
+  // line end, takes that of the line before it.
+  bool EndsInCrLf(const PoLine& line) const {
+    if (line.next > line.content_end) return line.Crlf();
+    return line.begin >= 2 && text_[line.begin - 2] == '\r';
+  }
+
+  void Finish() {
+    open_ = false;
+    record_.entry.end = static_cast<std::uint32_t>(last_line_end_);
+    if (record_.has_msgid && stage_ != Stage::kValue) Keep(KeptReason::kNoMsgstr);
+    if (!canonical_) Keep(KeptReason::kQuoting);
+    if (record_.form_count > 0) {
+      const PoForm* forms = layout_.forms.data() + record_.first_form;
+      record_.msgstr = {forms[0].value.begin, forms[record_.form_count - 1].value.end};
+    }
+    const std::uint32_t index = static_cast<std::uint32_t>(layout_.records.size());
+    if (record_.obsolete && record_.has_msgid) ++layout_.obsolete;
+    if (layout_.header_record < 0 && keyword_seen_ && IsHeader(record_)) {
+      layout_.header_record = static_cast<std::int32_t>(index);
+      ReadHeader();
+    } else if (keyword_seen_ && !record_.obsolete) {
+      List(index);
+    }
+    layout_.records.push_back(record_);
+  }
+
+  bool IsHeader(const PoRecord& r) const {
+    if (!r.has_msgid || r.has_msgctxt || r.obsolete) return false;
+    bool empty = true;
+    ForEachPiece(text_, r.msgid,
+                 [&](std::string_view piece) { empty = empty && PieceText(piece).empty(); });
+    return empty;
+  }
+
+  void ReadHeader() {
+    ForEachLine(text_, record_.entry.begin, record_.entry.end, [&](const PoLine& line) {
+      catalog_.HeaderLines.emplace_back(line.Content(text_));
+    });
+    const TextSpan value =
+        record_.form_count > 0 ? layout_.forms[record_.first_form].value : record_.msgstr;
+    ForEachPiece(text_, value, [&](std::string_view piece) {
+      layout_.header += DecodeEscapes(PieceText(piece));
+    });
+    layout_.charset = CharsetField(layout_.header);
+    charset_ = DoubleByteOf(layout_.charset);
+  }
+
+  void List(std::uint32_t index) {
+    layout_.listed.push_back(index);
+    catalog_.MsgMods.push_back(std::move(mods_));
+    catalog_.MsgIds.push_back(JoinedPieces(text_, record_.msgid, "\r\n"));
+    const TextSpan value =
+        record_.form_count > 0 ? layout_.forms[record_.first_form].value : record_.msgstr;
+    catalog_.MsgStrs.push_back(JoinedPieces(text_, value, "\r\n"));
+    catalog_.MsgComments.emplace_back(AsciiText::TrimSpaces(last_comment_.Of(text_)));
+    mods_ = std::string();
+  }
+
+  // Values read before the header named a double-byte charset are judged
+  // again in it.
+  void JudgeAgainByCharset() {
+    if (charset_ == DoubleByte::kNone || layout_.header_record <= 0) return;
+    for (std::int32_t r = 0; r < layout_.header_record; ++r) {
+      PoRecord& record = layout_.records[static_cast<std::size_t>(r)];
+      if (record.kept != KeptReason::kNone && record.kept != KeptReason::kQuoting) continue;
+      bool canonical = true;
+      const auto judge = [&](TextSpan value) {
+        ForEachPiece(text_, value, [&](std::string_view piece) {
+          std::size_t end = piece.size();
+          while (end > 0 && IsGettextSpace(piece[end - 1])) --end;
+          canonical = canonical && MsgMod::IsCanonicalQuoted(piece.substr(0, end), charset_);
         });
-      }
-      span.writable = canonical;
-      if (!canonical) span.keyword_end = span.value_end = 0;
+      };
+      if (record.form_count == 0) judge(record.msgstr);
+      for (std::uint16_t f = 0; f < record.form_count; ++f)
+        judge(layout_.forms[record.first_form + f].value);
+      record.kept = canonical ? KeptReason::kNone : KeptReason::kQuoting;
     }
-    return layout;
-  }
-
-  // The header entry's msgstr, decoded: from the header lines, or else from
-  // the first listed entry whose msgid line held the empty string, which is
-  // the header entry with a reference line of its own.
-  std::string HeaderEntry() const {
-    if (!header_.empty()) return header_;
-    for (std::size_t s = 0; s < facts_.size(); ++s) {
-      const EntryFacts& f = facts_[s];
-      if (TrimSpaces(catalog_.MsgMods[s]).empty()) break;
-      if (f.msgid_lines == 0 || !catalog_.MsgIds[s].empty()) continue;
-      std::vector<std::string> lines;
-      for (std::size_t at = f.begin; at < f.end;) {
-        const Line line = LineFrom(text_, at);
-        lines.emplace_back(text_.substr(line.start, line.content_end - line.start));
-        at = line.next;
-      }
-      return HeaderMsgstr(lines);
-    }
-    return std::string();
   }
 
   std::string_view text_;
-  LineCursor cur_;
   Catalog& catalog_;
-  const std::string& path_;
-  std::vector<EntryFacts> facts_;
-  std::size_t entry_ = 1;
-  std::optional<std::size_t> watched_;      // the slot whose value may go on
-  std::string header_;                      // HeaderMsgstr of the header lines
+  PoLayout layout_;
+
+  // The record being read.
+  bool open_ = false;
+  PoRecord record_;
+  Stage stage_ = Stage::kComments;
+  bool keyword_seen_ = false;
+  TextSpan* value_ = nullptr;  // the value quoted lines go on, if any
+  PoForm* form_ = nullptr;     // the form being read, if any
+  bool msgstr_ = false;        // the value being read is a plain msgstr
+  bool canonical_ = true;      // every translation piece so far reads back as written
+  std::string mods_;           // its reference lines, for MsgMods
+  TextSpan last_comment_;      // its last comment line but references
+  std::size_t last_line_end_ = 0;
+  // Comment lines after a value, not yet given to an entry: from
+  // pending_begin_ on, the entry before them ending at end_before_pending_.
+  bool pending_ = false;
+  std::size_t pending_begin_ = 0;
+  std::size_t end_before_pending_ = 0;
   DoubleByte charset_ = DoubleByte::kNone;  // as far as it is known yet
-  bool header_entry_seen_ = false;
 };
 
 }  // namespace
@@ -372,25 +372,8 @@ void ClearTables(Catalog& catalog) {
 }
 
 PoLayout ScanPo(std::string_view text, Catalog& catalog, const std::string& path) {
-  return Scanner(text, catalog, path).Scan();
-}
-
-bool ValueReadsAs(std::string_view text, const SlotSpan& span, std::string_view msgstr) {
-  // The reader joins the pieces with CR LF.
-  std::size_t at = 0;
-  bool same = true;
-  bool first = true;
-  ForEachValuePiece(text, span, [&](std::string_view piece) {
-    if (!same) return;
-    if (!first) {
-      same = msgstr.size() - at >= 2 && msgstr[at] == '\r' && msgstr[at + 1] == '\n';
-      at += 2;
-    }
-    first = false;
-    const std::string_view inner = piece.substr(1, piece.size() - 2);
-    same = same && msgstr.size() - at >= inner.size() &&
-           std::char_traits<char>::compare(msgstr.data() + at, inner.data(), inner.size()) == 0;
-    at += inner.size();
-  });
-  return same && at == msgstr.size();
+  if (text.size() > kMaxPoTextSize) throw TextTooLarge(path);
+  PoLayout layout = Scanner(text, catalog).Scan();
+  if (layout.listed.empty()) throw NoEntries(path);
+  return layout;
 }

@@ -17,17 +17,17 @@ namespace {
 // The translations the translator changed, each as the replacement of its
 // entry's old value.
 void AddChangedTranslations(const Catalog& catalog, std::vector<Replacement>& replacements) {
-  const std::string& text = catalog.PoText;
-  const std::vector<SlotSpan>& spans = catalog.Layout().spans;
-  const DoubleByte charset = DoubleByteOf(catalog.Layout().charset);
-  for (std::size_t s = 0; s < spans.size(); ++s) {
-    const SlotSpan& span = spans[s];
+  const std::string_view text = catalog.PoText;
+  const PoLayout& layout = catalog.Layout();
+  const DoubleByte charset = DoubleByteOf(layout.charset);
+  for (std::size_t s = 0; s < layout.listed.size(); ++s) {
+    const PoRecord& record = layout.RecordOf(s);
     const std::string& msgstr = catalog.MsgStrs[s];
-    if (!span.writable || ValueReadsAs(text, span, msgstr)) continue;
+    if (!record.Writable() || record.plural || PiecesAre(text, record.msgstr, msgstr)) continue;
     if (!IsWellFormed(charset, msgstr))
-      throw UnquotableTranslation(catalog.PoPath, static_cast<int>(s));
-    Replacement r{span.keyword_end, span.value_end, " "};
-    MsgMod::AppendQuoted(r.bytes, msgstr, span.crlf ? "\r\n" : "\n", charset);
+      throw UnquotableTranslation(catalog.PoPath, static_cast<std::int32_t>(s));
+    Replacement r{record.msgstr_keyword_end, record.msgstr.end, " "};
+    MsgMod::AppendQuoted(r.bytes, msgstr, record.crlf ? "\r\n" : "\n", charset);
     replacements.push_back(std::move(r));
   }
 }
@@ -35,14 +35,12 @@ void AddChangedTranslations(const Catalog& catalog, std::vector<Replacement>& re
 // The flag lines of the written entries whose fuzzy flag was turned over.
 void AddFuzzyFlags(const Catalog& catalog, std::vector<Replacement>& replacements) {
   const std::string_view text = catalog.PoText;
-  const std::vector<SlotSpan>& spans = catalog.Layout().spans;
-  const std::size_t toggled = std::min(spans.size(), catalog.FuzzyToggled.size());
+  const PoLayout& layout = catalog.Layout();
+  const std::size_t toggled = std::min(layout.listed.size(), catalog.FuzzyToggled.size());
   for (std::size_t s = 0; s < toggled; ++s) {
-    const SlotSpan& span = spans[s];
     if (!catalog.FuzzyToggled[s] || !catalog.SavesSlot(static_cast<std::int32_t>(s))) continue;
-    const EntryRange range{span.entry_begin, span.entry_end};
-    const bool fuzzy = !ReadEntryLines(text.substr(range.begin, range.end - range.begin)).fuzzy;
-    for (TextEdit& edit : FuzzyFlagEdits(text, range, fuzzy))
+    const PoRecord& record = layout.RecordOf(s);
+    for (TextEdit& edit : FuzzyFlagEdits(text, record, !record.fuzzy))
       replacements.push_back({edit.begin, edit.end, std::move(edit.text)});
   }
 }
@@ -55,14 +53,20 @@ void ReadPo(std::string text, Catalog& catalog, const std::string& path) {
   catalog.FuzzyToggled.clear();
   catalog.HeaderEdit.reset();
   catalog.Plurals = PluralForms();
-  PoLayout layout = ScanPo(text, catalog, path);
+  PoLayout layout;
+  try {
+    layout = ScanPo(text, catalog, path);
+  } catch (...) {
+    ClearTables(catalog);
+    throw;
+  }
   layout.text_size = text.size();
   layout.text_fingerprint = TextFingerprint(text);
   layout.read = true;
   catalog.PoText = std::move(text);
   catalog.layout_ = std::move(layout);
-  catalog.Plurals.Read(catalog.PoText, catalog.layout_.spans, catalog.EntryCount(),
-                       catalog.layout_.header, DoubleByteOf(catalog.layout_.charset));
+  catalog.Plurals.Read(catalog.PoText, catalog.layout_, catalog.MsgIds,
+                       DoubleByteOf(catalog.layout_.charset));
 }
 
 void LoadPo(const std::string& path, Catalog& catalog) {
@@ -75,7 +79,7 @@ void LoadPo(const std::string& path, Catalog& catalog) {
 
 std::string ComposePo(const Catalog& catalog) {
   if (!catalog.ReadFromPoText()) {
-    if (catalog.PoText.find("#:") == std::string::npos) throw NothingToSave(catalog.PoPath);
+    if (!catalog.Layout().read && catalog.PoText.empty()) throw NothingToSave(catalog.PoPath);
     throw CatalogOutOfStep(catalog.PoPath);
   }
   // Each kind of change adds its replacements; they are applied in the order

@@ -11,13 +11,15 @@
 // without touching anything else.
 namespace PotMod {
 
-// Reads `text`, the whole of a PO file, into `catalog`: its header lines, and
-// for each entry its reference lines, last comment line, msgid and msgstr;
-// then keeps the text itself as PoText, where each entry stands as Layout(),
-// and the forms of its plural entries with its plural rule as Plurals. PoPath is not touched;
-// `path` only names the file in failures. Throws NoReferenceLine; the tables are
-// then cleared but for the header lines read, PoText is unchanged and Layout() is empty, so the
-// catalog refuses to compose until a reading succeeds.
+// Reads `text`, the whole of a PO file, into `catalog` in one pass (ScanPo):
+// its header lines, and for each entry its reference lines, last comment
+// line, msgid and msgstr; then keeps the text itself as PoText, where each
+// entry stands as Layout(), and the forms of its plural entries with its
+// plural rule as Plurals. PoPath is not touched; `path` only names the file
+// in failures. Throws NoEntries when the text holds no entry besides the
+// header, and TextTooLarge; the tables are then cleared, PoText is unchanged
+// and Layout() is empty, so the catalog refuses to compose until a reading
+// succeeds.
 void ReadPo(std::string text, Catalog& catalog, const std::string& path = std::string());
 
 // Reads the file at `path` and then its text as ReadPo does.
@@ -40,8 +42,8 @@ void LoadPo(const std::string& path, Catalog& catalog);
 // FuzzyFlagEdits says. A plural entry that saving writes gets its changed
 // and filled-in forms written as AddPluralChanges says. Catalog::HeaderEdit,
 // when set, replaces the header entry's value.
-// Throws NothingToSave when PoText holds no "#:" at all, as before any file
-// has been read, and CatalogOutOfStep when the tables were not read from
+// Throws NothingToSave when no catalog has been read and PoText is empty,
+// and CatalogOutOfStep when the tables were not read from
 // PoText as it stands (Catalog::ReadFromPoText), and UnquotableTranslation
 // when a changed translation is not well formed in a double-byte charset.
 // Changes nothing.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "catalog/entry_lines.h"
+#include "catalog/po_record.h"
 #include "catalog/pot_mod.h"
 
 namespace {
@@ -28,7 +28,6 @@ void WorkLoop::Opened() {
   const Catalog& catalog = session_.catalog();
   states_ = EntryStates(catalog);
   search_.Reset(session_.codec());
-  ranges_ = EntryRanges(catalog.PoText);
 }
 
 StoreResult WorkLoop::Store(const QString& translation) {
@@ -73,47 +72,23 @@ int WorkLoop::FormMatching(const QString& needle, std::int32_t slot) const {
   return search_.FormMatching(session_.catalog(), slot, needle);
 }
 
-std::string_view WorkLoop::EntryText(std::int32_t slot) const {
-  if (slot < 0 || static_cast<std::size_t>(slot) >= ranges_.size()) return std::string_view();
-  const EntryRange& range = ranges_[static_cast<std::size_t>(slot)];
-  return std::string_view(session_.catalog().PoText).substr(range.begin, range.end - range.begin);
-}
-
 WorkLoop::Notes WorkLoop::NotesOf(std::int32_t slot) const {
-  const EntryLines lines = ReadEntryLines(EntryText(slot));
+  const Catalog& catalog = session_.catalog();
   Notes notes;
-  if (lines.has_msgctxt) notes.context = session_.codec().Decode(lines.msgctxt);
+  if (slot < 0 || slot >= catalog.EntryCount() ||
+      static_cast<std::size_t>(slot) >= catalog.Layout().listed.size())
+    return notes;
+  const PoRecord& record = catalog.Record(slot);
+  notes.context = session_.ContextOf(slot);
   // One decoding for all the lines: a line of a comment holds no LF.
   std::string joined;
-  for (const std::string& line : lines.comments) (joined += line) += '\n';
+  ForEachNote(catalog.PoText, record.comments,
+              [&](std::string_view line) { (joined += line) += '\n'; });
   if (!joined.empty()) {
     joined.pop_back();
     notes.comments = session_.codec().Decode(joined).split(QLatin1Char('\n'));
   }
   return notes;
-}
-
-UnlistedEntries WorkLoop::Unlisted() const {
-  const std::string& text = session_.catalog().PoText;
-  const std::int32_t listed = session_.EntryCount();
-  UnlistedEntries unlisted;
-  // All listed: nothing to look for beyond.
-  if (static_cast<std::size_t>(listed) == ranges_.size()) {
-    unlisted.in_file = listed;
-    return unlisted;
-  }
-  const std::vector<EntryRange> all = EntryRanges(text, text.size() + 1);
-  unlisted.in_file = static_cast<std::int32_t>(all.size());
-  unlisted.count = std::max(0, unlisted.in_file - listed);
-  if (unlisted.count > 0) {
-    const EntryRange& first = all[static_cast<std::size_t>(listed)];
-    const auto begin = text.begin() + static_cast<std::ptrdiff_t>(first.begin);
-    unlisted.line = static_cast<std::int32_t>(std::count(text.begin(), begin, '\n') + 1);
-    const std::string_view entry(text.data() + first.begin, first.end - first.begin);
-    unlisted.reason = ReadEntryLines(entry).has_reference ? UnlistedReason::kReadingEnded
-                                                          : UnlistedReason::kNoReference;
-  }
-  return unlisted;
 }
 
 std::vector<ValidationProblem> WorkLoop::Validate() const {

@@ -8,26 +8,8 @@
 
 #include "catalog/catalog_search.h"
 #include "catalog/editing_session.h"
-#include "catalog/entry_lines.h"
 #include "catalog/entry_state.h"
 #include "check/catalog_validation.h"
-
-// Why entries of the file are missing from the list.
-enum class UnlistedReason {
-  kNone,          // every entry of the file is listed
-  kNoReference,   // an entry without a "#:" line ends the list
-  kReadingEnded,  // the reader stopped early (a quoted piece too short to read)
-};
-
-struct UnlistedEntries {
-  UnlistedReason reason = UnlistedReason::kNone;
-  // How many entries of the file are not listed.
-  std::int32_t count = 0;
-  // How many entries the file holds in all.
-  std::int32_t in_file = 0;
-  // The line (from 1) of the first entry not listed; 0 when none.
-  std::int32_t line = 0;
-};
 
 // The translator's working loop over one editing session: the state of each
 // entry and their counts, the way to the next entry needing work, search, the
@@ -79,9 +61,6 @@ class WorkLoop {
   };
   Notes NotesOf(std::int32_t slot) const;
 
-  // Which entries of the file the list leaves out, and why.
-  UnlistedEntries Unlisted() const;
-
   // Checks the text Save would write now with gettext's msgfmt, and adds every
   // empty form of a plural entry some of whose forms hold text
   // (EmptyPluralForms), which msgfmt lets through. Throws
@@ -90,10 +69,7 @@ class WorkLoop {
   std::vector<ValidationProblem> Validate() const;
 
  private:
-  std::string_view EntryText(std::int32_t slot) const;
-
   EditingSession& session_;
   EntryStates states_;
   CatalogSearch search_;
-  std::vector<EntryRange> ranges_;
 };

@@ -4,28 +4,21 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <algorithm>
-#include <cstring>
 
-#include "catalog/entry_lines.h"
 #include "catalog/entry_state.h"
-#include "platform/ascii_text.h"
+#include "catalog/pot_mod.h"
 
 namespace {
 
-using AsciiText::TrimSpaces;
-
-// The first reference of the entry at `range`, or "" when it has no "#:" line.
-std::string FirstReference(std::string_view text, const EntryRange& range) {
-  for (const TextLine& line : LinesOf(text, range.begin, range.end)) {
-    const std::string_view t = TrimSpaces(text.substr(line.start, line.content_end - line.start));
-    if (t.size() < 2 || t[0] != '#' || t[1] != ':') continue;
-    std::string_view rest = t.substr(2);
-    const std::size_t first = rest.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return std::string();
-    rest.remove_prefix(first);
-    return std::string(rest.substr(0, rest.find_first_of(" \t")));
-  }
-  return std::string();
+// The first reference of `record`, or "" when it has no "#:" line.
+std::string ReferenceOf(std::string_view text, const PoRecord& record) {
+  if (record.references.empty()) return std::string();
+  const std::string_view line = LineAt(text, record.references.begin).Content(text);
+  std::string_view rest = line.substr(ClassifyLine(line).rest);
+  const std::size_t first = rest.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::string();
+  rest.remove_prefix(first);
+  return std::string(rest.substr(0, rest.find_first_of(" \t")));
 }
 
 // The index of the first "msgstr[i]" that `message` names, or -1.
@@ -43,25 +36,26 @@ int FormNamed(std::string_view message) {
 
 // Where each line of `text` starts; line n (counted from 1) at [n - 1].
 std::vector<std::size_t> LineStarts(std::string_view text) {
-  std::vector<std::size_t> starts{0};
-  for (std::size_t pos = 0;;) {
-    const void* lf = std::memchr(text.data() + pos, '\n', text.size() - pos);
-    if (!lf) break;
-    pos = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
-    starts.push_back(pos);
-  }
+  std::vector<std::size_t> starts;
+  ForEachLine(text, 0, text.size(), [&](const PoLine& line) { starts.push_back(line.begin); });
+  if (starts.empty() || (!text.empty() && text.back() == '\n')) starts.push_back(text.size());
   return starts;
 }
 
-// The entries of `text` that the checker's lines can name.
+// The entries of `text` that the checker's lines can name, as the one reader
+// divides them.
 class EntryMap {
  public:
-  explicit EntryMap(std::string_view text)
-      : text_(text), ranges_(EntryRanges(text)), starts_(LineStarts(text)) {
-    for (const EntryRange& range : ranges_) references_.push_back(FirstReference(text, range));
-    // The list ends at the first entry without reference lines.
-    listed_ = static_cast<std::int32_t>(
-        std::find(references_.begin(), references_.end(), std::string()) - references_.begin());
+  explicit EntryMap(std::string_view text) : text_(text), starts_(LineStarts(text)) {
+    try {
+      PotMod::ReadPo(std::string(text), catalog_);
+    } catch (const FileError&) {
+      return;  // nothing to name but the file
+    }
+    const PoLayout& layout = catalog_.Layout();
+    slot_of_.assign(layout.records.size(), -1);
+    for (std::size_t s = 0; s < layout.listed.size(); ++s)
+      slot_of_[layout.listed[s]] = static_cast<std::int32_t>(s);
   }
 
   // Fills in the slot and reference of `problem` from its line.
@@ -70,21 +64,23 @@ class EntryMap {
     problem.reference = "header";
     if (problem.line < 1 || static_cast<std::size_t>(problem.line) > starts_.size()) return;
     const std::size_t offset = starts_[static_cast<std::size_t>(problem.line) - 1];
+    const std::vector<PoRecord>& records = catalog_.Layout().records;
     const auto after = std::upper_bound(
-        ranges_.begin(), ranges_.end(), offset,
-        [](std::size_t value, const EntryRange& range) { return value < range.begin; });
-    if (after == ranges_.begin()) return;
-    const std::size_t entry = static_cast<std::size_t>(after - ranges_.begin()) - 1;
-    if (!references_[entry].empty()) problem.reference = references_[entry];
-    if (static_cast<std::int32_t>(entry) < listed_) problem.slot = static_cast<std::int32_t>(entry);
+        records.begin(), records.end(), offset,
+        [](std::size_t value, const PoRecord& r) { return value < r.entry.begin; });
+    if (after == records.begin()) return;
+    const std::size_t index = static_cast<std::size_t>(after - records.begin()) - 1;
+    if (static_cast<std::int32_t>(index) == catalog_.Layout().header_record) return;
+    const std::string reference = ReferenceOf(catalog_.PoText, records[index]);
+    if (!reference.empty()) problem.reference = reference;
+    problem.slot = slot_of_[index];
   }
 
  private:
   std::string_view text_;
-  std::vector<EntryRange> ranges_;
   std::vector<std::size_t> starts_;
-  std::vector<std::string> references_;
-  std::int32_t listed_ = 0;
+  Catalog catalog_;
+  std::vector<std::int32_t> slot_of_;
 };
 
 // Writes `text` to a fresh temporary file that goes when the object goes.
@@ -139,8 +135,10 @@ std::vector<ValidationProblem> ParseCheckerOutput(std::string_view output,
   const EntryMap map(text);
   std::vector<ValidationProblem> problems;
   bool continuing = false;
-  for (const TextLine& line : LinesOf(output, 0, output.size())) {
-    std::string_view content = output.substr(line.start, line.content_end - line.start);
+  std::vector<PoLine> lines;
+  ForEachLine(output, 0, output.size(), [&](const PoLine& line) { lines.push_back(line); });
+  for (const PoLine& line : lines) {
+    std::string_view content = line.Content(output);
     if (content.empty()) continue;
     if (content[0] == ' ' || content[0] == '\t') {
       // A message of several lines goes on indented.
@@ -181,17 +179,16 @@ std::vector<ValidationProblem> ParseCheckerOutput(std::string_view output,
 std::vector<ValidationProblem> EmptyPluralForms(const Catalog& catalog) {
   std::vector<ValidationProblem> problems;
   const PluralForms& plurals = catalog.Plurals;
-  std::vector<EntryRange> ranges;
   for (std::int32_t slot = 0; slot < plurals.size(); ++slot) {
     if (plurals.Entry(slot) == nullptr) continue;
     std::vector<int> empty;
     for (int form = 0; form < plurals.FormCount(slot); ++form)
       if (IsUntranslated(plurals.Form(slot, form))) empty.push_back(form);
     if (empty.empty() || static_cast<int>(empty.size()) == plurals.FormCount(slot)) continue;
-    if (ranges.empty()) ranges = EntryRanges(catalog.PoText);
     const std::size_t s = static_cast<std::size_t>(slot);
-    const std::string reference =
-        s < ranges.size() ? FirstReference(catalog.PoText, ranges[s]) : "";
+    const std::string reference = s < catalog.Layout().listed.size()
+                                      ? ReferenceOf(catalog.PoText, catalog.Record(slot))
+                                      : std::string();
     for (int form : empty) {
       ValidationProblem problem;
       problem.slot = slot;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalog/po_errors.h"
+#include "catalog/po_record.h"
 #include "catalog/po_scanner.h"
 #include "catalog/pot_mod.h"
 #include "check/msg_mod.h"
@@ -85,14 +86,14 @@ std::string SlotFailure(const char* what, std::size_t slot, std::string_view bef
          " became " + Shown(after);
 }
 
-enum class ReadOutcome { kRead, kNoReferenceLine };
+enum class ReadOutcome { kRead, kNoEntries };
 
 const char* Name(ReadOutcome o) {
   switch (o) {
     case ReadOutcome::kRead:
       return "read";
-    case ReadOutcome::kNoReferenceLine:
-      return "no reference line";
+    case ReadOutcome::kNoEntries:
+      return "no entries";
   }
   return "?";
 }
@@ -105,14 +106,17 @@ ReadOutcome Read(std::string_view bytes, Catalog& c, const std::string* path = n
     } else {
       PotMod::ReadPo(std::string(bytes), c);
     }
-  } catch (const NoReferenceLine&) {
-    return ReadOutcome::kNoReferenceLine;
+  } catch (const NoEntries&) {
+    return ReadOutcome::kNoEntries;
   }
   return ReadOutcome::kRead;
 }
 
+// A plain entry whose translation saving writes.
 bool Writable(const Catalog& c, std::size_t slot) {
-  return slot < c.Layout().spans.size() && c.Layout().spans[slot].writable;
+  if (slot >= c.Layout().listed.size()) return false;
+  const PoRecord& r = c.Layout().RecordOf(slot);
+  return r.Writable() && !r.plural;
 }
 
 // A plural entry whose forms saving writes.
@@ -163,22 +167,36 @@ std::string ExpectedGettextValue(const std::string& msgstr, DoubleByte charset) 
   }
 }
 
-// The layout of a read catalog must be one the writer can follow: spans only
-// for listed slots, in text order, each inside its entry's lines, its keyword
-// where it says; and SavesSlot agrees with it everywhere.
+// The layout of a read catalog must be one the writer can follow: records in
+// text order, each on whole lines, listed slots for the records that are
+// neither the header nor obsolete, values where they say; and SavesSlot
+// agrees with it everywhere.
 std::string CheckLayout(const Catalog& c) {
-  const std::vector<SlotSpan>& spans = c.Layout().spans;
+  const PoLayout& layout = c.Layout();
   const std::string& text = c.PoText;
-  if (spans.size() != c.MsgIds.size())
-    return "the layout has " + std::to_string(spans.size()) + " spans for " +
+  if (layout.listed.size() != c.MsgIds.size())
+    return "the layout lists " + std::to_string(layout.listed.size()) + " entries for " +
            std::to_string(c.MsgIds.size()) + " slots";
-  const std::size_t count = static_cast<std::size_t>(c.EntryCount());
-  const DoubleByte charset = DoubleByteOf(c.Layout().charset);
+  const DoubleByte charset = DoubleByteOf(layout.charset);
   std::size_t previous_end = 0;
-  for (std::size_t s = 0; s < spans.size(); ++s) {
-    const SlotSpan& span = spans[s];
+  for (std::size_t r = 0; r < layout.records.size(); ++r) {
+    const PoRecord& record = layout.records[r];
+    const std::string at = "record " + std::to_string(r) + ": ";
+    if (record.entry.begin < previous_end || record.entry.end <= record.entry.begin ||
+        record.entry.end > text.size())
+      return at + "entry lines out of order or outside the text";
+    if (record.entry.begin > 0 && text[record.entry.begin - 1] != '\n')
+      return at + "entry lines do not start a line";
+    if (record.entry.end < text.size() && text[record.entry.end - 1] != '\n')
+      return at + "entry lines do not end with a line end";
+    previous_end = record.entry.end;
+  }
+  for (std::size_t s = 0; s < layout.listed.size(); ++s) {
+    const PoRecord& record = layout.RecordOf(s);
     const std::string at = "slot " + std::to_string(s) + ": ";
-    if (c.SavesSlot(static_cast<std::int32_t>(s)) != (span.writable || PluralWritable(c, s)))
+    if (static_cast<std::int32_t>(layout.listed[s]) == layout.header_record || record.obsolete)
+      return at + "the header or an obsolete entry is listed";
+    if (c.SavesSlot(static_cast<std::int32_t>(s)) != (Writable(c, s) || PluralWritable(c, s)))
       return at + "SavesSlot disagrees with the layout";
     if (PluralWritable(c, s)) {
       // Each form saving may rewrite is one that gettext reads as the reader did.
@@ -187,34 +205,20 @@ std::string CheckLayout(const Catalog& c) {
         for (std::size_t i = pieces.find("\r\n"); i != std::string::npos;
              i = pieces.find("\r\n", i))
           pieces.erase(i, 2);
-        if (form.keyword_end < span.entry_begin || form.value_end > span.entry_end ||
+        if (form.keyword_end < record.entry.begin || form.value_end > record.entry.end ||
             text[form.keyword_end - 1] != ']' ||
             GettextValueAt(text, form.keyword_end, charset) != pieces)
           return at + "gettext reads plural form " + std::to_string(form.index) + " otherwise";
       }
     }
-    if (s >= count) {
-      if (span.writable || span.entry_end != 0) return at + "a span for a slot that is not listed";
-      continue;
-    }
-    if (span.entry_begin < previous_end || span.entry_end < span.entry_begin ||
-        span.entry_end > text.size())
-      return at + "entry lines out of order or outside the text";
-    if (span.entry_begin > 0 && text[span.entry_begin - 1] != '\n')
-      return at + "entry lines do not start a line";
-    if (span.entry_end < text.size() && text[span.entry_end - 1] != '\n')
-      return at + "entry lines do not end with a line end";
-    previous_end = span.entry_end;
-    if (!span.writable) continue;
-    if (span.keyword_end < span.entry_begin + 6 || span.value_end < span.keyword_end ||
-        span.value_end > span.entry_end ||
-        AsciiText::AsciiLower(text.substr(span.keyword_end - 6, 6)) != "msgstr")
+    if (!Writable(c, s)) continue;
+    if (record.msgstr_keyword_end < record.entry.begin + 6 ||
+        record.msgstr.end < record.msgstr_keyword_end || record.msgstr.end > record.entry.end ||
+        text.substr(record.msgstr_keyword_end - 6, 6) != "msgstr")
       return at + "value span outside its entry or not after a msgstr keyword";
     // A value saving may rewrite is one that gettext reads as the reader did.
-    std::string pieces;
-    ForEachValuePiece(text, span,
-                      [&](std::string_view piece) { pieces += piece.substr(1, piece.size() - 2); });
-    const std::string gettext = GettextValueAt(text, span.keyword_end, charset);
+    const std::string pieces = JoinedPieces(text, record.msgstr, "");
+    const std::string gettext = GettextValueAt(text, record.msgstr_keyword_end, charset);
     if (gettext != pieces)
       return at + "gettext reads the value otherwise: " + Shown(gettext) + " against " +
              Shown(pieces);
@@ -270,7 +274,7 @@ std::string CompareReread(const Catalog& saved, const Catalog& again, const char
       return prefix + SlotFailure("written translation read back differently", s, saved.MsgStrs[s],
                                   again.MsgStrs[s]);
     const std::string gettext =
-        GettextValueAt(again.PoText, again.Layout().spans[s].keyword_end, charset);
+        GettextValueAt(again.PoText, again.Layout().RecordOf(s).msgstr_keyword_end, charset);
     if (gettext != ExpectedGettextValue(saved.MsgStrs[s], charset))
       return prefix + SlotFailure("gettext reads a written translation otherwise", s,
                                   ExpectedGettextValue(saved.MsgStrs[s], charset), gettext);
@@ -287,18 +291,18 @@ std::string CompareOutsideValues(const Catalog& original, const std::vector<bool
   std::size_t from_before = 0, from_after = 0;
   for (std::size_t s = 0; s < edited.size(); ++s) {
     if (!edited[s]) continue;
-    const SlotSpan& old_span = original.Layout().spans[s];
-    const SlotSpan& new_span = again.Layout().spans[s];
-    if (before.compare(from_before, old_span.keyword_end - from_before, after, from_after,
-                       new_span.keyword_end - from_after) != 0)
+    const PoRecord& old_record = original.Layout().RecordOf(s);
+    const PoRecord& new_record = again.Layout().RecordOf(s);
+    if (before.compare(from_before, old_record.msgstr_keyword_end - from_before, after, from_after,
+                       new_record.msgstr_keyword_end - from_after) != 0)
       return "edited: the text before slot " + std::to_string(s) + "'s value changed";
     const std::string_view value = std::string_view(after).substr(
-        new_span.keyword_end, new_span.value_end - new_span.keyword_end);
+        new_record.msgstr_keyword_end, new_record.msgstr.end - new_record.msgstr_keyword_end);
     for (std::size_t i = value.find('\n'); i != std::string_view::npos; i = value.find('\n', i + 1))
-      if ((i > 0 && value[i - 1] == '\r') != old_span.crlf)
+      if ((i > 0 && value[i - 1] == '\r') != old_record.crlf)
         return "edited: slot " + std::to_string(s) + "'s value has another line end";
-    from_before = old_span.value_end;
-    from_after = new_span.value_end;
+    from_before = old_record.msgstr.end;
+    from_after = new_record.msgstr.end;
   }
   if (before.compare(from_before, std::string::npos, after, from_after, std::string::npos) != 0)
     return "edited: the text after the last edited value changed";

@@ -64,11 +64,11 @@ std::vector<Case> Cases() {
       {"CR LF lines",
        WithCrLf(h + "\n#: a.c:1\n#, c-format\nmsgid \"%s\"\nmsgstr \"%d\"\n"),
        {{0, "a.c:1", "format specifications"}}},
-      {"entry after the list's end",
+      {"entry after one without a reference line",
        h + "\n#: a.c:1\nmsgid \"a\"\nmsgstr \"b\"\n\n#. no reference line\nmsgid \"c\"\nmsgstr "
            "\"d\"\n"
            "\n#: z.c:7\n#, c-format\nmsgid \"%s\"\nmsgstr \"%d\"\n",
-       {{-1, "z.c:7", "format specifications"}}},
+       {{2, "z.c:7", "format specifications"}}},
   };
 }
 

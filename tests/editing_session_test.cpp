@@ -70,7 +70,7 @@ TEST_F(SessionTest, AnOpenThatFailsLeavesTheCatalogInForce) {
   session_.Show(0);
   ASSERT_EQ(session_.Store("Ouvrir un fichier"), StoreResult::kStored);
   const std::string bad = dir_.File("bad.po");
-  WriteBytes(bad, "msgid \"x\"\nmsgstr \"y\"\n");
+  WriteBytes(bad, "# a header alone\nmsgid \"\"\nmsgstr \"y\"\n");
   const std::string empty = dir_.File("empty.po");
   WriteBytes(empty, "");
 

@@ -3,8 +3,9 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "catalog/entry_lines.h"
 #include "catalog/entry_state.h"
+#include "catalog/po_record.h"
+#include "catalog/pot_mod.h"
 #include "tests/po_fixtures.h"
 
 namespace {
@@ -170,12 +171,18 @@ TEST(EntryLinesTest, ReadsCommentsContextAndFlags) {
        "",
        {"c-format", "fuzzy"},
        true},
-      {"two flag lines",
-       "#: a:1\n#, c-format\n#, no-wrap\nmsgid \"x\"\n",
-       {"#, c-format", "#, no-wrap"},
+      {"two flag lines: gettext reads the last",
+       "#: a:1\n#, fuzzy\n#, no-wrap\nmsgid \"x\"\n",
+       {"#, fuzzy", "#, no-wrap"},
        "",
-       {"c-format", "no-wrap"},
+       {"no-wrap"},
        false},
+      {"a flag line indented by a tab",
+       "#: a:1\n\t#, fuzzy\nmsgid \"x\"\n",
+       {"#, fuzzy"},
+       "",
+       {"fuzzy"},
+       true},
       {"fuzzy only inside a word",
        "#: a:1\n#, fuzzyish\n# fuzzy\nmsgid \"x\"\n",
        {"#, fuzzyish", "# fuzzy"},
@@ -196,28 +203,43 @@ TEST(EntryLinesTest, ReadsCommentsContextAndFlags) {
        false},
   };
   for (const Case& k : cases) {
-    const EntryLines lines = ReadEntryLines(k.entry);
-    EXPECT_EQ(lines.comments, k.comments) << k.name;
-    EXPECT_EQ(lines.msgctxt, k.msgctxt) << k.name;
-    EXPECT_EQ(lines.has_msgctxt, !k.msgctxt.empty()) << k.name;
-    EXPECT_EQ(lines.flags, k.flags) << k.name;
-    EXPECT_EQ(lines.fuzzy, k.fuzzy) << k.name;
+    Catalog c;
+    PotMod::ReadPo(k.entry, c);
+    const PoRecord& record = c.Record(0);
+    std::vector<std::string> comments;
+    ForEachNote(c.PoText, record.comments,
+                [&](std::string_view line) { comments.emplace_back(line); });
+    EXPECT_EQ(comments, k.comments) << k.name;
+    EXPECT_EQ(JoinedPieces(c.PoText, record.msgctxt, "\r\n"), k.msgctxt) << k.name;
+    EXPECT_EQ(record.has_msgctxt, !k.msgctxt.empty()) << k.name;
+    EXPECT_EQ(FlagsOfLine(record.flags.Of(c.PoText)), k.flags) << k.name;
+    EXPECT_EQ(record.fuzzy, k.fuzzy) << k.name;
   }
 }
 
-TEST(EntryLinesTest, RangesFollowTheReadersEntries) {
+TEST(EntryLinesTest, RecordsFollowGettextsEntries) {
   // Comment lines right above the first reference line belong to entry 0;
-  // runs of blank lines (spaces only) separate entries, a tab line does not.
+  // blank lines end no entry, a keyword after a value begins the next one.
   const std::string text =
       "msgid \"\"\nmsgstr \"\"\n\n#. first\n#: a:1\nmsgid \"a\"\nmsgstr \"\"\n\n\n  \n"
-      "#: a:2\nmsgid \"b\"\n\t\nmsgstr \"\"\n\n#~ msgid \"c\"\n#~ msgstr \"\"";
-  const std::vector<EntryRange> ranges = EntryRanges(text);
-  ASSERT_EQ(ranges.size(), 3u);
-  auto slice = [&](const EntryRange& r) { return text.substr(r.begin, r.end - r.begin); };
-  EXPECT_EQ(slice(ranges[0]), "#. first\n#: a:1\nmsgid \"a\"\nmsgstr \"\"\n");
-  EXPECT_EQ(slice(ranges[1]), "#: a:2\nmsgid \"b\"\n\t\nmsgstr \"\"\n");
-  EXPECT_EQ(slice(ranges[2]), "#~ msgid \"c\"\n#~ msgstr \"\"");
-  EXPECT_TRUE(EntryRanges("msgid \"\"\nmsgstr \"\"\n").empty());
+      "#: a:2\nmsgid \"b\"\n\t\n\nmsgstr \"\"\nmsgid \"c\"\nmsgstr \"\"\n\n"
+      "#~ msgid \"d\"\n#~ msgstr \"\"";
+  Catalog c;
+  PotMod::ReadPo(text, c);
+  const PoLayout& layout = c.Layout();
+  ASSERT_EQ(layout.records.size(), 5u);
+  ASSERT_EQ(c.EntryCount(), 3);
+  EXPECT_EQ(layout.header_record, 0);
+  EXPECT_EQ(c.ObsoleteCount(), 1);
+  auto slice = [&](std::size_t r) { return layout.records[r].entry.Of(text); };
+  EXPECT_EQ(slice(0), "msgid \"\"\nmsgstr \"\"\n");
+  EXPECT_EQ(slice(1), "#. first\n#: a:1\nmsgid \"a\"\nmsgstr \"\"\n");
+  EXPECT_EQ(slice(2), "#: a:2\nmsgid \"b\"\n\t\n\nmsgstr \"\"\n");
+  EXPECT_EQ(slice(3), "msgid \"c\"\nmsgstr \"\"\n");
+  EXPECT_EQ(slice(4), "#~ msgid \"d\"\n#~ msgstr \"\"");
+  EXPECT_EQ(c.MsgIds, (CatalogTable{"a", "b", "c"}));
+  EXPECT_EQ(c.HeaderLines, (CatalogTable{"msgid \"\"", "msgstr \"\""}));
+  EXPECT_THROW(PotMod::ReadPo("msgid \"\"\nmsgstr \"\"\n", c), NoEntries);
 }
 
 // The flag line of each entry, and whether gettext takes the entry as fuzzy:

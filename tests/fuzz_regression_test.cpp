@@ -32,10 +32,9 @@ void ExpectRoundTrips(const std::vector<Finding>& findings) {
 }
 
 // A plain entry whose value is followed at once by a comment line, with no
-// blank line between, used to gain a blank line on saving: the comment then
-// opened an entry of its own, and every entry after it fell out of the
-// listing on the next load.
-TEST(FuzzRegressionTest, ACommentRightAfterAValueStaysInItsEntry) {
+// blank line between, used to gain a blank line on saving. The comment opens
+// the next entry, as for gettext, and a save keeps it there.
+TEST(FuzzRegressionTest, ACommentRightAfterAValueBelongsToTheNextEntry) {
   ExpectRoundTrips({
       {"comment ends the file", "#:\nmsgstr\"\"\n#"},
       {"entry after the comment", "#:\nmsgstr\"\"\n#\n\n#:"},
@@ -56,7 +55,9 @@ TEST(FuzzRegressionTest, ACommentRightAfterAValueStaysInItsEntry) {
   const std::string saved = PotMod::ComposePo(*c);
   auto again = LoadText(dir, saved, "again.po");
   EXPECT_EQ(again->EntryCount(), 2);
-  EXPECT_EQ(again->MsgComments.at(0), "# note");
+  EXPECT_EQ(again->MsgComments.at(1), "# note");
+  EXPECT_EQ(again->Record(1).entry.Of(again->PoText),
+            "# note\n\n#: b\nmsgid \"B\"\nmsgstr \"b\"\n");
   EXPECT_EQ(again->MsgStrs.at(0), "x");
   EXPECT_EQ(again->MsgMods.at(1), "#: b");
 }
@@ -77,10 +78,14 @@ TEST(FuzzRegressionTest, AQuotedLineAfterACommentIsNoPartOfAPluralForm) {
   });
 
   TempDir dir;
+  // The comment and the quoted line after it open an entry of their own,
+  // which holds no keyword and is copied through.
   auto c = LoadText(dir, header + entry + "# note\n\"X\"\n");
   ASSERT_EQ(c->EntryCount(), 1);
-  EXPECT_FALSE(c->SavesSlot(0));
-  EXPECT_EQ(PotMod::ComposePo(*c), header + entry + "# note\n\"X\"\n");
+  EXPECT_TRUE(c->SavesSlot(0));
+  c->Plurals.Store(0, 0, "dzien");
+  EXPECT_EQ(PotMod::ComposePo(*c),
+            header + Replaced(entry, "\"den\"", "\"dzien\"") + "# note\n\"X\"\n");
 }
 
 // Every seed of the fuzz corpus, one for each shape the fuzzer starts from,

@@ -122,6 +122,16 @@ std::set<std::string> FuzzyByPolib(const std::string& path) {
   return ids;
 }
 
+// The text of each listed entry of `text`, as the reader divides it.
+std::vector<std::string> ListedEntries(const std::string& text) {
+  Catalog c;
+  PotMod::ReadPo(text, c);
+  std::vector<std::string> entries;
+  for (std::int32_t s = 0; s < c.EntryCount(); ++s)
+    entries.emplace_back(c.Record(s).entry.Of(c.PoText));
+  return entries;
+}
+
 class FuzzyFlagTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FuzzyFlagTest, WritesEachFlagLineShapeAsMsgattribDoes) {
@@ -141,17 +151,15 @@ TEST_P(FuzzyFlagTest, WritesEachFlagLineShapeAsMsgattribDoes) {
   Catalog untoggled = *c;
   untoggled.FuzzyToggled.clear();
   const std::string baseline = PotMod::ComposePo(untoggled);
-  const std::vector<EntryRange> ranges = EntryRanges(saved);
-  const std::vector<EntryRange> baseline_ranges = EntryRanges(baseline);
-  ASSERT_EQ(ranges.size(), Cases().size());
-  ASSERT_EQ(baseline_ranges.size(), Cases().size());
+  const std::vector<std::string> entries = ListedEntries(saved);
+  const std::vector<std::string> baseline_entries = ListedEntries(baseline);
+  ASSERT_EQ(entries.size(), Cases().size());
+  ASSERT_EQ(baseline_entries.size(), Cases().size());
   for (std::size_t i = 0; i < Cases().size(); ++i) {
-    std::string expected = baseline.substr(baseline_ranges[i].begin,
-                                           baseline_ranges[i].end - baseline_ranges[i].begin);
+    std::string expected = baseline_entries[i];
     const std::size_t flags_at = expected.find(eol) + eol.size();
     expected.replace(flags_at, Join(Cases()[i].before, eol).size(), Join(Cases()[i].after, eol));
-    EXPECT_EQ(saved.substr(ranges[i].begin, ranges[i].end - ranges[i].begin), expected)
-        << Cases()[i].name;
+    EXPECT_EQ(entries[i], expected) << Cases()[i].name;
   }
   EXPECT_NE(saved.find("msgstr \"edited %s\""), std::string::npos);
 
@@ -192,14 +200,18 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, FuzzyFlagTest, ::testing::Values("\n", "\r\n"
 
 TEST(FuzzyFlagEditsTest, TouchOnlyTheFlagLines) {
   const std::string text = "#: a:1\r\n#, fuzzy, c-format\r\nmsgid \"x\"\r\nmsgstr \"y\"\r\n";
-  const EntryRange all{0, text.size()};
+  Catalog c;
+  PotMod::ReadPo(text, c);
+  const PoRecord& all = c.Record(0);
   const std::vector<TextEdit> clear = FuzzyFlagEdits(text, all, false);
   ASSERT_EQ(clear.size(), 1u);
   EXPECT_EQ(text.substr(clear[0].begin, clear[0].end - clear[0].begin), "#, fuzzy, c-format");
   EXPECT_EQ(clear[0].text, "#, c-format");
   EXPECT_TRUE(FuzzyFlagEdits(text, all, true).empty());
   // Nothing to put a flag line before: no edit rather than a misplaced line.
-  EXPECT_TRUE(FuzzyFlagEdits("#: a:1\n#~ msgid \"x\"\n", {0, 20}, true).empty());
+  PoRecord comments_only;
+  comments_only.comments = {0, 7};
+  EXPECT_TRUE(FuzzyFlagEdits("#: a:1\n", comments_only, true).empty());
 }
 
 TEST(FuzzyFlagTest, AnUntoggledSaveLeavesFlagsAlone) {

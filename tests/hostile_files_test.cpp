@@ -25,7 +25,7 @@ void ExpectFaithfulOrRefused(const TempDir& dir, const std::string& bytes, const
   WriteBytes(dir.File("h.po"), bytes);
   try {
     PotMod::LoadPo(dir.File("h.po"), *catalog);
-  } catch (const NoReferenceLine& e) {
+  } catch (const NoEntries& e) {
     EXPECT_EQ(e.path(), dir.File("h.po")) << name;
     return;
   }

@@ -75,10 +75,9 @@ TEST_F(PluralCatalogTest, ReadingKeepsTheTablesAndAddsTheForms) {
   const PluralForms& plurals = catalog_->Plurals;
   EXPECT_EQ(plurals.rule().origin, PluralRule::Origin::kHeader);
   EXPECT_EQ(plurals.rule().forms, 3);
-  // The tables hold what they always held of a plural entry: the msgid_plural
-  // line read as a msgid and the last form read as a msgstr.
-  EXPECT_EQ(catalog_->MsgIds.at(1), "plural \"%d files");
-  EXPECT_EQ(catalog_->MsgStrs.at(1), "2] \"%d файлов");
+  // The tables hold a plural entry's msgid and its form 0.
+  EXPECT_EQ(catalog_->MsgIds.at(1), "%d file");
+  EXPECT_EQ(catalog_->MsgStrs.at(1), "%d файл");
   EXPECT_EQ(catalog_->EntryCount(), 6);
 
   const PluralEntry* entry = plurals.Entry(1);

@@ -2,6 +2,7 @@
 // and the bytes a save writes for changed and filled-in forms.
 #include "catalog/plural_forms.h"
 #include "catalog/plural_writer.h"
+#include "catalog/pot_mod.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,7 @@
 
 namespace {
 
-PluralEntry ReadWhole(const std::string& entry, bool whole = true) {
-  return ReadPluralEntry(entry, 0, entry.size(), whole);
-}
+PluralEntry ReadWhole(const std::string& entry) { return ReadPluralEntry(entry); }
 
 TEST(PluralEntry, ReadsEachFormWithItsIndexAndSpan) {
   const std::string entry =
@@ -50,7 +49,7 @@ TEST(PluralEntry, KeepsEveryEntrySavingCannotWriteSafely) {
       {"CR LF", "#: a.c:1\r\nmsgid \"f\"\r\nmsgid_plural \"fs\"\r\nmsgstr[0] \"a\"\r\n", true},
       {"no final line end", head + "msgstr[0] \"a\"", true},
       {"escaped quote and backslash", head + "msgstr[0] \"a\\\"b\\\\\"\n", true},
-      {"a tab-indented quoted line", head + "msgstr[0] \"a\"\n\t\"b\"\n", false},
+      {"a tab-indented quoted line", head + "msgstr[0] \"a\"\n\t\"b\"\n", true},
       {"a quoted piece too short", head + "msgstr[0] \"a\"\n\"\n", false},
       {"a gap in the indices", head + "msgstr[0] \"a\"\nmsgstr[2] \"c\"\n", false},
       {"indices out of order", head + "msgstr[1] \"b\"\nmsgstr[0] \"a\"\n", false},
@@ -64,18 +63,20 @@ TEST(PluralEntry, KeepsEveryEntrySavingCannotWriteSafely) {
        false},
       {"unescaped quote", head + "msgstr[0] \"a\"b\"\n", false},
       {"text after the quote", head + "msgstr[0] \"a\" x\n", false},
-      {"tab before the quote", head + "msgstr[0]\t\"a\"\n", false},
-      {"no space before the quote", head + "msgstr[0]\"a\"\n", false},
+      {"tab before the quote", head + "msgstr[0]\t\"a\"\n", true},
+      {"no space before the quote", head + "msgstr[0]\"a\"\n", true},
       {"non-canonical continuation", head + "msgstr[0] \"\"\n\"a\\\"\n", false},
       {"keyword in capitals", head + "MSGSTR[0] \"a\"\n", false},
       {"msgid_plural in capitals", "#: a.c:1\nmsgid \"f\"\nMsgid_Plural \"fs\"\nmsgstr[0] \"a\"\n",
        false},
-      {"space inside the brackets", head + "msgstr[ 0] \"a\"\n", false},
+      {"space inside the brackets", head + "msgstr[ 0] \"a\"\n", true},
       {"no index", head + "msgstr[] \"a\"\n", false},
       {"index past 99", head + "msgstr[100] \"a\"\n", false},
       {"a huge index", head + "msgstr[99999999999999999999] \"a\"\n", false},
       {"comment between forms", head + "msgstr[0] \"a\"\n# note\nmsgstr[1] \"b\"\n", false},
-      {"a tab-indented line", head + "msgstr[0] \"a\"\n\tmsgstr[1] \"b\"\n", false},
+      {"a tab-indented form", head + "msgstr[0] \"a\"\n\tmsgstr[1] \"b\"\n", true},
+      {"a blank line between forms", head + "msgstr[0] \"a\"\n\nmsgstr[1] \"b\"\n", true},
+      {"a stray line", head + "msgstr[0] \"a\"\n\tmsgstr\n", false},
       {"comment then a form", head + "msgstr[0] \"a\"\n#, fuzzy\nmsgstr[1] \"b\"\n", false},
   };
   for (const Case& c : cases) {
@@ -84,7 +85,6 @@ TEST(PluralEntry, KeepsEveryEntrySavingCannotWriteSafely) {
     EXPECT_EQ(read.writable, c.writable) << read.kept_because;
     EXPECT_EQ(read.kept_because.empty(), c.writable);
   }
-  EXPECT_FALSE(ReadWhole(head + "msgstr[0] \"a\"\n", false).writable);
   EXPECT_NE(ReadWhole(head + "msgstr[0] \"a\"\nmsgstr[2] \"c\"\n").kept_because.find("order"),
             std::string::npos);
 }
@@ -97,19 +97,13 @@ struct Fixture {
   Fixture(const std::string& header, const std::vector<std::string>& entries,
           const std::string& eol = "\n") {
     text = "msgid \"\"" + eol + "msgstr \"\"" + eol;
-    std::vector<SlotSpan> spans;
-    for (const std::string& entry : entries) {
-      text += eol;
-      const std::size_t begin = text.size();
-      text += entry;
-      SlotSpan span;
-      span.entry_begin = begin;
-      span.entry_end = text.size();
-      span.whole = true;
-      span.plural = entry.find("msgstr[") != std::string::npos;
-      spans.push_back(span);
-    }
-    forms.Read(text, spans, static_cast<std::int32_t>(spans.size()), header);
+    for (const std::string& entry : entries) text += eol + entry;
+    Catalog catalog;
+    PotMod::ReadPo(text, catalog);
+    // The rule comes from `header` in place of the empty one written.
+    PoLayout layout = catalog.Layout();
+    layout.header = header;
+    forms.Read(text, layout, catalog.MsgIds);
   }
 
   std::string Saved() const {

@@ -301,12 +301,12 @@ TEST(PluralRule, ReadsTheHeaderEntryAsGettextDecodesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto catalog = LoadText(dir, c.header + "\n#: a.c:1\nmsgid \"a\"\nmsgstr \"b\"\n");
-    const std::string msgstr = HeaderMsgstr(catalog->HeaderLines);
+    const std::string msgstr = catalog->Layout().header;
     EXPECT_EQ(msgstr, c.msgstr);
     EXPECT_EQ(ReadPluralRule(msgstr, 2).origin == PluralRule::Origin::kHeader, c.valid);
   }
-  // A header entry with a reference line of its own is listed as entry 0;
-  // its rule is still the catalog's.
+  // A header entry with a reference line of its own is the header all the
+  // same, and its rule the catalog's.
   const auto listed = LoadText(dir,
                                "#: header\nmsgid \"\"\nmsgstr \"\"\n\"Plural-Forms: nplurals=3; "
                                "plural=n%10==1 ? 0 : n%10==2 ? 1 : 2;\\n\"\n\n"

@@ -32,11 +32,10 @@ const char kTwoEntries[] =
 TEST(PoReaderTest, ReadsHeaderEntriesAndRawText) {
   TempDir dir;
   auto c = LoadText(dir, kTwoEntries);
+  // The header entry's lines, its comment included.
   EXPECT_EQ(c->HeaderLines.at(0), "# Header comment");
   EXPECT_EQ(c->HeaderLines.at(3), "\"Content-Type: text/plain; charset=UTF-8\\n\"");
-  EXPECT_EQ(c->HeaderLines.at(4), "");
-  EXPECT_EQ(c->HeaderLines.at(5), "#. extracted");
-  EXPECT_EQ(c->HeaderLines.size(), 6u);
+  EXPECT_EQ(c->HeaderLines.size(), 4u);
 
   EXPECT_EQ(c->MsgMods.at(0), "#: src/a.c:1\r\n  #: src/a.c:2");
   EXPECT_EQ(c->MsgIds.at(0), "Hello %s");
@@ -47,6 +46,9 @@ TEST(PoReaderTest, ReadsHeaderEntriesAndRawText) {
   EXPECT_EQ(c->MsgIds.at(1), "\r\nHello \r\nworld\\n");
   EXPECT_EQ(c->MsgStrs.at(1), "\r\nBonjour \r\nmonde\\n");
   EXPECT_EQ(c->MsgComments.at(1), "");
+  // gettext takes no keyword in capitals: the entry is shown, and kept.
+  EXPECT_TRUE(c->SavesSlot(0));
+  EXPECT_FALSE(c->SavesSlot(1));
 
   EXPECT_EQ(c->EntryCount(), 2);
   EXPECT_EQ(c->MsgMods.size(), 2u);
@@ -80,21 +82,6 @@ TEST(PoReaderTest, BlankLineRunsSeparateEntriesOnce) {
   }
 }
 
-TEST(PoReaderTest, LaterLinesOfAKindReplaceEarlierOnes) {
-  TempDir dir;
-  // Two entries without a blank line between share one slot, the later winning;
-  // a plural entry keeps the text of its last form.
-  auto c = LoadText(dir,
-                    "#: a\nmsgid \"A\"\nmsgstr \"x\"\n#: b\nmsgid \"B\"\nmsgstr \"y\"\n\n"
-                    "#: p\nmsgid \"file\"\nmsgid_plural \"files\"\nmsgstr[0] \"one\"\n"
-                    "msgstr[1] \"many\"\n");
-  EXPECT_EQ(c->MsgMods.at(0), "#: b");
-  EXPECT_EQ(c->MsgIds.at(0), "B");
-  EXPECT_EQ(c->MsgStrs.at(0), "y");
-  EXPECT_EQ(c->MsgIds.at(1), "plural \"files");
-  EXPECT_EQ(c->MsgStrs.at(1), "1] \"many");
-}
-
 TEST(PoReaderTest, CommentLinesBelongToTheEntryTheyPrecede) {
   TempDir dir;
   auto c = LoadText(dir,
@@ -104,16 +91,6 @@ TEST(PoReaderTest, CommentLinesBelongToTheEntryTheyPrecede) {
   EXPECT_EQ(c->MsgComments.at(1), "#| msgid \"Old\"");
 }
 
-TEST(PoReaderTest, OtherLinesArePassedOver) {
-  TempDir dir;
-  auto c = LoadText(dir,
-                    "#: a\nmsgctxt \"menu\"\nmsgid \"Open\"\n\tmsgstr \"tab\"\nmsgstr \"Ouvrir\"\n"
-                    "\"more\"\n\n\"stray\"\n#: b\nmsgid \"B\"\nmsgstr \"y\"\n");
-  EXPECT_EQ(c->MsgIds.at(0), "Open");
-  EXPECT_EQ(c->MsgStrs.at(0), "Ouvrir\r\nmore");
-  EXPECT_EQ(c->MsgIds.at(1), "B");
-}
-
 TEST(PoReaderTest, AFileEndingAfterItsMsgstrLineReadsWhole) {
   TempDir dir;
   for (const std::string end : {"", "\n", "\r\n"}) {
@@ -121,68 +98,6 @@ TEST(PoReaderTest, AFileEndingAfterItsMsgstrLineReadsWhole) {
     auto c = LoadText(dir, text);
     EXPECT_EQ(c->MsgStrs.at(0), "last");
     EXPECT_EQ(c->PoText, text);
-  }
-}
-
-TEST(PoReaderTest, AnEntryWithoutReferenceLinesEndsTheListing) {
-  TempDir dir;
-  auto c = LoadText(dir,
-                    "#: a\nmsgid \"A\"\nmsgstr \"x\"\n\nmsgid \"B\"\nmsgstr \"y\"\n\n"
-                    "#: c\nmsgid \"C\"\nmsgstr \"z\"\n");
-  EXPECT_EQ(c->EntryCount(), 1);
-  EXPECT_EQ(c->MsgIds.at(1), "B");
-  EXPECT_EQ(c->MsgMods.at(2), "#: c");
-}
-
-TEST(PoReaderTest, APieceTooShortToUnquoteEndsTheEntries) {
-  TempDir dir;
-  auto c = LoadText(dir,
-                    "#: a\nmsgid \"A\"\nmsgstr \"x\"\n\n#: b\nmsgid \"B\"\nmsgstr\n\n"
-                    "#: c\nmsgid \"C\"\nmsgstr \"z\"\n");
-  EXPECT_EQ(c->MsgStrs.at(0), "x");
-  EXPECT_EQ(c->MsgIds.at(1), "B");
-  EXPECT_EQ(c->MsgStrs.at(1), "");
-  EXPECT_EQ(c->MsgMods.size(), 2u);
-  EXPECT_EQ(c->PoText.size(), ReadBytes(dir.File("in.po")).size());
-}
-
-TEST(PoReaderTest, ALoneQuoteContinuationEndsTheReadingAndTheSlotKeepsItsPieces) {
-  TempDir dir;
-  struct Case {
-    const char* name;
-    std::string value;  // of entry 1, whose continuation holds a lone quote
-    std::string kept;   // what slot 1 keeps
-  };
-  const std::vector<Case> cases = {
-      {"in a msgstr", "msgid \"B\"\nmsgstr \"one\"\n\"two\"\n\"\n\"three\"\n", "one\r\ntwo"},
-      {"in a msgstr, indented", "msgid \"B\"\nmsgstr \"\"\n\"one\"\n   \"   \n", "\r\none"},
-      {"in a msgid", "msgid \"B\"\n\"more\"\n\"\nmsgstr \"x\"\n", ""},
-  };
-  for (const Case& t : cases) {
-    const std::string text = "#: a\nmsgid \"A\"\nmsgstr \"x\"\n\n#: b\n" + t.value +
-                             "\n#: c\nmsgid \"C\"\nmsgstr \"z\"\n";
-    auto c = LoadText(dir, text);
-    EXPECT_EQ(c->MsgStrs.at(1), t.kept) << t.name;
-    EXPECT_EQ(c->MsgMods.size(), 2u) << t.name << ": nothing after the lone quote is read";
-    EXPECT_EQ(c->EntryCount(), 2) << t.name;
-    EXPECT_TRUE(c->SavesSlot(0)) << t.name;
-    EXPECT_FALSE(c->SavesSlot(1)) << t.name << ": an entry cut short is kept as it stands";
-    c->MsgStrs.at(1) = "LOST";
-    EXPECT_EQ(PotMod::ComposePo(*c), text) << t.name;
-  }
-  auto c = LoadText(dir, "#: b\nmsgid \"B\"\n\"more\"\n\"\nmsgstr \"x\"\n");
-  EXPECT_EQ(c->MsgIds.at(0), "B\r\nmore");
-}
-
-TEST(PoReaderTest, TheEntryCountTrimsSpacesOnly) {
-  Catalog c;
-  c.MsgMods = {"#: a", "", "#: c"};
-  const std::vector<std::pair<std::string, int>> cases = {
-      {"", 1}, {"   ", 1}, {"\t", 3}, {" \t ", 3}, {"\r\n", 3}, {"x", 3},
-  };
-  for (const auto& [second, count] : cases) {
-    c.MsgMods.at(1) = second;
-    EXPECT_EQ(c.EntryCount(), count) << "[" << second << "]";
   }
 }
 
@@ -256,7 +171,7 @@ TEST(PoReaderTest, ASecondShorterFileLeavesNothingOfTheFirst) {
   EXPECT_EQ(c->EntryCount(), 2);
   for (const CatalogTable* table : {&c->MsgMods, &c->MsgIds, &c->MsgStrs, &c->MsgComments})
     EXPECT_EQ(table->size(), 2u);
-  EXPECT_EQ(c->HeaderLines.size(), 3u);
+  EXPECT_EQ(c->HeaderLines.size(), 2u);
 }
 
 TEST(PoReaderTest, FailuresSayWhichFileAndLeaveThePreviousText) {
@@ -264,26 +179,32 @@ TEST(PoReaderTest, FailuresSayWhichFileAndLeaveThePreviousText) {
   auto c = LoadText(dir, ManyEntries(3), "good.po");
   const std::string previous = c->PoText;
 
-  WriteBytes(dir.File("noref.po"), "msgid \"\"\nmsgstr \"\"\n\nmsgid \"A\"\nmsgstr \"x\"\n");
+  WriteBytes(dir.File("noref.po"),
+             "# header\nmsgid \"\"\nmsgstr \"\"\n\n#~ msgid \"A\"\n#~ msgstr \"x\"\n");
   try {
     PotMod::LoadPo(dir.File("noref.po"), *c);
-    FAIL() << "expected NoReferenceLine";
-  } catch (const NoReferenceLine& e) {
+    FAIL() << "expected NoEntries";
+  } catch (const NoEntries& e) {
     EXPECT_EQ(e.path(), dir.File("noref.po"));
   }
-  EXPECT_EQ(c->HeaderLines.at(3), "msgid \"A\"");
+  EXPECT_TRUE(c->HeaderLines.empty());
   EXPECT_TRUE(c->MsgIds.empty());
   EXPECT_EQ(c->PoText, previous);
 
   WriteBytes(dir.File("empty.po"), "");
-  EXPECT_THROW(PotMod::LoadPo(dir.File("empty.po"), *c), NoReferenceLine);
+  EXPECT_THROW(PotMod::LoadPo(dir.File("empty.po"), *c), NoEntries);
 
-  // A header of any length is read.
+  // Any number of lines before the first entry, and a header of any length.
   WriteBytes(dir.File("tall.po"), std::string(5000, '\n') + "#\n#: a\nmsgid \"A\"\nmsgstr \"x\"\n");
   PotMod::LoadPo(dir.File("tall.po"), *c);
-  EXPECT_EQ(c->HeaderLines.size(), 5001u);
-  EXPECT_EQ(c->HeaderLines.at(5000), "#");
+  EXPECT_TRUE(c->HeaderLines.empty());
   EXPECT_EQ(c->MsgIds.at(0), "A");
+  std::string tall_header = "msgid \"\"\nmsgstr \"\"\n";
+  for (int i = 0; i < 5000; ++i) tall_header += "\"Field-" + std::to_string(i) + ": x\\n\"\n";
+  WriteBytes(dir.File("tall.po"), tall_header + "\n#: a\nmsgid \"A\"\nmsgstr \"x\"\n");
+  PotMod::LoadPo(dir.File("tall.po"), *c);
+  EXPECT_EQ(c->HeaderLines.size(), 5002u);
+  EXPECT_EQ(c->HeaderLines.at(5001), "\"Field-4999: x\\n\"");
 }
 
 TEST(PoReaderTest, AMissingFileLeavesTheCatalogUnchanged) {
@@ -304,16 +225,18 @@ TEST(PoReaderTest, HostileBytesAreReadAndSavedFaithfullyOrRefusedByKind) {
   const std::vector<Case> cases = {
       {"nul bytes", std::string("#: a\0\nmsgid \"\0\"\nmsgstr \"\0\"\n", 27), true},
       {"utf-16 with a byte-order mark", std::string("\xff\xfe#\0:\0 \0a\0\n\0", 12), false},
-      {"CR-only line ends", "#: a\rmsgid \"A\"\rmsgstr \"x\"\r", true},
+      {"CR-only line ends: one comment line", "#: a\rmsgid \"A\"\rmsgstr \"x\"\r", false},
       {"an unterminated msgid", "#: a\nmsgid \"A\nmsgstr \"unterminated", true},
-      {"a lone quote after a reference", "#:\n\"\n", true},
-      {"one line of a megabyte", "#:" + std::string(1 << 20, 'x'), true},
+      {"a lone quote after a reference", "#:\n\"\n", false},
+      {"an unterminated msgid alone", "#:\nmsgid \"x\n", true},
+      {"one line of a megabyte", "#:" + std::string(1 << 20, 'x'), false},
+      {"a msgid of a megabyte", "msgid \"" + std::string(1 << 20, 'x') + "\"\nmsgstr \"\"", true},
   };
   for (const Case& t : cases) {
     auto c = std::make_unique<Catalog>();
     WriteBytes(dir.File("h.po"), t.bytes);
     if (!t.reads) {
-      EXPECT_THROW(PotMod::LoadPo(dir.File("h.po"), *c), NoReferenceLine) << t.name;
+      EXPECT_THROW(PotMod::LoadPo(dir.File("h.po"), *c), NoEntries) << t.name;
       continue;
     }
     ASSERT_NO_THROW(PotMod::LoadPo(dir.File("h.po"), *c)) << t.name;

@@ -122,10 +122,9 @@ TEST(PoWriterTest, EntriesSavingCannotWriteStayByteForByte) {
       {"plural form quoted oddly",
        "#: k\nmsgid \"file\"\nmsgid_plural \"files\"\nmsgstr[0] \"un\" \"x\"\nmsgstr[1] \"des\"\n"},
       {"two msgstr lines", "#: k\nmsgid \"K\"\nmsgstr \"a\"\nmsgstr \"b\"\n"},
-      {"no msgstr", "#: k\nmsgid \"K\"\n"},
       {"two strings on a line", "#: k\nmsgid \"K\"\nmsgstr \"a\" \"b\"\n"},
       {"unescaped quote", "#: k\nmsgid \"K\"\nmsgstr \"a\"b\"\n"},
-      {"tab before the string", "#: k\nmsgid \"K\"\nmsgstr\t\"a\"\n"},
+      {"a keyword in capitals", "#: k\nmsgid \"K\"\nMSGSTR \"a\"\n"},
       {"comment after the string", "#: k\nmsgid \"K\"\nmsgstr \"a\" # note\n"},
   };
   TempDir dir;
@@ -144,76 +143,77 @@ TEST(PoWriterTest, EntriesSavingCannotWriteStayByteForByte) {
 
 // gettext takes as white space a tab, form feed, vertical tab or CR as well
 // as spaces, and joins every quoted string that follows a value until the
-// next comment or keyword. The reader trims spaces only, so it cannot see
-// such lines; an entry whose value they follow is kept as it stands, or a
-// new translation would be written in front of the old one.
-TEST(PoWriterTest, AValueGettextReadsOnPastALineTheReaderCannotSeeIsKept) {
+// next comment or keyword, blank lines or not. The reader does the same, so
+// the value is read whole and a new translation replaces all of it; a line
+// that is no quoted string keeps the entry as it stands.
+TEST(PoWriterTest, AValueIsReadOnAsGettextReadsIt) {
   const std::string value = "#: a\nmsgid \"A\"\nmsgstr \"\"\n";
   const std::string next = "\n#: p\nmsgid \"P\"\nmsgstr \"old\"\n";
   struct Case {
     const char* name;
     std::string after_value;
-    // After a blank line the hidden line opens an entry of its own for the
-    // reader, one without reference lines, which ends the listing there.
-    bool ends_listing = false;
+    bool writable;
   };
   const std::vector<Case> cases = {
-      {"tab", "\t\"Uno\"\n"},
-      {"form feed", "\f\"Uno\"\n"},
-      {"vertical tab", "\v\"Uno\"\n"},
-      {"CR", "\r\"Uno\"\n"},
-      {"space then tab", " \t\"Uno\"\n"},
+      {"tab", "\t\"Uno\"\n", true},
+      {"form feed", "\f\"Uno\"\n", true},
+      {"vertical tab", "\v\"Uno\"\n", true},
+      {"CR", "\r\"Uno\"\n", true},
+      {"space then tab", " \t\"Uno\"\n", true},
       {"after a blank line", "\n\t\"Uno\"\n", true},
-      {"after a tab-only line", "\t\n\"Uno\"\n"},
-      {"stray quoted line after a blank line", "\n\"Uno\"\n", true},
+      {"after a tab-only line", "\t\n\"Uno\"\n", true},
       {"after several blank lines", "\n  \n\t\n\"Uno\"\n", true},
-      {"a line that is neither", "\tUno\n"},
-      {"a second string on a tab-indented line", "\t\"a\"\t\"Uno\"\n"},
+      {"a line that is neither", "\tUno\n", false},
+      {"a second string on a tab-indented line", "\t\"a\"\t\"Uno\"\n", false},
   };
   TempDir dir;
   for (const bool last : {false, true}) {
     for (const Case& t : cases) {
+      SCOPED_TRACE(std::string(t.name) + (last ? ", last" : ""));
       const std::string text = value + t.after_value + (last ? "" : next);
       auto c = LoadText(dir, text);
-      EXPECT_FALSE(c->SavesSlot(0)) << t.name;
-      c->MsgStrs.at(0) = "NEW";
-      const bool next_written = !last && !t.ends_listing;
-      ASSERT_EQ(c->EntryCount(), next_written ? 2 : 1) << t.name;
-      if (next_written) {
-        EXPECT_TRUE(c->SavesSlot(1)) << t.name;
-        c->MsgStrs.at(1) = "new";
+      ASSERT_EQ(c->EntryCount(), last ? 1 : 2);
+      EXPECT_EQ(c->SavesSlot(0), t.writable);
+      if (t.writable) {
+        EXPECT_EQ(c->MsgStrs.at(0), "\r\nUno");
       }
-      std::string expected = text;
-      if (next_written) expected.replace(expected.rfind("\"old\""), 5, "\"new\"");
-      EXPECT_EQ(ComposePo(*c), expected) << t.name << (last ? ", last" : "");
+      c->MsgStrs.at(0) = "NEW";
+      std::string expected =
+          t.writable ? "#: a\nmsgid \"A\"\nmsgstr \"NEW\"\n" : value + t.after_value;
+      if (!last) {
+        EXPECT_TRUE(c->SavesSlot(1));
+        c->MsgStrs.at(1) = "new";
+        expected += "\n#: p\nmsgid \"P\"\nmsgstr \"new\"\n";
+      }
+      EXPECT_EQ(ComposePo(*c), expected);
     }
   }
 }
 
-// The same lines after a msgid: gettext's msgid would be longer than the one
-// the tables hold and the window shows, so the entry is kept as it stands.
-TEST(PoWriterTest, AMsgidGettextReadsOnPastALineTheReaderCannotSeeIsKept) {
+// The same lines after a msgid: the msgid is read whole, as gettext reads it.
+TEST(PoWriterTest, AMsgidIsReadOnAsGettextReadsIt) {
   const std::string next = "\n#: p\nmsgid \"P\"\nmsgstr \"old\"\n";
-  const std::vector<std::pair<const char*, std::string>> hidden = {
+  const std::vector<std::pair<const char*, std::string>> continued = {
       {"tab", "\t\"More\"\n"},
       {"form feed", "\f\"More\"\n"},
       {"CR", "\r\"More\"\n"},
       {"after a tab-only line", "\t\n\"More\"\n"},
   };
   TempDir dir;
-  for (const auto& [name, after_msgid] : hidden) {
+  for (const auto& [name, after_msgid] : continued) {
     const std::string text = "#: a\nmsgid \"A\"\n" + after_msgid + "msgstr \"x\"\n" + next;
     auto c = LoadText(dir, text);
     ASSERT_EQ(c->EntryCount(), 2) << name;
-    EXPECT_FALSE(c->SavesSlot(0)) << name;
+    EXPECT_EQ(c->MsgIds.at(0), "A\r\nMore") << name;
+    EXPECT_TRUE(c->SavesSlot(0)) << name;
     EXPECT_TRUE(c->SavesSlot(1)) << name;
     c->MsgStrs.at(0) = "NEW";
     c->MsgStrs.at(1) = "new";
-    std::string expected = text;
+    std::string expected = Replaced(text, "\"x\"", "\"NEW\"");
     expected.replace(expected.rfind("\"old\""), 5, "\"new\"");
     EXPECT_EQ(ComposePo(*c), expected) << name;
   }
-  // White space alone between the msgid and the msgstr hides nothing.
+  // White space alone between the msgid and the msgstr changes nothing.
   auto plain = LoadText(dir, "#: a\nmsgid \"A\"\n\t \f\nmsgstr \"x\"\n");
   EXPECT_TRUE(plain->SavesSlot(0));
 }
@@ -243,21 +243,30 @@ TEST(PoWriterTest, AGroupOfReferenceLinesSplitByCommentsIsOneEntry) {
   const std::string split = "#: a.c:1\n#. extracted\n#: a.c:2\nmsgid \"A\"\nmsgstr \"old\"\n";
   auto c = LoadText(dir, split);
   ASSERT_EQ(c->EntryCount(), 1);
-  EXPECT_EQ(c->MsgMods.at(0), "#: a.c:2");
+  EXPECT_EQ(c->MsgMods.at(0), "#: a.c:1\r\n#: a.c:2");
   EXPECT_TRUE(c->SavesSlot(0));
   c->MsgStrs.at(0) = "new";
   EXPECT_EQ(ComposePo(*c), "#: a.c:1\n#. extracted\n#: a.c:2\nmsgid \"A\"\nmsgstr \"new\"\n");
 
-  // A reference line after a msgid or msgstr line of the same slot starts a
-  // second entry in it: the slot is shared, and kept.
-  for (const std::string shared :
-       {"#: a\nmsgid \"A\"\n#: b\nmsgid \"B\"\nmsgstr \"x\"\n",
-        "#: a\nmsgid \"A\"\nmsgstr \"x\"\n#, fuzzy\n#: b\nmsgid \"B\"\nmsgstr \"y\"\n"}) {
-    auto kept = LoadText(dir, shared);
-    EXPECT_FALSE(kept->SavesSlot(0)) << shared;
-    kept->MsgStrs.at(0) = "LOST";
-    EXPECT_EQ(ComposePo(*kept), shared);
-  }
+  // A comment line between a msgid and its msgstr is a syntax error for
+  // gettext: the entry is kept as it stands.
+  const std::string inside = "#: a\nmsgid \"A\"\n#: b\nmsgid \"B\"\nmsgstr \"x\"\n";
+  auto kept = LoadText(dir, inside);
+  ASSERT_EQ(kept->EntryCount(), 1);
+  EXPECT_FALSE(kept->SavesSlot(0));
+  kept->MsgStrs.at(0) = "LOST";
+  EXPECT_EQ(ComposePo(*kept), inside);
+  // Comment lines after a value begin the next entry, blank line or not: a
+  // save of the first one leaves the second one's flag alone.
+  const std::string two =
+      "#: a\nmsgid \"A\"\nmsgstr \"x\"\n#, fuzzy\n#: b\nmsgid \"B\"\nmsgstr \"y\"\n";
+  auto both = LoadText(dir, two);
+  ASSERT_EQ(both->EntryCount(), 2);
+  EXPECT_TRUE(both->SavesSlot(0));
+  EXPECT_TRUE(both->Record(1).fuzzy);
+  EXPECT_FALSE(both->Record(0).fuzzy);
+  both->MsgStrs.at(0) = "new";
+  EXPECT_EQ(ComposePo(*both), Replaced(two, "\"x\"", "\"new\""));
 }
 
 TEST(PoWriterTest, DoubleByteCharsetsAreQuotedByCharacter) {
@@ -303,25 +312,23 @@ TEST(PoWriterTest, DoubleByteCharsetsAreQuotedByCharacter) {
   }
 }
 
-TEST(PoWriterTest, SharedSlotsAndEntriesWithoutReferencesAreKept) {
+TEST(PoWriterTest, EntriesWithoutBlankLinesOrReferencesAreWritten) {
   TempDir dir;
   const std::string text =
       "#: a\nmsgid \"A\"\nmsgstr \"x\"\n#: b\nmsgid \"B\"\nmsgstr \"y\"\n\n"
       "#: c\nmsgid \"C\"\nmsgstr \"z\"\n\n"
-      "msgid \"D\"\nmsgstr \"w\"\n\n"
-      "#: e\nmsgid \"E\"\nmsgstr \"v\"\n";
+      "msgid \"D\"\nmsgstr \"w\"\nmsgid \"E\"\nmsgstr \"v\"\n";
   auto c = LoadText(dir, text);
-  ASSERT_EQ(c->EntryCount(), 2);
-  EXPECT_FALSE(c->SavesSlot(0));
-  EXPECT_TRUE(c->SavesSlot(1));
-  EXPECT_FALSE(c->SavesSlot(2));
-  EXPECT_FALSE(c->SavesSlot(3));
-  for (int s = 0; s < 4; ++s) c->MsgStrs.at(s) = "NEW" + std::to_string(s);
+  ASSERT_EQ(c->EntryCount(), 5);
+  EXPECT_EQ(c->MsgIds, (CatalogTable{"A", "B", "C", "D", "E"}));
+  for (int s = 0; s < 5; ++s) {
+    EXPECT_TRUE(c->SavesSlot(s)) << s;
+    c->MsgStrs.at(s) = "NEW" + std::to_string(s);
+  }
   EXPECT_EQ(ComposePo(*c),
-            "#: a\nmsgid \"A\"\nmsgstr \"x\"\n#: b\nmsgid \"B\"\nmsgstr \"y\"\n\n"
-            "#: c\nmsgid \"C\"\nmsgstr \"NEW1\"\n\n"
-            "msgid \"D\"\nmsgstr \"w\"\n\n"
-            "#: e\nmsgid \"E\"\nmsgstr \"v\"\n");
+            "#: a\nmsgid \"A\"\nmsgstr \"NEW0\"\n#: b\nmsgid \"B\"\nmsgstr \"NEW1\"\n\n"
+            "#: c\nmsgid \"C\"\nmsgstr \"NEW2\"\n\n"
+            "msgid \"D\"\nmsgstr \"NEW3\"\nmsgid \"E\"\nmsgstr \"NEW4\"\n");
 }
 
 TEST(PoWriterTest, ObsoleteEntriesAndTrailingCommentsAreCopiedThrough) {
@@ -394,7 +401,7 @@ TEST(PoWriterTest, TablesThatDoNotBelongToTheTextRefuseToCompose) {
       {"a failed reading cleared the tables",
        [&](Catalog& c) {
          WriteBytes(dir.File("bad.po"), "no reference line here\n");
-         EXPECT_THROW(PotMod::LoadPo(dir.File("bad.po"), c), NoReferenceLine);
+         EXPECT_THROW(PotMod::LoadPo(dir.File("bad.po"), c), NoEntries);
        }},
   };
   for (const Case& t : cases) {
@@ -484,12 +491,12 @@ TEST(PoWriterTest, AgreeingCatalogsChangeOnlyTheirEditedValues) {
     }
     std::size_t from_text = 0, from_out = 0;
     for (int s : edited) {
-      const SlotSpan& old_span = c->Layout().spans.at(s);
-      const SlotSpan& new_span = again->Layout().spans.at(s);
-      ASSERT_EQ(out.substr(from_out, new_span.keyword_end - from_out),
-                text.substr(from_text, old_span.keyword_end - from_text));
-      from_text = old_span.value_end;
-      from_out = new_span.value_end;
+      const PoRecord& old_record = c->Record(s);
+      const PoRecord& new_record = again->Record(s);
+      ASSERT_EQ(out.substr(from_out, new_record.msgstr_keyword_end - from_out),
+                text.substr(from_text, old_record.msgstr_keyword_end - from_text));
+      from_text = old_record.msgstr.end;
+      from_out = new_record.msgstr.end;
     }
     ASSERT_EQ(out.substr(from_out), text.substr(from_text));
     ASSERT_EQ(po_fuzz::CheckRoundTrip(text, *ws, round % 10 == 0 ? &prefix : nullptr), "") << text;

@@ -99,36 +99,32 @@ TEST(WorkLoopTest, GivesContextAndEveryCommentLine) {
   EXPECT_TRUE(f.loop->NotesOf(7).comments.isEmpty());
 }
 
-TEST(WorkLoopTest, SaysWhichEntriesAreNotListedAndWhy) {
+TEST(WorkLoopTest, ListsEveryEntryButTheHeaderAndTheObsoleteOnes) {
   struct Case {
     const char* name;
     std::string text;
-    UnlistedReason reason;
-    int count, in_file, line;
+    int listed, obsolete;
   };
   const std::string head = "msgid \"\"\nmsgstr \"\"\n\n";
   const std::vector<Case> cases = {
-      {"all listed", ManyEntries(3), UnlistedReason::kNone, 0, 3, 0},
+      {"all listed", ManyEntries(3), 3, 0},
       {"no reference line",
        head + "#: a:1\nmsgid \"a\"\nmsgstr \"\"\n\n#. none\nmsgid \"b\"\nmsgstr \"\"\n\n"
               "#: a:3\nmsgid \"c\"\nmsgstr \"\"\n",
-       UnlistedReason::kNoReference, 2, 3, 8},
+       3, 0},
       {"obsolete tail",
-       head + "#: a:1\nmsgid \"a\"\nmsgstr \"\"\n\n#~ msgid \"b\"\n#~ msgstr \"\"\n",
-       UnlistedReason::kNoReference, 1, 2, 8},
-      {"reading ended",
+       head + "#: a:1\nmsgid \"a\"\nmsgstr \"\"\n\n#~ msgid \"b\"\n#~ msgstr \"\"\n", 1, 1},
+      {"a bare msgstr keyword",
        head + "#: a:1\nmsgid \"a\"\nmsgstr \"\"\n\n#: a:2\nmsgid \"b\"\nmsgstr\n\n"
               "#: a:3\nmsgid \"c\"\nmsgstr \"\"\n",
-       UnlistedReason::kReadingEnded, 1, 3, 12},
-      {"many entries", ManyEntries(2005), UnlistedReason::kNone, 0, 2005, 0},
+       3, 0},
+      {"many entries", ManyEntries(2005), 2005, 0},
   };
   for (const Case& k : cases) {
     Fixture f(k.text);
-    const UnlistedEntries u = f.loop->Unlisted();
-    EXPECT_EQ(u.reason, k.reason) << k.name;
-    EXPECT_EQ(u.count, k.count) << k.name;
-    EXPECT_EQ(u.in_file, k.in_file) << k.name;
-    EXPECT_EQ(u.line, k.line) << k.name;
+    EXPECT_EQ(f.session.EntryCount(), k.listed) << k.name;
+    EXPECT_EQ(f.session.ObsoleteCount(), k.obsolete) << k.name;
+    EXPECT_EQ(f.loop->States().size(), k.listed) << k.name;
   }
 }
 

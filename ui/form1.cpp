@@ -519,11 +519,16 @@ void Form1::ReportStored(StoreResult result) {
     ShowMessage(this, tr("The translation holds characters that the catalog's charset (%1) "
                          "cannot store. Nothing was stored.")
                           .arg(session_.codec().Name()));
-  const QString plural_kept = session_.PluralKeptBecause(session_.ShownSlot().value_or(-1));
-  if (result == StoreResult::kKept && !plural_kept.isEmpty())
+  const int slot = session_.ShownSlot().value_or(-1);
+  const QString why = session_.KeptBecause(slot);
+  if (result == StoreResult::kKept && !why.isEmpty() && session_.FormCount(slot) > 0)
     ShowMessage(this, tr("This plural entry is kept as it stands in the file, so saving will not "
                          "write this translation: %1.")
-                          .arg(plural_kept));
+                          .arg(why));
+  else if (result == StoreResult::kKept && !why.isEmpty())
+    ShowMessage(this, tr("This entry is kept as it stands in the file, so saving will not write "
+                         "this translation: %1.")
+                          .arg(why));
   else if (result == StoreResult::kKept)
     ShowMessage(this, tr("This entry is kept as it stands in the file (an entry that shares its "
                          "place with another, or one whose text the editor cannot read whole), "
@@ -593,7 +598,6 @@ void Form1::ListEntries() {
   Text2->clear();
   ListModules();
   ShowStats();
-  ReportUnlisted();
   ShowEntryState();
   SelectRow(0);
   Label4->setText(MessagesCaption(session_.EntryCount()));
@@ -763,20 +767,6 @@ void Form1::ShowStats() {
                       .arg(n.kept));
 }
 
-void Form1::ReportUnlisted() {
-  const UnlistedEntries u = work_.Unlisted();
-  if (u.reason == UnlistedReason::kNoReference)
-    statusBar()->showMessage(tr("Entries not listed: %1. The entry at line %2 has no \"#:\" line, "
-                                "which ends the list.")
-                                 .arg(u.count)
-                                 .arg(u.line));
-  else if (u.reason == UnlistedReason::kReadingEnded)
-    statusBar()->showMessage(tr("Entries not listed: %1. Reading ended early, before the entry at "
-                                "line %2.")
-                                 .arg(u.count)
-                                 .arg(u.line));
-}
-
 void Form1::ShowEntryState() {
   const int slot = session_.ShownSlot().value_or(-1);
   const bool kept =
@@ -785,7 +775,7 @@ void Form1::ShowEntryState() {
   // as it stands.
   mnu_fuzzy->setEnabled(!kept);
   mnu_fuzzy->setChecked(work_.IsFuzzy(slot));
-  const QString why = session_.PluralKeptBecause(slot);
+  const QString why = session_.KeptBecause(slot);
   if (kept && why.isEmpty())
     statusBar()->showMessage(tr("Kept as it stands in the file: saving will not write it"));
   else if (kept)

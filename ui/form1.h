@@ -129,7 +129,6 @@ class Form1 : public QMainWindow {
   // Brings row `slot` in line with its entry's state.
   void DecorateRow(int slot);
   void ShowStats();
-  void ReportUnlisted();
   // Brings Fuzzy and the status bar in line with the entry shown.
   void ShowEntryState();
   void GoToWork(bool forward);

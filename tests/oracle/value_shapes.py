@@ -3,15 +3,14 @@
 and lets gettext's msgfmt and polib read the original and the saved file.
 
 Two classes:
-- values that gettext reads on past a line the editor's reader cannot see
-  (quoted lines indented by a tab, form feed, vertical tab or CR, after blank
-  or white-space-only lines): such an entry must come out exactly as it was,
-  while a plain entry after it takes its new translation;
+- values that gettext reads on past white space (quoted lines indented by a
+  tab, form feed, vertical tab or CR, after blank or white-space-only lines):
+  the reader reads them as gettext does, so a new translation replaces the
+  whole value, and a plain entry after it takes its new translation too;
 - double-byte charsets (Shift_JIS, CP932, Big5, GBK, GB18030, JOHAB), whose
   characters may end in the byte of a backslash: typed translations with such
   characters at a line end, before a quote and before an escape must read back
-  as typed, also when the header entry has a reference line of its own and is
-  read as entry 0.
+  as typed, also when the header entry has a reference line of its own.
 
 Both readers must accept every original and every saved file, and agree that
 exactly the expected translations changed.
@@ -123,12 +122,11 @@ def hidden_cases(tool, workdir):
             problems.append("%s: the fixture itself is not a valid catalog" % name)
             continue
         slots = writable(tool, po)
-        if 0 in slots:
-            problems.append("%s: entry A is written although gettext reads it on" % name)
-        if 1 not in slots:
-            problems.append("%s: the plain entry after it is not written" % name)
+        if 0 not in slots or 1 not in slots:
+            problems.append("%s: entries %s are not written" % (name, [s for s in (0, 1) if s not in slots]))
             continue
-        problems += check(tool, workdir, name, text, [(0, b"NEW"), (1, b"new")], {"P": "new"})
+        problems += check(tool, workdir, name, text, [(0, b"NEW"), (1, b"new")],
+                          {"A": "NEW", "P": "new"})
     return problems
 
 
@@ -173,13 +171,13 @@ def double_byte_cases(tool, workdir):
             (", charset field split across pieces", "", split),
         ]
         for shape, reference, declaration in shapes:
-            header_reference = bool(reference)
             head = reference + 'msgid ""\nmsgstr ""\n' + declaration
             head += '"Content-Transfer-Encoding: 8bit\\n"\n'
             entries = "".join('\n#: e.c:%d\nmsgid "E%d"\nmsgstr "%s"\n' % (i, i, c)
                               for i in range(len(typed)))
             text = (head + entries).encode(codec)
-            first = 1 if header_reference else 0
+            # The header entry is never listed, a reference line or not.
+            first = 0
             name = charset + shape
             po = os.path.join(workdir, "probe.po")
             with open(po, "wb") as f:

@@ -107,12 +107,12 @@ const HeaderCharset kHeaderCharsets[] = {
     {"header_with_a_reference",
      "#: header.c:1\nmsgid \"\"\nmsgstr \"\"\n" + Charset("UTF-8") +
          Entry("a.c:1", "", "File", "\xd9\x85\xd9\x84\xd9\x81"),
-     1, "File", "ملف", "افتح", "\xd8\xa7\xd9\x81\xd8\xaa\xd8\xad"},
+     0, "File", "ملف", "افتح", "\xd8\xa7\xd9\x81\xd8\xaa\xd8\xad"},
     {"header_with_a_reference_and_comments",
      "# SOME TITLE\n#, fuzzy\n#: po/header.c:1 po/header.c:2\nmsgid \"\"\nmsgstr \"\"\n"
      "\"Project-Id-Version: x\\n\"\n" +
          Charset("UTF-8") + Entry("a.c:1", "", "File", "\xd9\x85\xd9\x84\xd9\x81"),
-     1, "File", "ملف", "افتح", "\xd8\xa7\xd9\x81\xd8\xaa\xd8\xad"},
+     0, "File", "ملف", "افتح", "\xd8\xa7\xd9\x81\xd8\xaa\xd8\xad"},
     {"johab", Header(Charset("JOHAB")) + Entry("a.c:1", "", "Hangul", "\xd0\x65\x8b\x69"), 0,
      "Hangul", "한글", "겦\"굎", "\x89\x5c\"\x8a\x5c"},
     {"johab_trail_backslash_at_the_end", Header(Charset("JOHAB")) + Entry("a.c:1", "", "Word", ""),

@@ -53,13 +53,14 @@ const std::string kArabic =
     "msgid \"Quit\"\n"
     "msgstr \"خروج\"\n";
 
-// A catalog without any reference line, which File > Open refuses.
+// A catalog that holds no entry besides its header, which File > Open
+// refuses.
 const std::string kNoReferences =
     "msgid \"\"\n"
     "msgstr \"\"\n"
     "\n"
-    "msgid \"Open\"\n"
-    "msgstr \"Ouvrir\"\n";
+    "#~ msgid \"Open\"\n"
+    "#~ msgstr \"Ouvrir\"\n";
 
 const char kUsage[] = "Usage: translate [FILE]\n";
 
@@ -332,7 +333,7 @@ TEST_F(DesktopStartTest, CommandLineOpensAsFileOpenDoes) {
        {"File not found"},
        0,
        false},
-      {"a file without references",
+      {"a file without entries",
        {QString::fromStdString(no_references_)},
        no_references_,
        {"file format error"},
@@ -436,7 +437,7 @@ TEST_F(DesktopStartTest, DroppedFileOpensAsFileOpenDoes) {
     std::string path;
   };
   for (const Case& c : {Case{"a good file", arabic_}, Case{"a missing file", missing_},
-                        Case{"a file without references", no_references_}}) {
+                        Case{"a file without entries", no_references_}}) {
     for (const char* over :
          {"Form1", "LMod", "Text1", "Text2", "Label4", "FButtons", "T_Find", "StatusBar"})
       for (const bool as_text : {false, true}) {

@@ -155,7 +155,7 @@ TEST_F(FileTest, AFileThatCannotBeReadLeavesThePreviousCatalogInForce) {
     std::string text;
   };
   const Case cases[] = {
-      {"no reference line", "msgid \"Other\"\nmsgstr \"Autre\"\n"},
+      {"no entry besides the header", "msgid \"\"\nmsgstr \"\"\n\n#~ msgid \"Other\"\n"},
       {"empty", ""},
   };
   for (const Case& c : cases) {
@@ -187,7 +187,7 @@ TEST_F(FileTest, OpenCatalogOpensAsTheMenuDoesAndSaysWhetherItDid) {
   const std::string path = dir().File("three.po");
   WriteBytes(path, kThree);
   const std::string bad = dir().File("bad.po");
-  WriteBytes(bad, "msgid \"Other\"\nmsgstr \"Autre\"\n");
+  WriteBytes(bad, "msgid \"\"\nmsgstr \"Autre\"\n");
   struct Case {
     std::string path;
     bool opened;

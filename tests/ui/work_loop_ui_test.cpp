@@ -18,8 +18,9 @@
 namespace {
 
 // Every state: translated, fuzzy (with context, every kind of comment line and
-// a format error), untranslated, kept (two entries sharing a place), and one
-// more translated entry; the entry without a reference line after them is not listed.
+// a format error), untranslated, kept (two strings on one line, which saving
+// would not write back as read), and one more translated entry; the obsolete entry after
+// them is not listed.
 const std::string kWork =
     "msgid \"\"\n"
     "msgstr \"\"\n"
@@ -51,19 +52,15 @@ const std::string kWork =
     "msgstr \"\"\n"
     "\n"
     "#: src/main.c:13\n"
-    "msgid \"Shared\"\n"
-    "msgstr \"a\"\n"
-    "#: src/main.c:13\n"
     "msgid \"Other file\"\n"
-    "msgstr \"b\"\n"
+    "msgstr \"a\" \"b\"\n"
     "\n"
     "#: src/main.c:14\n"
     "msgid \"Find\"\n"
     "msgstr \"\xd8\xa8\xd8\xad\xd8\xab\"\n"
     "\n"
-    "#. no reference\n"
-    "msgid \"Hidden\"\n"
-    "msgstr \"\"\n";
+    "#~ msgid \"Hidden\"\n"
+    "#~ msgstr \"\"\n";
 
 class WorkLoopUiTest : public UiTest {
  protected:
@@ -110,10 +107,6 @@ TEST_F(WorkLoopUiTest, RowsShowTheirStatesAndTheStatusBarCountsThem) {
   for (const char* part : {"fuzzy", "Context: menu", "# toolbar too", "#. menu item",
                            "#, fuzzy, c-format", "#| msgid \"Save %s\""})
     EXPECT_TRUE(tip.contains(QString::fromUtf8(part))) << part << " in " << tip.toStdString();
-  // The entry the list cannot show is explained.
-  EXPECT_EQ(Status(),
-            "Entries not listed: 1. The entry at line 41 has no \"#:\" line, which ends the "
-            "list.");
   EXPECT_EQ(form().statusBar()->toolTip().toStdString(), Status());
 }
 
