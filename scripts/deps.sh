@@ -4,21 +4,23 @@
 # What building and running the editor needs.
 TRANSLATE_PACKAGES=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-qpa-plugins libqt6svg6
+  qt6-base-dev qt6-qpa-plugins libqt6svg6 libenchant-2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libpq-dev
 )
 # What the tests need besides: gettext, polib and Babel read what we save,
 # clang's libFuzzer and sanitizer runtimes fuzz the catalog core, Xvfb,
 # xdotool and openbox drive real windows with real key presses, and
-# util-linux's setpriv runs the file tests again as an ordinary user, and the
-# team memory's tests start a PostgreSQL server of their own.
+# util-linux's setpriv runs the file tests again as an ordinary user; the
+# team memory's tests start a PostgreSQL server of their own, and the French,
+# Arabic and English dictionaries serve the spelling tests.
 TRANSLATE_TEST_PACKAGES=(
   gettext python3 python3-polib python3-babel
   clang libclang-rt-dev llvm
   xvfb xauth xdotool openbox x11-utils fonts-dejavu-core
   util-linux
   postgresql-15
+  hunspell-fr hunspell-ar hunspell-en-us
 )
 
 # What checking the desktop files and the Debian package needs: the
