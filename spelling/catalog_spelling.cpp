@@ -1,5 +1,6 @@
 #include "spelling/catalog_spelling.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <stdexcept>
 
@@ -58,7 +59,10 @@ void CatalogSpelling::Stop() {
     worker_.join();
   }
   stop_ = false;
+  passing_ = false;
   done_ = nullptr;
+  opened_ = nullptr;
+  pending_.clear();
   speller_.reset();
   misspelled_.clear();
   updated_.clear();
@@ -68,16 +72,39 @@ void CatalogSpelling::Stop() {
 void CatalogSpelling::Start(SpellingTexts texts, std::shared_ptr<Speller> speller,
                             std::function<void()> done) {
   Stop();
-  const std::size_t count = texts.entries.size();
-  misspelled_.assign(count, 0);
+  misspelled_.assign(texts.entries.size(), 0);
   if (!speller) return;
-  speller_ = std::move(speller);
+  speller_ = speller;
+  Launch(
+      std::move(texts), [speller] { return speller; }, std::move(done));
+}
+
+void CatalogSpelling::Start(SpellingTexts texts, const QString& language,
+                            std::function<void(std::shared_ptr<Speller>)> opened,
+                            std::function<void()> done) {
+  Stop();
+  misspelled_.assign(texts.entries.size(), 0);
+  opened_ = std::move(opened);
+  Launch(
+      std::move(texts), [language] { return std::shared_ptr<Speller>(Speller::Open(language)); },
+      std::move(done));
+}
+
+void CatalogSpelling::Launch(SpellingTexts texts, std::function<std::shared_ptr<Speller>()> open,
+                             std::function<void()> done) {
+  const std::size_t count = texts.entries.size();
   codec_ = texts.codec;
   updated_.assign(count, 0);
   found_.assign(count, 0);
   done_ = std::move(done);
   const std::uint64_t run = run_;
-  worker_ = std::thread([this, run, texts = std::move(texts), speller = speller_] {
+  passing_ = true;
+  worker_ = std::thread([this, run, texts = std::move(texts), open = std::move(open)] {
+    const std::shared_ptr<Speller> speller = open();
+    if (opened_ || !speller)
+      QMetaObject::invokeMethod(
+          &events_, [this, run, speller] { Opened(run, speller); }, Qt::QueuedConnection);
+    if (!speller) return;
     for (std::size_t slot = 0; slot < texts.entries.size(); ++slot) {
       if (stop_) return;
       found_[slot] = HoldsMisspelling(texts.entries[slot], texts.codec, *speller);
@@ -87,13 +114,35 @@ void CatalogSpelling::Start(SpellingTexts texts, std::shared_ptr<Speller> spelle
   });
 }
 
+void CatalogSpelling::Opened(std::uint64_t run, std::shared_ptr<Speller> speller) {
+  if (run != run_) return;
+  speller_ = speller;
+  if (!speller_) {
+    // Nothing to check: the worker has ended.
+    if (worker_.joinable()) worker_.join();
+    passing_ = false;
+  }
+  std::vector<std::pair<std::int32_t, SpellingEntry>> pending = std::move(pending_);
+  pending_.clear();
+  for (const auto& [slot, entry] : pending) Update(slot, entry);
+  std::function<void(std::shared_ptr<Speller>)> opened = std::move(opened_);
+  opened_ = nullptr;
+  if (opened) opened(speller);
+}
+
 void CatalogSpelling::Wait() {
-  if (worker_.joinable()) Finish(run_);
+  if (!passing_) return;
+  if (worker_.joinable()) worker_.join();
+  // What the worker said before it ended, in order: the dictionary, then
+  // the verdicts.
+  QCoreApplication::sendPostedEvents(&events_);
+  if (passing_) Finish(run_);
 }
 
 void CatalogSpelling::Finish(std::uint64_t run) {
-  if (run != run_ || !worker_.joinable()) return;
-  worker_.join();
+  if (run != run_ || !passing_) return;
+  if (worker_.joinable()) worker_.join();
+  passing_ = false;
   for (std::size_t slot = 0; slot < misspelled_.size(); ++slot)
     if (!updated_[slot]) misspelled_[slot] = found_[slot];
   found_.clear();
@@ -102,7 +151,13 @@ void CatalogSpelling::Finish(std::uint64_t run) {
 }
 
 void CatalogSpelling::Update(std::int32_t slot, const SpellingEntry& entry) {
-  if (!speller_ || slot < 0 || slot >= size()) return;
+  if (slot < 0 || slot >= size()) return;
+  if (!speller_ && Running()) {
+    updated_[slot] = 1;
+    pending_.emplace_back(slot, entry);
+    return;
+  }
+  if (!speller_) return;
   misspelled_[slot] = HoldsMisspelling(entry, codec_, *speller_);
   if (Running()) updated_[slot] = 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -59,16 +60,23 @@ class CatalogSpelling {
   // nothing is misspelled and nothing runs.
   void Start(SpellingTexts texts, std::shared_ptr<Speller> speller,
              std::function<void()> done = {});
+  // Start, with the dictionary of `language` (Speller::Open) opened away
+  // from the calling thread too, since loading one takes a while. `opened`
+  // is called from the event loop with it, or with nullptr when there is
+  // none, before `done`; until then Update only notes what to check.
+  void Start(SpellingTexts texts, const QString& language,
+             std::function<void(std::shared_ptr<Speller>)> opened, std::function<void()> done = {});
   // Stops the pass under way, if any, and forgets every verdict.
   void Stop();
   // True while a pass runs.
-  bool Running() const { return worker_.joinable(); }
+  bool Running() const { return passing_; }
   // Waits for the pass under way to end and takes its verdicts in at once.
   void Wait();
 
   // Checks entry `slot` again as it now stands, at once, on the calling
   // thread; a pass under way keeps this verdict. Does nothing without a
-  // speller or for a slot the last Start did not hold.
+  // speller or for a slot the last Start did not hold; while the dictionary
+  // is being opened, checks the entry once it is.
   void Update(std::int32_t slot, const SpellingEntry& entry);
 
   // The number of entries the last Start held.
@@ -81,6 +89,9 @@ class CatalogSpelling {
   std::int32_t NextMisspelled(std::int32_t from) const;
 
  private:
+  void Launch(SpellingTexts texts, std::function<std::shared_ptr<Speller>()> open,
+              std::function<void()> done);
+  void Opened(std::uint64_t run, std::shared_ptr<Speller> speller);
   void Finish(std::uint64_t run);
 
   QObject events_;  // lives on the calling thread, to hear from the worker
@@ -89,7 +100,11 @@ class CatalogSpelling {
   std::thread worker_;
   std::atomic<bool> stop_{false};
   std::uint64_t run_ = 0;
+  bool passing_ = false;  // a pass was started and its verdicts are not in
   std::function<void()> done_;
+  std::function<void(std::shared_ptr<Speller>)> opened_;
+  // Entries stored before the dictionary was open, to check once it is.
+  std::vector<std::pair<std::int32_t, SpellingEntry>> pending_;
   std::vector<char> misspelled_;
   // Entries updated while a pass runs, whose verdicts the pass must keep.
   std::vector<char> updated_;

@@ -120,6 +120,40 @@ TEST(CatalogSpellingTest, ReportsFromTheEventLoopWithoutBlockingIt) {
   EXPECT_TRUE(spelling.Misspelled(4));
 }
 
+TEST(CatalogSpellingTest, OpensTheDictionaryAwayFromTheCaller) {
+  Fixture f;
+  REQUIRE_FRENCH(f);
+  CatalogSpelling spelling;
+  std::shared_ptr<Speller> opened;
+  int heard = 0;
+  spelling.Start(TextsForSpelling(f.session), QStringLiteral("fr"),
+                 [&](std::shared_ptr<Speller> speller) {
+                   opened = speller;
+                   ++heard;
+                 });
+  // Stored before the dictionary is open: checked once it is.
+  f.session.Show(0);
+  ASSERT_EQ(f.session.Store(QStringLiteral("Ouvrir le fichier")), StoreResult::kStored);
+  spelling.Update(0, EntryForSpelling(f.session, 0));
+  spelling.Wait();
+  EXPECT_EQ(heard, 1);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->Tag(), QStringLiteral("fr"));
+  EXPECT_FALSE(spelling.Misspelled(0));
+  EXPECT_TRUE(spelling.Misspelled(4));
+
+  spelling.Start(TextsForSpelling(f.session), QStringLiteral("xx"),
+                 [&](std::shared_ptr<Speller> speller) {
+                   opened = speller;
+                   ++heard;
+                 });
+  spelling.Wait();
+  EXPECT_EQ(heard, 2);
+  EXPECT_EQ(opened, nullptr);
+  EXPECT_FALSE(spelling.Running());
+  EXPECT_EQ(spelling.NextMisspelled(-1), -1);
+}
+
 TEST(CatalogSpellingTest, WithoutADictionaryNothingIsMisspelled) {
   Fixture f;
   CatalogSpelling spelling;
