@@ -338,6 +338,7 @@ void Form1::BuildMenus() {
   add_separator(edit, "mnu_2");
   add_item(edit, "mnu_Config", tr("C&onfiguration"), {}, &Form1::mnu_Config_Click);
   BuildWorkMenu(edit);
+  BuildSpelling(edit);
 
   QMenu* help = add_menu("mnu_Help", tr("&Help"));
   add_item(help, "mnu_about", tr("&About"), StandardKeys(QKeySequence::HelpContents, Qt::Key_F1),
@@ -420,6 +421,7 @@ void Form1::Resize() {
 }
 
 void Form1::ShowEntry(const ShownEntry& entry) {
+  ShowSpellingSource(entry);
   SetBoxText(Text1, entry.msgid);
   SetBoxText(Text2, entry.translation);
   Label5->setText(ShownCaption(entry.comment, kShownCommentLength));
@@ -502,6 +504,7 @@ void Form1::Command2_Click() { StoreTranslation(); }
 
 bool Form1::StoreTranslation() {
   const StoreResult result = work_.Store(BoxText(Text2));
+  SpellingStored();
   if (const std::optional<int> slot = session_.ShownSlot();
       slot && *slot < list_model_->rowCount()) {
     DecorateRow(*slot);
@@ -588,6 +591,7 @@ bool Form1::LoadCatalog(const QString& path) {
   work_.Opened();
   ShowTitle();
   ListEntries();
+  StartSpelling();
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "check/catalog_validation.h"
 #include "settings/translator_settings.h"
 #include "settings/window_settings.h"
+#include "spelling/catalog_spelling.h"
 
 class QAction;
 class QFrame;
@@ -24,6 +25,8 @@ class PluralTabs;
 class FindBar;
 class ValidateForm;
 class PreviousSourcePanel;
+class SpellingBox;
+class Speller;
 
 // The main window: the catalog's entries in the list on the right, the
 // selected entry's msgid above the translation being edited on the left, and
@@ -53,6 +56,8 @@ class Form1 : public QMainWindow {
   // entry shown and what is stored but not saved.
   EditingSession& session() { return session_; }
   TranslatorSettings& settings() { return settings_; }
+  // Which entries hold a misspelled word, checked in the background.
+  CatalogSpelling& spelling() { return spelling_; }
 
   // Opens the catalog at `path` as File > Open does once a file is chosen,
   // asking first as Open does (MayLeaveEntry, MayDiscardCatalog): "File not
@@ -147,6 +152,19 @@ class Form1 : public QMainWindow {
   // it found once it is done.
   void CheckSavedFile();
 
+  // Spelling: misspelled words underlined in Text2, and the way to the next
+  // entry that holds one.
+  void BuildSpelling(QMenu* edit);
+  // Opens the dictionary of the catalog just opened and checks the catalog,
+  // both in the background; says so when no dictionary is installed.
+  void StartSpelling();
+  void SpellerOpened(const QString& language, std::shared_ptr<Speller> speller);
+  // Before `entry` is shown: its source's words are never flagged.
+  void ShowSpellingSource(const ShownEntry& entry);
+  // After a store: the shown entry is checked again as stored.
+  void SpellingStored();
+  void mnu_nextmisspelled_Click();
+
   // File commands, settings and About.
   void ShowTitle();
   QString CatalogFolder() const;
@@ -208,4 +226,11 @@ class Form1 : public QMainWindow {
   QAction* mnu_fuzzy;
   ValidateForm* validate_form_ = nullptr;
   PreviousSourcePanel* DPrevious;
+  SpellingBox* spelling_box_ = nullptr;
+  CatalogSpelling spelling_;
+  std::shared_ptr<Speller> speller_;
+  // Why the catalog's spelling is not checked; empty while it is.
+  QString spelling_off_;
+  // The language whose dictionary speller_ is, as a language tag.
+  QString last_language_;
 };

@@ -136,7 +136,8 @@ TEST_F(LayoutTest, MenusAreInTheirOrderWithTheirNames) {
                                         {"mnu_findnext", "Find Next"},
                                         {"mnu_fuzzy", "Fuzzy"},
                                         {"mnu_validate", "Validate Catalog"},
-                                        {"mnu_header", "Update Header"}}},
+                                        {"mnu_header", "Update Header"},
+                                        {"mnu_nextmisspelled", "Next Misspelled"}}},
                                       {"mnu_Help", "Help", {{"mnu_about", "About"}}}};
 
   // The caption as the menu shows it, and the key its marked letter gives:

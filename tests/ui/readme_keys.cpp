@@ -166,6 +166,16 @@ void ReadmeKeysTest::CheckEveryKey() {
           ASSERT_FALSE(messages().empty());
           EXPECT_EQ(messages().back(), " seems working to me ");
         }}},
+      // The small catalog's language has no dictionary here, or holds no
+      // misspelling: the status bar says why nothing was found.
+      {"Shift+F7",
+       {[&] {
+          form().statusBar()->clearMessage();
+          go_to(1);
+        },
+        [&] {
+          EXPECT_TRUE(row() != 1 || !form().statusBar()->currentMessage().isEmpty());
+        }}},
       {"Ctrl+T",
        {[&] { Choose(template_path_); },
         [&] {
