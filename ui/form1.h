@@ -233,4 +233,6 @@ class Form1 : public QMainWindow {
   QString spelling_off_;
   // The language whose dictionary speller_ is, as a language tag.
   QString last_language_;
+  // What the status bar said once the catalog was listed.
+  QString said_after_open_;
 };

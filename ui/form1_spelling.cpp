@@ -37,6 +37,7 @@ void Form1::StartSpelling() {
   }
   speller_.reset();
   spelling_box_->SetSpeller(nullptr);
+  said_after_open_ = statusBar()->currentMessage();
   spelling_.Start(TextsForSpelling(session_), language,
                   [this, language](std::shared_ptr<Speller> speller) {
                     SpellerOpened(language, std::move(speller));
@@ -57,7 +58,10 @@ void Form1::SpellerOpened(const QString& language, std::shared_ptr<Speller> spel
     spelling_off_ =
         tr("Spelling is not checked: no dictionary for %1 is installed (Debian package %2)")
             .arg(language, package);
+  // Said beside what Open said, unless the status bar has moved on since;
+  // Next Misspelled says it again.
   const QString said = statusBar()->currentMessage();
+  if (said != said_after_open_) return;
   statusBar()->showMessage(said.isEmpty() ? spelling_off_ : said + "; " + spelling_off_);
 }
 

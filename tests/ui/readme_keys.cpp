@@ -173,9 +173,7 @@ void ReadmeKeysTest::CheckEveryKey() {
           form().statusBar()->clearMessage();
           go_to(1);
         },
-        [&] {
-          EXPECT_TRUE(row() != 1 || !form().statusBar()->currentMessage().isEmpty());
-        }}},
+        [&] { EXPECT_TRUE(row() != 1 || !form().statusBar()->currentMessage().isEmpty()); }}},
       {"Ctrl+T",
        {[&] { Choose(template_path_); },
         [&] {
