@@ -19,7 +19,7 @@ void Form1::BuildSpelling(QMenu* edit) {
   connect(spelling_box_, &SpellingBox::WordsAccepted, this, [this] {
     if (speller_) spelling_.Start(TextsForSpelling(session_), speller_);
   });
-  QAction* next = edit->addAction(tr("Next Misspelled"));
+  QAction* next = edit->addAction(tr("Next &Misspelled"));
   next->setObjectName(QStringLiteral("mnu_nextmisspelled"));
   next->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
   connect(next, &QAction::triggered, this, &Form1::mnu_nextmisspelled_Click);
