@@ -102,7 +102,7 @@ class Myers {
                 std::int64_t limit, std::int64_t* split_x, std::int64_t* split_y) {
     const std::int64_t n = a1 - a0, m = b1 - b0;
     const std::int64_t max_d = (n + m + 1) / 2;
-    const std::int64_t offset = max_d, length = 2 * max_d;
+    const std::int64_t offset = max_d, length = 2 * max_d + 2;
     budget_ -= length;
     forward_.assign(static_cast<std::size_t>(length), -1);
     backward_.assign(static_cast<std::size_t>(length), -1);
