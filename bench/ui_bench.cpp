@@ -1,12 +1,16 @@
 // The editor as a translator meets it, under the offscreen platform: File >
 // Open on a catalog of 2000 entries until entry 0 is shown, a move to the next
-// entry, and the peak memory with that catalog open.
+// entry, and the peak memory with that catalog open; the same commands and
+// Save Message and the fuzzy flag on a catalog of 100,000 entries, beside
+// an empty window's construction.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QListView>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -113,6 +117,140 @@ void MoveToTheNextEntry(benchmark::State& state) {
 }
 BENCHMARK(MoveToTheNextEntry)->Unit(benchmark::kMillisecond);
 
+// A catalog of `entries` entries as large projects have them: translator and
+// extracted comments, references, flags, contexts, one entry in ten plural
+// with two forms, one in seven untranslated and one in eleven fuzzy.
+std::string LargeCatalog(int entries) {
+  std::string text =
+      "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+      "\"Plural-Forms: nplurals=2; plural=(n > 1);\\n\"\n";
+  text.reserve(static_cast<std::size_t>(entries) * 260);
+  for (int i = 0; i < entries; ++i) {
+    const std::string n = std::to_string(i);
+    text += "\n# Translator's note " + n + "\n#. Shown in the window of module " + n +
+            "\n#: src/module" + std::to_string(i / 40) + "/file" + n + ".c:" + n + "\n";
+    text += i % 11 == 3 ? "#, fuzzy, c-format\n" : "#, c-format\n";
+    if (i % 5 == 1) text += "msgctxt \"context " + std::to_string(i % 17) + "\"\n";
+    text += "msgid \"Message " + n + " about %d things in the window\"\n";
+    const bool empty = i % 7 == 5;
+    if (i % 10 == 2) {
+      text += "msgid_plural \"Messages " + n + " about %d things in the window\"\n";
+      text += empty ? "msgstr[0] \"\"\nmsgstr[1] \"\"\n"
+                    : "msgstr[0] \"Message " + n + " traduit %d\"\nmsgstr[1] \"Messages " + n +
+                          " traduits %d\"\n";
+    } else {
+      text += empty ? "msgstr \"\"\n" : "msgstr \"Message " + n + " traduit %d fois\"\n";
+    }
+  }
+  return text;
+}
+
+constexpr int kLargeEntries = 100'000;
+
+Editor& TheLargeEditor() {
+  static Editor editor = [] {
+    Editor e;
+    e.catalog_path = WriteBenchFile("large.po", LargeCatalog(kLargeEntries));
+    const QString path = QString::fromStdString(e.catalog_path);
+    e.form = StartBenchEditor([path] { return path; }, MsgAnswer::kOk);
+    e.form->findChild<QAction*>("mnu_Open")->trigger();
+    QApplication::processEvents();
+    return e;
+  }();
+  return editor;
+}
+
+// The baseline of Form1's construction: an empty main window's.
+void ConstructAnEmptyMainWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    QMainWindow window;
+    benchmark::DoNotOptimize(&window);
+  }
+}
+BENCHMARK(ConstructAnEmptyMainWindow)->Unit(benchmark::kMillisecond);
+
+void ConstructTheMainWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    Form1 form;
+    benchmark::DoNotOptimize(&form);
+  }
+}
+BENCHMARK(ConstructTheMainWindow)->Unit(benchmark::kMillisecond);
+
+void OpenLargeUntilEntryZeroIsShown(benchmark::State& state) {
+  Editor& e = TheLargeEditor();
+  auto* open = e.form->findChild<QAction*>("mnu_Open");
+  auto* text1 = e.form->findChild<QPlainTextEdit*>("Text1");
+  for (auto _ : state) {
+    open->trigger();
+    QApplication::processEvents();
+    if (text1->toPlainText().isEmpty()) state.SkipWithError("entry 0 was not shown");
+  }
+}
+BENCHMARK(OpenLargeUntilEntryZeroIsShown)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Moves on from row `first`, going back there after `span` moves.
+void MoveOnLarge(benchmark::State& state, int first, int span) {
+  Editor& e = TheLargeEditor();
+  auto* next = e.form->findChild<QPushButton*>("BNext");
+  auto* list = e.form->findChild<QListView*>("LMod");
+  auto go_to = [&](int row) {
+    list->setCurrentIndex(list->model()->index(row, 0));
+    QApplication::processEvents();
+  };
+  go_to(first);
+  int moves = 0;
+  for (auto _ : state) {
+    next->click();
+    QApplication::processEvents();
+    if (++moves == span) {
+      state.PauseTiming();
+      go_to(first);
+      moves = 0;
+      state.ResumeTiming();
+    }
+  }
+}
+
+void MoveToTheNextEntryLarge(benchmark::State& state) {
+  MoveOnLarge(state, kLargeEntries / 2, 1000);
+}
+BENCHMARK(MoveToTheNextEntryLarge)->Unit(benchmark::kMillisecond);
+
+// Stores a changed translation of the entry shown, in the middle of the
+// catalog, each time another.
+void SaveMessageLarge(benchmark::State& state) {
+  Editor& e = TheLargeEditor();
+  auto* list = e.form->findChild<QListView*>("LMod");
+  auto* store = e.form->findChild<QPushButton*>("Command2");
+  auto* text2 = e.form->findChild<QPlainTextEdit*>("Text2");
+  list->setCurrentIndex(list->model()->index(kLargeEntries / 2 + 1, 0));
+  QApplication::processEvents();
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    text2->setPlainText(QStringLiteral("traduit %1").arg(++round));
+    QApplication::processEvents();
+    state.ResumeTiming();
+    store->click();
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(SaveMessageLarge)->Unit(benchmark::kMillisecond);
+
+void FuzzyToggleLarge(benchmark::State& state) {
+  Editor& e = TheLargeEditor();
+  auto* list = e.form->findChild<QListView*>("LMod");
+  auto* fuzzy = e.form->findChild<QAction*>("mnu_fuzzy");
+  list->setCurrentIndex(list->model()->index(kLargeEntries / 2 + 10, 0));
+  QApplication::processEvents();
+  for (auto _ : state) {
+    fuzzy->trigger();
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(FuzzyToggleLarge)->Unit(benchmark::kMillisecond);
+
 class TargetReporter : public benchmark::ConsoleReporter {
  public:
   TargetReporter() : ConsoleReporter(OO_Tabular) {}
@@ -122,7 +260,7 @@ class TargetReporter : public benchmark::ConsoleReporter {
       ms_[run.benchmark_name()] =
           run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000;
       // The long-line benchmarks that follow open far larger catalogs.
-      if (run.benchmark_name() == "MoveToTheNextEntry") {
+      if (run.benchmark_name() == "FuzzyToggleLarge") {
         struct rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
         peak_mb_ = usage.ru_maxrss / 1024.0;
@@ -132,14 +270,22 @@ class TargetReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     auto line = [](const char* what, double value, double target, const char* unit) {
-      std::printf("%-36s %9.2f %s   target < %.0f %s  %s\n", what, value, unit, target, unit,
-                  value < target ? "met" : "MISSED");
+      std::printf("%-36s %9.2f %s   target <= %.0f %s  %s\n", what, value, unit, target, unit,
+                  value <= target ? "met" : "MISSED");
     };
     std::printf("\n");
     line("Open until entry 0 is shown", ms_["OpenUntilEntryZeroIsShown"], 50, "ms");
     line("Open with plural forms, entry 0 shown", ms_["OpenPluralUntilEntryZeroIsShown"], 30, "ms");
     line("Move to the next entry", ms_["MoveToTheNextEntry"], 5, "ms");
-    line("Peak memory with the catalog open", peak_mb_, 40, "MB");
+    const double empty = ms_["ConstructAnEmptyMainWindow"];
+    std::printf("%-36s %9.2f ms   %.1f x an empty main window (%.2f ms)\n",
+                "Construct the main window", ms_["ConstructTheMainWindow"],
+                ms_["ConstructTheMainWindow"] / empty, empty);
+    line("100,000 entries: Open, entry 0 shown", ms_["OpenLargeUntilEntryZeroIsShown"], 300, "ms");
+    line("100,000 entries: next entry", ms_["MoveToTheNextEntryLarge"], 2, "ms");
+    line("100,000 entries: Save Message", ms_["SaveMessageLarge"], 1, "ms");
+    line("100,000 entries: fuzzy flag", ms_["FuzzyToggleLarge"], 1, "ms");
+    line("Peak memory, 100,000 entries open", peak_mb_, 150, "MB");
     PrintLongLineGoals(ms_);
   }
 
@@ -158,6 +304,7 @@ int main(int argc, char** argv) {
   TargetReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   TheEditor().form.reset();
+  TheLargeEditor().form.reset();
   EndLongLineBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -7,7 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <cstdio>
 #include <filesystem>
@@ -46,7 +46,7 @@ std::string WorkCatalog() {
 struct Editor {
   std::unique_ptr<Form1> form;
   QAction* open = nullptr;
-  QListWidget* list = nullptr;
+  QListView* list = nullptr;
 };
 
 Editor& TheEditor() {
@@ -55,7 +55,7 @@ Editor& TheEditor() {
     const QString chosen = QString::fromStdString(WriteBenchFile("work.po", WorkCatalog()));
     e.form = StartBenchEditor([chosen] { return chosen; }, MsgAnswer::kOk);
     e.open = e.form->findChild<QAction*>("mnu_Open");
-    e.list = e.form->findChild<QListWidget*>("LMod");
+    e.list = e.form->findChild<QListView*>("LMod");
     e.open->trigger();
     QApplication::processEvents();
     return e;
@@ -81,10 +81,10 @@ void FromTheRowAfter(benchmark::State& state, Action action) {
   Editor& e = TheEditor();
   for (auto _ : state) {
     state.PauseTiming();
-    e.list->setCurrentRow(kTarget + 1);
+    e.list->setCurrentIndex(e.list->model()->index(kTarget + 1, 0));
     state.ResumeTiming();
     action(e);
-    if (e.list->currentRow() != kTarget) state.SkipWithError("did not reach the target");
+    if (e.list->currentIndex().row() != kTarget) state.SkipWithError("did not reach the target");
   }
 }
 

@@ -32,6 +32,7 @@
 #include "settings/window_settings.h"
 #include "ui/common_dialog.h"
 #include "ui/entry_list_model.h"
+#include "ui/entry_list_view.h"
 #include "ui/entry_row_delegate.h"
 #include "ui/failure_report.h"
 #include "ui/file_drop_filter.h"
@@ -261,7 +262,7 @@ void Form1::BuildControls() {
   Label3 = MakeLabel(client, "Label3", tr("Modules of messages"));
   Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   SetTwipsGeometry(Label3, 5400, 0, 975, 255);
-  LMod = new QListView(client);
+  LMod = new EntryListView(client);
   LMod->setObjectName(QStringLiteral("LMod"));
   list_model_ = new EntryListModel(session_, work_, LMod);
   LMod->setModel(list_model_);

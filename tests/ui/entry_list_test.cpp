@@ -15,6 +15,7 @@
 #include "tests/test_support.h"
 #include "tests/ui/ui_harness.h"
 #include "ui/entry_list_model.h"
+#include "ui/entry_row_delegate.h"
 #include "ui/shown_text.h"
 #include "ui/state_icons.h"
 
@@ -138,10 +139,31 @@ TEST_F(EntryListTest, OnlyReferencesWidenTheList) {
   EXPECT_GE(bar->maximum() + List()->viewport()->width(), needs);
 }
 
+// The list's own way of drawing rows, counting how often it measures one.
+class CountingDelegate : public EntryRowDelegate {
+ public:
+  using EntryRowDelegate::EntryRowDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    ++measured;
+    return EntryRowDelegate::sizeHint(option, index);
+  }
+  mutable int measured = 0;
+};
+
 // Storing a translation and turning the fuzzy flag each change the row of the
-// entry alone; nothing is listed or laid out again.
+// entry alone: nothing is listed again, and no more rows are measured than
+// the list shows.
 TEST_F(EntryListTest, StoringOrTurningTheFlagChangesOneRow) {
-  Open(kMonths);
+  std::string text = kMonths;
+  for (int i = 0; i < 1000; ++i)
+    text += "\n#: src/more.c:" + std::to_string(i) + "\nmsgid \"m" + std::to_string(i) +
+            "\"\nmsgstr \"\"\n";
+  Open(text);
+  auto* delegate = new CountingDelegate(List());
+  List()->setItemDelegate(delegate);
+  QApplication::processEvents();
+  ASSERT_GT(delegate->measured, 0);
+  delegate->measured = 0;
   QAbstractItemModel* model = List()->model();
   QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
   QSignalSpy reset(model, &QAbstractItemModel::modelReset);
@@ -155,18 +177,21 @@ TEST_F(EntryListTest, StoringOrTurningTheFlagChangesOneRow) {
 
   TypeTranslation("Mars");
   Click("Command2");
+  QApplication::processEvents();
   only_row(0);
   EXPECT_EQ(RowData(0, Qt::UserRole + 1).toString(), "translated");
 
   SetCurrentRow(4);
   changed.clear();
   Trigger("mnu_fuzzy");
+  QApplication::processEvents();
   only_row(4);
   EXPECT_EQ(RowData(4, Qt::UserRole + 1).toString(), "translated");
   EXPECT_EQ(RowData(4, Qt::DecorationRole).value<QIcon>().cacheKey(),
             StateIcon(EntryState::kTranslated).cacheKey());
   EXPECT_TRUE(reset.isEmpty());
   EXPECT_TRUE(laid_out.isEmpty());
+  EXPECT_LT(delegate->measured, 200) << "every row was measured again";
 }
 
 }  // namespace
