@@ -20,7 +20,7 @@ void RatioReporter::Finalize() {
     const double value = measured->second / baseline->second;
     const bool met = value <= ratio.target;
     all_met_ = all_met_ && met;
-    std::printf("%-34s %-22s %10.2f %7s%.0f %s\n", ratio.measured.c_str(), ratio.baseline.c_str(),
+    std::printf("%-34s %-22s %10.2f %7s%g %s\n", ratio.measured.c_str(), ratio.baseline.c_str(),
                 value, "<= ", ratio.target, met ? "met" : "MISSED");
   }
 }

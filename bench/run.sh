@@ -11,7 +11,7 @@ source scripts/xvfb.sh
 ensure_packages "${TRANSLATE_PACKAGES[@]}" hyperfine xvfb xauth xdotool
 build=${TRANSLATE_BENCH_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRANSLATE_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target core_bench size_bench ui_bench work_loop_bench update_bench po_roundtrip make_catalog translate \
+cmake --build "$build" -j "$(nproc)" --target core_bench size_bench save_bench ui_bench work_loop_bench update_bench po_roundtrip make_catalog translate \
   >/dev/null
 echo "cores: $(nproc)"
 
@@ -20,6 +20,9 @@ echo "== catalog core"
 
 echo "== catalog core at 1, 10 and 100 MB"
 "$build/bench/size_bench" --benchmark_color=false
+
+echo "== File > Save after one edit at 10 and 100 MB"
+"$build/bench/save_bench" --benchmark_color=false
 
 echo "== editor, offscreen"
 "$build/bench/ui_bench" --benchmark_color=false

@@ -182,13 +182,21 @@ HeaderUpdate EditingSession::UpdateHeader(const HeaderSettings& settings, const 
   return update;
 }
 
-void EditingSession::CheckSave() const {
+namespace {
+
+// The checks before Save writes `path`: a missing or read-only file is
+// refused before anything is written.
+void CheckSaveTarget(const std::string& path) {
   FileSystemObject fso;
-  const std::string& path = catalog_->PoPath;
-  PotMod::ComposePo(*catalog_);
-  // A missing or read-only file is refused before anything is written.
   if (!fso.fileexists(path)) throw FileError(path, "no such file");
   if (fso.isreadonly(path)) throw FileError(path, "the file is read-only");
+}
+
+}  // namespace
+
+void EditingSession::CheckSave() const {
+  PotMod::ComposePo(*catalog_);
+  CheckSaveTarget(catalog_->PoPath);
 }
 
 bool EditingSession::ChangedOnDisk() const {
@@ -196,29 +204,41 @@ bool EditingSession::ChangedOnDisk() const {
 }
 
 void EditingSession::Save() {
-  CheckSave();
-  // The file is replaced in one step, never deleted first.
-  PotMod::SavePo(catalog_->PoPath, *catalog_);
-  Saved();
+  Save([] { return true; });
+}
+
+bool EditingSession::Save(const std::function<bool()>& may_overwrite, std::string* written) {
+  std::string text = PotMod::ComposePo(*catalog_);
+  CheckSaveTarget(catalog_->PoPath);
+  if (ChangedOnDisk() && !may_overwrite()) return false;
+  Write(catalog_->PoPath, std::move(text), written);
+  return true;
 }
 
 bool EditingSession::WouldReplace(const std::string& path) const {
   return FileSystemObject().fileexists(path);
 }
 
-void EditingSession::SaveAs(const std::string& path, bool replacing) {
+void EditingSession::SaveAs(const std::string& path, bool replacing, std::string* written) {
   catalog_->PoPath = path;
+  std::string text = PotMod::ComposePo(*catalog_);
   if (replacing) {
-    PotMod::ComposePo(*catalog_);
     FileSystemObject fso;
     if (!fso.fileexists(path)) throw CannotOverwrite(path, "the file is gone");
     if (fso.isreadonly(path)) throw CannotOverwrite(path, "the file is read-only");
   }
-  PotMod::SavePo(path, *catalog_);
-  Saved();
+  Write(path, std::move(text), written);
 }
 
-void EditingSession::Saved() {
-  stamp_ = FileStamp::Read(catalog_->PoPath);
+void EditingSession::Write(const std::string& path, std::string text, std::string* written) {
+  // The file is replaced in one step, never deleted first.
+  FileSystemObject fso;
+  WritableFile file = fso.createtextfile(path);
+  file.write(text);
+  file.Close();
+  // The stamp holds what was written: reading the file back would only take
+  // as long again, and could take in another program's write.
+  stamp_ = FileStamp::Of(path, text);
   unsaved_ = false;
+  if (written) *written = std::move(text);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -193,6 +194,13 @@ class EditingSession {
   // the catalog in one step; nothing is then unsaved. Throws FileError, the
   // file on disk then unchanged.
   void Save();
+  // File > Save: Save, with the catalog's text composed once for the checks,
+  // the write and the stamp, which is taken from the bytes written. When the
+  // file has changed on disk since it was read or written, asks
+  // `may_overwrite` first, and writes nothing unless it says yes. Returns
+  // false when nothing was written because of that answer. The text written
+  // is moved into `written` when given, for the check of the saved file.
+  bool Save(const std::function<bool()>& may_overwrite, std::string* written = nullptr);
 
   // True when Save As to `path` would replace an existing file, which the
   // translator is asked about first.
@@ -202,10 +210,11 @@ class EditingSession {
   // fails. With `replacing` (the translator agreed to replace a file that was
   // there), throws CannotOverwrite when that file has since vanished or is
   // read-only. Throws FileError when composing or writing fails.
-  void SaveAs(const std::string& path, bool replacing);
+  void SaveAs(const std::string& path, bool replacing, std::string* written = nullptr);
 
  private:
-  void Saved();
+  // What Save and Save As do once the text is composed and checked.
+  void Write(const std::string& path, std::string text, std::string* written);
 
   std::unique_ptr<Catalog> catalog_;
   std::string charset_setting_;

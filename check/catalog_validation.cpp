@@ -230,7 +230,7 @@ BackgroundValidation::~BackgroundValidation() {
 
 bool BackgroundValidation::Running() const { return process_ != nullptr; }
 
-void BackgroundValidation::Start(const std::string& text, std::function<void(const Outcome&)> done,
+void BackgroundValidation::Start(std::string text, std::function<void(const Outcome&)> done,
                                  int time_limit_ms) {
   if (process_) {
     process_->disconnect();
@@ -241,7 +241,7 @@ void BackgroundValidation::Start(const std::string& text, std::function<void(con
   timer_.disconnect();
   ++run_;
   done_ = std::move(done);
-  text_ = text;
+  text_ = std::move(text);
   try {
     copy_ = TemporaryCopy(text_);
     process_ = std::make_unique<QProcess>();

@@ -85,7 +85,7 @@ class BackgroundValidation {
 
   // Starts checking `text` and returns at once; `done` is called from the
   // event loop when the check ends, fails or passes `time_limit_ms`.
-  void Start(const std::string& text, std::function<void(const Outcome&)> done,
+  void Start(std::string text, std::function<void(const Outcome&)> done,
              int time_limit_ms = kCheckerTimeLimitMs);
 
   // True while a check is under way.

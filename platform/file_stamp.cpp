@@ -2,18 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+#include <string_view>
+
 #include "platform/text_file_service.h"
 
 namespace {
 
-// FNV-1a: fast, and enough to tell one content from a changed one.
+// Enough to tell one content from a changed one, and several times faster
+// than a hash taken byte by byte: a save stamps every byte it writes.
 std::uint64_t Hash(const std::string& content) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const unsigned char byte : content) {
-    hash ^= byte;
-    hash *= 1099511628211ull;
-  }
-  return hash;
+  return std::hash<std::string_view>()(std::string_view(content));
 }
 
 bool Stat(const std::string& path, std::int64_t& size, std::int64_t& modified_ns) {

@@ -309,6 +309,57 @@ TEST_F(SessionTest, AChangeByAnotherProgramIsNoticedAndOurOwnSaveIsNot) {
   EXPECT_TRUE(session_.ChangedOnDisk());
 }
 
+// File > Save asks before it overwrites another program's change, writes
+// nothing unless told to, and hands on the very bytes it wrote; the stamp it
+// takes of them notices a later change of the same size.
+TEST_F(SessionTest, SaveAsksBeforeOverwritingAChangeOnDiskAndHandsOnWhatItWrote) {
+  session_.Show(0);
+  session_.Store("Ouvrir!");
+  int asked = 0;
+  std::string written;
+  ASSERT_TRUE(session_.Save(
+      [&] {
+        ++asked;
+        return false;
+      },
+      &written));
+  EXPECT_EQ(asked, 0) << "nothing changed on disk";
+  EXPECT_EQ(written, ReadBytes(path_));
+  EXPECT_EQ(written, PotMod::ComposePo(session_.catalog()));
+  EXPECT_NE(written.find("msgstr \"Ouvrir!\""), std::string::npos);
+
+  const std::string theirs = std::string(written).replace(written.find("Ouvrir!"), 1, "0");
+  WriteBytes(path_, theirs);
+  EXPECT_TRUE(session_.ChangedOnDisk()) << "a change of the same size";
+  session_.Show(0);
+  session_.Store("Ouvrir!!");
+  EXPECT_FALSE(session_.Save(
+      [&] {
+        ++asked;
+        return false;
+      },
+      &written));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ReadBytes(path_), theirs) << "No writes nothing";
+  EXPECT_TRUE(session_.HasUnsavedTranslations());
+  ASSERT_TRUE(session_.Save(
+      [&] {
+        ++asked;
+        return true;
+      },
+      &written));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(ReadBytes(path_), written);
+  EXPECT_NE(written.find("msgstr \"Ouvrir!!\""), std::string::npos);
+  EXPECT_FALSE(session_.HasUnsavedTranslations());
+  EXPECT_FALSE(session_.ChangedOnDisk());
+
+  const std::string copy = dir_.File("copy.po");
+  session_.SaveAs(copy, false, &written);
+  EXPECT_EQ(ReadBytes(copy), written);
+  EXPECT_FALSE(session_.ChangedOnDisk());
+}
+
 TEST(SessionSaveTest, ACatalogNeverOpenedHasNothingChangedOnDisk) {
   EXPECT_FALSE(EditingSession().ChangedOnDisk());
 }

@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <functional>
 
-#include "catalog/pot_mod.h"
 #include "catalog/template_update.h"
 #include "platform/ascii_text.h"
 #include "settings/config_file_mod.h"
@@ -625,23 +624,27 @@ void Form1::ListModules() {
 void Form1::mnu_save_Click() { SaveCatalog(); }
 
 bool Form1::SaveCatalog() {
+  std::string written;
   try {
-    session_.CheckSave();
-    if (session_.ChangedOnDisk() &&
-        ShowMessage(this, tr("The file has changed on disk since it was opened. Overwrite it?"),
-                    MsgButtons::kYesNo) != MsgAnswer::kYes)
+    if (!session_.Save(
+            [this] {
+              return ShowMessage(
+                         this,
+                         tr("The file has changed on disk since it was opened. Overwrite it?"),
+                         MsgButtons::kYesNo) == MsgAnswer::kYes;
+            },
+            &written))
       return false;
-    session_.Save();
   } catch (const std::exception& failure) {
     ShowFailure(this, tr("failed to save file"), failure);
     return false;
   }
-  return ReportSaved();
+  return ReportSaved(std::move(written));
 }
 
-bool Form1::ReportSaved() {
+bool Form1::ReportSaved(std::string written) {
   setWindowModified(false);
-  CheckSavedFile();
+  CheckSavedFile(std::move(written));
   ShowMessage(this, tr("file saved successfully"));
   return true;
 }
@@ -660,8 +663,9 @@ bool Form1::SaveCatalogAs(const std::string& path) {
   if (replacing && ShowMessage(this, tr("File already exists overwrite?"), MsgButtons::kYesNo) !=
                        MsgAnswer::kYes)
     return false;
+  std::string written;
   try {
-    session_.SaveAs(path, replacing);
+    session_.SaveAs(path, replacing, &written);
   } catch (const CannotOverwrite&) {
     ShowMessage(this, tr("cann't overwrite file ,check if it's readonly or unreachable"));
     return false;
@@ -670,7 +674,7 @@ bool Form1::SaveCatalogAs(const std::string& path) {
     return false;
   }
   ShowTitle();
-  return ReportSaved();
+  return ReportSaved(std::move(written));
 }
 
 void Form1::mnu_update_Click() {
@@ -855,14 +859,8 @@ void Form1::ShowProblems(const std::vector<ValidationProblem>& problems) {
   validate_form_->activateWindow();
 }
 
-void Form1::CheckSavedFile() {
-  std::string text;
-  try {
-    text = PotMod::ComposePo(session_.catalog());
-  } catch (const std::exception&) {
-    return;  // just written, so it composes; nothing to report otherwise
-  }
-  saved_check_.Start(text, [this](const BackgroundValidation::Outcome& outcome) {
+void Form1::CheckSavedFile(std::string text) {
+  saved_check_.Start(std::move(text), [this](const BackgroundValidation::Outcome& outcome) {
     if (!outcome.problems.empty())
       statusBar()->showMessage(tr("Problems gettext finds in the saved file: %1. Edit > Validate "
                                   "Catalog lists them.")

@@ -148,9 +148,9 @@ class Form1 : public QMainWindow {
   // a valid one; the status bar says what changed or why nothing did.
   void mnu_header_Click();
   void ShowProblems(const std::vector<ValidationProblem>& problems);
-  // Starts gettext's check of the file just saved; the status bar says what
+  // Starts gettext's check of `text`, just saved; the status bar says what
   // it found once it is done.
-  void CheckSavedFile();
+  void CheckSavedFile(std::string text);
 
   // Spelling: misspelled words underlined in Text2, and the way to the next
   // entry that holds one.
@@ -178,8 +178,9 @@ class Form1 : public QMainWindow {
   void mnu_save_Click();
   // File > Save after its question, with its messages; true when written.
   bool SaveCatalog();
-  // After a save that wrote the file: clears the mark and says so; true.
-  bool ReportSaved();
+  // After a save that wrote `written` to the file: clears the mark, checks
+  // the text and says so; true.
+  bool ReportSaved(std::string written);
   void mnu_saveas_Click();
   // File > Update from Template: after an edit not stored is dealt with,
   // asks for a template and merges the catalog with it.
