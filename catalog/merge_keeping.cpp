@@ -36,40 +36,65 @@ bool SameContent(const MergeFields& a, const MergeFields& b) {
          (a.flags == b.flags || Sorted(a.flags) == Sorted(b.flags));
 }
 
-struct Line {
-  std::string_view content;  // without its line end
-  std::string_view whole;    // with it
+// A piece of the header that the merge keeps or replaces whole: a line of
+// its own, or one field of its msgstr (the quoted lines up to one that ends
+// in "\n"), so that a field only rewrapped is no change.
+struct Unit {
+  std::string key;         // what it reads as
+  std::string_view whole;  // its lines, with their line ends
 };
 
-std::vector<Line> Lines(std::string_view text) {
-  std::vector<Line> lines;
+std::vector<Unit> Units(std::string_view text) {
+  std::vector<Unit> units;
+  bool open_field = false;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
     const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
     if (end == std::string_view::npos) end = text.size();
     std::size_t content_end = end;
     if (content_end > at && text[content_end - 1] == '\r') --content_end;
-    lines.push_back({text.substr(at, content_end - at), text.substr(at, next - at)});
+    std::string_view content = text.substr(at, content_end - at);
+    const std::string_view whole = text.substr(at, next - at);
     at = next;
+    const std::size_t first = content.find_first_not_of(" \t");
+    const std::size_t last = content.find_last_not_of(" \t");
+    const bool piece = first != std::string_view::npos && content[first] == '"' && last > first &&
+                       content[last] == '"';
+    if (!piece) {
+      units.push_back({std::string(content), whole});
+      open_field = false;
+      continue;
+    }
+    const std::string_view text_of = content.substr(first + 1, last - first - 1);
+    if (open_field) {
+      units.back().key += text_of;
+      units.back().whole =
+          std::string_view(units.back().whole.data(), units.back().whole.size() + whole.size());
+    } else {
+      Unit field{std::string(1, '\x01'), whole};
+      field.key += text_of;
+      units.push_back(std::move(field));
+    }
+    open_field = !text_of.ends_with("\\n");
   }
-  return lines;
+  return units;
 }
 
-// The merged header with every line it shares with the old one taken from
-// the old one: only the lines that the merge changed differ.
+// The merged header with every line or field it shares with the old one
+// taken from the old one: only what the merge changed differs.
 void AppendHeader(std::string& out, std::string_view old_header, std::string_view merged_header,
                   std::string_view line_end) {
-  const std::vector<Line> a = Lines(old_header), b = Lines(merged_header);
+  const std::vector<Unit> a = Units(old_header), b = Units(merged_header);
   // A header is a few dozen lines: the textbook table serves.
   std::vector<std::vector<std::uint32_t>> common(a.size() + 1,
                                                  std::vector<std::uint32_t>(b.size() + 1));
   for (std::size_t i = a.size(); i-- > 0;)
     for (std::size_t j = b.size(); j-- > 0;)
-      common[i][j] = a[i].content == b[j].content ? common[i + 1][j + 1] + 1
-                                                  : std::max(common[i + 1][j], common[i][j + 1]);
+      common[i][j] = a[i].key == b[j].key ? common[i + 1][j + 1] + 1
+                                          : std::max(common[i + 1][j], common[i][j + 1]);
   std::size_t i = 0, j = 0;
   while (j < b.size()) {
-    if (i < a.size() && a[i].content == b[j].content) {
+    if (i < a.size() && a[i].key == b[j].key) {
       out += a[i++].whole;
       ++j;
     } else if (i < a.size() && common[i + 1][j] >= common[i][j + 1]) {

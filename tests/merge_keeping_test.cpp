@@ -136,6 +136,22 @@ TEST(KeepUnchanged, AMergeThatChangedNothingGivesTheFileBack) {
   EXPECT_EQ(KeepUnchanged(old_text, old_entries, merged, merged_entries, "\n").text, old_text);
 }
 
+// A header field that the merge only rewrapped keeps its lines; the one it
+// changed takes the merge's.
+TEST(KeepUnchanged, AHeaderFieldOnlyRewrappedIsNoChange) {
+  const std::string old_text =
+      "msgid \"\"\nmsgstr \"\"\n\"POT-Creation-Date: 2024\\n\"\n"
+      "\"Plural-Forms: nplurals=2; \"\n\"plural=n != 1;\\n\"\n";
+  const std::string merged =
+      "msgid \"\"\nmsgstr \"\"\n\"POT-Creation-Date: 2025\\n\"\n"
+      "\"Plural-Forms: nplurals=2; plural=n != 1;\\n\"\n";
+  MergeFields o = At(old_text, old_text, "", {"a"}), m = At(merged, merged, "", {"b"});
+  o.header = m.header = true;
+  EXPECT_EQ(KeepUnchanged(old_text, {o}, merged, {m}, "\n").text,
+            "msgid \"\"\nmsgstr \"\"\n\"POT-Creation-Date: 2025\\n\"\n"
+            "\"Plural-Forms: nplurals=2; \"\n\"plural=n != 1;\\n\"\n");
+}
+
 TEST(KeepUnchanged, ContextAndStateTellEntriesApart) {
   const std::string old_text = "msgctxt \"a\"\nmsgid \"X\"\nmsgstr \"1\"\n";
   const std::string merged = "msgctxt \"b\"\nmsgid \"X\"\nmsgstr \"1\"\n";

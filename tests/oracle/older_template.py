@@ -2,17 +2,45 @@
 program would ship it: the catalog's entries without translations, some of
 them dropped, the sources of some changed, and one new string.
 
+With nothing dropped or changed, gettext's own tools make it, so that every
+comment stays exactly as the catalog has it: the template then differs from
+the catalog in its creation date and the one new string alone.
+
 usage: older_template.py CATALOG TEMPLATE CHANGED DROP_EVERY
 """
+import subprocess
 import sys
 
 import polib
 
+NEW = 'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n\n' \
+      '#: src/new.c:1\nmsgid "A string new in this release"\nmsgstr ""\n'
+
+
+def by_gettext(catalog, template):
+    def run(args, data=None):
+        return subprocess.run(args, input=data, capture_output=True, check=True).stdout
+    kept = run(['msgattrib', '--no-obsolete', '--clear-fuzzy', '--clear-previous', catalog])
+    empty = run(['msgfilter', '--keep-header', '-i', '-', '-o', '-', 'sed', '-e', 'd'], kept)
+    lines = empty.split(b'\n')
+    for i, line in enumerate(lines):
+        if line.startswith(b'"POT-Creation-Date: '):
+            lines[i] = b'"POT-Creation-Date: 2027-01-01 00:00+0000\\n"'
+    with open(template + '.base', 'wb') as out:
+        out.write(b'\n'.join(lines))
+    with open(template + '.new', 'w') as out:
+        out.write(NEW)
+    run(['msgcat', '--use-first', '-o', template, template + '.base', template + '.new'])
+
 
 def main():
     catalog, template, changed, drop_every = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+    if changed == 0 and drop_every == 0:
+        by_gettext(catalog, template)
+        print(0)
+        return
     po = polib.pofile(catalog, wrapwidth=0)
-    pot = polib.POFile(wrapwidth=78)
+    pot = polib.POFile(wrapwidth=1 << 20)
     pot.metadata = dict(po.metadata)
     pot.metadata['POT-Creation-Date'] = '2027-01-01 00:00+0000'
     made = 0
