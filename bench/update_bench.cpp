@@ -14,6 +14,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "catalog/editing_session.h"
+#include "catalog/merge_fields.h"
 #include "catalog/pot_mod.h"
 #include "catalog/template_update.h"
 #include "catalog/word_diff.h"
@@ -57,6 +58,26 @@ void UpdateFromTemplateWhole(benchmark::State& state) {
   state.counters["obsolete"] = counts.obsolete;
 }
 BENCHMARK(UpdateFromTemplateWhole)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
+
+// What the update adds to msgmerge to keep the file's own text: reading the
+// catalog's and the merge's entries and splicing them.
+void ByteKeeping(benchmark::State& state) {
+  Catalog catalog;
+  PotMod::LoadPo(g_catalog, catalog);
+  const std::string text = PotMod::ComposePo(catalog);
+  const MergeRun run =
+      RunMsgmerge(text, g_catalog, g_template, HasUnwrappedValues(text, true), 120000);
+  std::size_t kept = 0;
+  for (auto _ : state) {
+    const PoLayout old_layout = ReadLayout(text, g_catalog);
+    const PoLayout merged_layout = ReadLayout(run.text, g_catalog);
+    kept = KeepUnchanged(text, MergeFieldsOf(text, old_layout), run.text,
+                         MergeFieldsOf(run.text, merged_layout), FileLineEnd(text))
+               .text.size();
+  }
+  benchmark::DoNotOptimize(kept);
+}
+BENCHMARK(ByteKeeping)->Unit(benchmark::kMillisecond);
 
 // A source text of `chars` characters, and the same with a word changed in
 // every `every` words; every = 1 changes them all.
@@ -109,7 +130,8 @@ class UpdateReporter : public RatioReporter {
   }
   void Finalize() override {
     RatioReporter::Finalize();
-    std::printf("\n");
+    std::printf("\n%-34s %9.1f ms   target <= 100 ms  %s\n", "ByteKeeping", ms_["ByteKeeping"],
+                ms_["ByteKeeping"] <= 100 ? "met" : "MISSED");
     for (const char* kind :
          {"WordDiffFewChanges", "WordDiffAThirdChanged", "WordDiffAllChanged", "WordDiffReordered"})
       for (int chars : {1000, 10000, 100000}) {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "catalog/merge_fields.h"
 #include "catalog/pot_mod.h"
 
 namespace {
@@ -41,11 +42,30 @@ UpdateCounts UpdateFromTemplate(EditingSession& session, const std::string& temp
             0, QFileInfo(QFile::decodeName(QByteArray::fromStdString(template_path))).size())));
   const MergeRun run = RunMsgmerge(text, catalog.PoPath, template_path,
                                    HasUnwrappedValues(text, utf8), time_limit_ms);
-  std::string merged = WithLineEnds(run.text, FileLineEnd(text));
+  const std::string line_end = FileLineEnd(text);
   UpdateCounts counts;
   counts.added = std::max(0, run.missing);
   counts.fuzzy = std::max(0, run.fuzzied);
-  counts.obsolete = std::max(0, ObsoleteCount(merged) - ObsoleteCount(text));
+  std::string merged;
+  try {
+    // The catalog's own reading describes the text when nothing is unsaved.
+    PoLayout scanned;
+    const PoLayout* old_layout = &catalog.Layout();
+    if (text != catalog.PoText || !catalog.ReadFromPoText()) {
+      scanned = ReadLayout(text, catalog.PoPath);
+      old_layout = &scanned;
+    }
+    KeptMerge kept =
+        KeepUnchanged(text, MergeFieldsOf(text, *old_layout), run.text,
+                      MergeFieldsOf(run.text, ReadLayout(run.text, catalog.PoPath)), line_end);
+    counts.obsolete = kept.newly_obsolete;
+    merged = std::move(kept.text);
+  } catch (const FileError&) {
+    // A text the reader cannot divide (no entry at all, too large) is taken
+    // as msgmerge wrote it; reading it into the catalog says what is wrong.
+    merged = WithLineEnds(run.text, line_end);
+    counts.obsolete = std::max(0, ObsoleteCount(merged) - ObsoleteCount(text));
+  }
   session.Adopt(std::move(merged));
   return counts;
 }

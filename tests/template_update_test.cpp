@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "catalog/pot_mod.h"
@@ -247,11 +249,56 @@ TEST_P(RealUpdateTest, AgreesWithMsgmergeEntryByEntry) {
       Q(TRANSLATE_ORACLE_PYTHON),
       {Q(Source("tests/oracle/same_entries.py")), Q(dir.File("ours.po")), Q(theirs)}, &differ);
   EXPECT_EQ(differ, 0) << said;
+
+  // Against the catalog, only the entries the merge touched differ: every
+  // other one keeps its bytes, wherever it moved.
+  int touched = 0;
+  const std::string found = RunTool(
+      Q(TRANSLATE_ORACLE_PYTHON),
+      {Q(Source("tests/oracle/touched_only.py")), Q(catalog), Q(dir.File("ours.po"))}, &touched);
+  EXPECT_EQ(touched, 0) << found;
+}
+
+// A template of the catalog itself and one new string: the saved file
+// differs from the catalog in the header's creation date and the new entry,
+// and in nothing else.
+TEST_P(RealUpdateTest, ATemplateOfItselfAddsOneEntryAndDatesTheHeader) {
+  const std::string catalog = std::string(TRANSLATE_REAL_CATALOGS) + "/" + GetParam();
+  TempDir dir;
+  const std::string pot = dir.File("same.pot");
+  RunTool(Q(TRANSLATE_ORACLE_PYTHON),
+          {Q(Source("tests/oracle/older_template.py")), Q(catalog), Q(pot), "0", "0"});
+  std::filesystem::copy_file(catalog, dir.File("fr.po"));
+  std::filesystem::permissions(
+      dir.File("fr.po"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EditingSession session;
+  session.Open(dir.File("fr.po"));
+  const UpdateCounts counts = UpdateFromTemplate(session, pot);
+  EXPECT_EQ(counts.added, 1);
+  EXPECT_EQ(counts.fuzzy, 0);
+  EXPECT_EQ(counts.obsolete, 0);
+  session.Save();
+
+  int status = 0;
+  const std::string diff = RunTool("diff", {Q(catalog), Q(dir.File("fr.po"))}, &status);
+  std::vector<std::string> removed, added;
+  std::istringstream lines(diff);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("< ", 0) == 0) removed.push_back(line.substr(2));
+    if (line.rfind("> ", 0) == 0) added.push_back(line.substr(2));
+  }
+  ASSERT_EQ(removed.size(), 1u) << diff;
+  EXPECT_EQ(removed[0].rfind("\"POT-Creation-Date: ", 0), 0u) << diff;
+  ASSERT_GE(added.size(), 4u) << diff;
+  EXPECT_EQ(added[0], "\"POT-Creation-Date: 2027-01-01 00:00+0000\\n\"");
+  EXPECT_EQ(std::count(added.begin(), added.end(), "msgid \"A string new in this release\""), 1)
+      << diff;
+  EXPECT_LE(added.size(), 5u) << diff;
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogs, RealUpdateTest,
-                         ::testing::Values("gcc-fr.po", "inkscape-fr.po", "postgres-ru.po",
-                                           "gimp-ar.po"),
+                         ::testing::Values("gcc-fr.po", "inkscape-fr.po", "iso_639-3-fr.po",
+                                           "postgres-ru.po", "gimp-ar.po"),
                          [](const auto& info) {
                            std::string name = info.param.substr(0, info.param.find('.'));
                            std::replace(name.begin(), name.end(), '-', '_');

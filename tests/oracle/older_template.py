@@ -4,7 +4,8 @@ them dropped, the sources of some changed, and one new string.
 
 With nothing dropped or changed, gettext's own tools make it, so that every
 comment stays exactly as the catalog has it: the template then differs from
-the catalog in its creation date and the one new string alone.
+the catalog in its creation date and the one new string alone (and in the
+translations it keeps, which msgmerge ignores in a template).
 
 usage: older_template.py CATALOG TEMPLATE CHANGED DROP_EVERY
 """
@@ -20,9 +21,9 @@ NEW = 'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n\n' \
 def by_gettext(catalog, template):
     def run(args, data=None):
         return subprocess.run(args, input=data, capture_output=True, check=True).stdout
+    # msgmerge takes nothing of a template's translations: they may stay.
     kept = run(['msgattrib', '--no-obsolete', '--clear-fuzzy', '--clear-previous', catalog])
-    empty = run(['msgfilter', '--keep-header', '-i', '-', '-o', '-', 'sed', '-e', 'd'], kept)
-    lines = empty.split(b'\n')
+    lines = kept.split(b'\n')
     for i, line in enumerate(lines):
         if line.startswith(b'"POT-Creation-Date: '):
             lines[i] = b'"POT-Creation-Date: 2027-01-01 00:00+0000\\n"'
