@@ -10,11 +10,12 @@ EditingSession::EditingSession(std::string charset_setting)
     : catalog_(std::make_unique<Catalog>()), charset_setting_(std::move(charset_setting)) {}
 
 void EditingSession::Open(const std::string& path) {
-  FileSystemObject fso;
-  if (!fso.fileexists(path)) {
+  const FileFault not_a_file = FileSystemObject().WhyNotAFile(path);
+  if (not_a_file == FileFault::kMissing) {
     catalog_->PoPath = path;
     throw CatalogNotFound(path);
   }
+  if (not_a_file != FileFault::kUnknown) throw CatalogNotFound(path, not_a_file);
   // The catalog in force stays whole until the new one has been read.
   auto loaded = std::make_unique<Catalog>();
   PotMod::LoadPo(path, *loaded);
@@ -188,8 +189,8 @@ namespace {
 // refused before anything is written.
 void CheckSaveTarget(const std::string& path) {
   FileSystemObject fso;
-  if (!fso.fileexists(path)) throw FileError(path, "no such file");
-  if (fso.isreadonly(path)) throw FileError(path, "the file is read-only");
+  if (!fso.fileexists(path)) throw FileError(path, "no such file", fso.WhyNotAFile(path));
+  if (fso.isreadonly(path)) throw FileError(path, "the file is read-only", FileFault::kReadOnly);
 }
 
 }  // namespace
@@ -220,14 +221,18 @@ bool EditingSession::WouldReplace(const std::string& path) const {
 }
 
 void EditingSession::SaveAs(const std::string& path, bool replacing, std::string* written) {
-  catalog_->PoPath = path;
   std::string text = PotMod::ComposePo(*catalog_);
   if (replacing) {
     FileSystemObject fso;
-    if (!fso.fileexists(path)) throw CannotOverwrite(path, "the file is gone");
-    if (fso.isreadonly(path)) throw CannotOverwrite(path, "the file is read-only");
+    if (!fso.fileexists(path))
+      throw CannotOverwrite(path, "the file is gone", fso.WhyNotAFile(path));
+    if (fso.isreadonly(path))
+      throw CannotOverwrite(path, "the file is read-only", FileFault::kReadOnly);
   }
   Write(path, std::move(text), written);
+  // Only a file written becomes the current one: after a failure the next
+  // Save still goes where the catalog came from.
+  catalog_->PoPath = path;
 }
 
 void EditingSession::Write(const std::string& path, std::string text, std::string* written) {

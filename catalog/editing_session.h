@@ -12,17 +12,21 @@
 #include "platform/file_error.h"
 #include "platform/file_stamp.h"
 
-// Open found no file at the path it was given.
+// Open found no file at the path it was given: nothing is there
+// (FileFault::kMissing), or a folder, a pipe, a device or a socket is
+// (kFolder, kPipe, kDevice, kSocket), or the path cannot be looked at.
 class CatalogNotFound : public FileError {
  public:
-  explicit CatalogNotFound(const std::string& path) : FileError(path, "no such file") {}
+  explicit CatalogNotFound(const std::string& path, FileFault fault = FileFault::kMissing)
+      : FileError(path, "no such file", fault) {}
 };
 
 // Save As was to replace an existing file that has since become read-only or
 // vanished.
 class CannotOverwrite : public FileError {
  public:
-  CannotOverwrite(const std::string& path, const std::string& cause) : FileError(path, cause) {}
+  CannotOverwrite(const std::string& path, const std::string& cause, FileFault fault)
+      : FileError(path, cause, fault) {}
 };
 
 // One entry as a window shows it: texts decoded from the catalog's charset,
@@ -72,11 +76,13 @@ class EditingSession {
 
   // Reads the file at `path` into a second catalog and puts it in force only
   // when reading succeeded, choosing its charset; nothing is then shown and
-  // nothing is unsaved. Throws CatalogNotFound when no file is there: the
-  // catalog stays, but PoPath names the missing file from then on, so that a
-  // Save fails rather than writing elsewhere. Throws whatever PotMod::LoadPo
-  // throws when the file cannot be read as a catalog; the catalog in force,
-  // PoPath included, then stays exactly as it was.
+  // nothing is unsaved. Throws CatalogNotFound when no regular file is there,
+  // decided before anything is opened: the catalog stays, and when nothing at
+  // all is there PoPath names the missing file from then on, so that a Save
+  // fails rather than writing elsewhere; for a folder, a pipe or a device it
+  // stays as it was. Throws whatever PotMod::LoadPo throws when the file
+  // cannot be read as a catalog; the catalog in force, PoPath included, then
+  // stays exactly as it was.
   void Open(const std::string& path);
 
   // Puts `text`, a new text for the current file such as an update from a
@@ -206,10 +212,11 @@ class EditingSession {
   // translator is asked about first.
   bool WouldReplace(const std::string& path) const;
   // Writes the catalog to `path` and makes it the current file; nothing is
-  // then unsaved. PoPath names `path` from the start, also when writing then
-  // fails. With `replacing` (the translator agreed to replace a file that was
-  // there), throws CannotOverwrite when that file has since vanished or is
-  // read-only. Throws FileError when composing or writing fails.
+  // then unsaved. Only once the file is written does PoPath name `path`: a
+  // failure leaves the current file as it was. With `replacing` (the
+  // translator agreed to replace a file that was there), throws
+  // CannotOverwrite when that file has since vanished or is read-only.
+  // Throws FileError when composing or writing fails.
   void SaveAs(const std::string& path, bool replacing, std::string* written = nullptr);
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "catalog/binary_probe.h"
 #include "catalog/fuzzy_flag.h"
 #include "catalog/plural_writer.h"
 #include "catalog/po_scanner.h"
@@ -72,7 +73,15 @@ void ReadPo(std::string text, Catalog& catalog, const std::string& path) {
 void LoadPo(const std::string& path, Catalog& catalog) {
   FileSystemObject fso;
   SequentialFile file = fso.opentextfile(path);
-  std::string text = file.read(fso.filesize(path));
+  const std::int64_t size = fso.filesize(path);
+  // A binary file is refused on its first MiB, before the rest is read.
+  const auto probe = std::min<std::int64_t>(size, kBinaryProbeBytes);
+  std::string text = file.read(probe);
+  if (HoldsNulOutsideQuotes(text)) throw NotACatalog(path);
+  if (size > probe) {
+    text.reserve(static_cast<std::size_t>(size));
+    text += file.read(size - probe);
+  }
   file.Close();
   ReadPo(std::move(text), catalog, path);
 }

@@ -24,7 +24,8 @@ void ReadPo(std::string text, Catalog& catalog, const std::string& path = std::s
 
 // Reads the file at `path` and then its text as ReadPo does.
 // Throws FileError when the file cannot be opened or read (the catalog is then
-// unchanged), and whatever ReadPo throws. A caller that must keep its catalog
+// unchanged), NotACatalog when its first MiB holds a NUL byte outside a quoted
+// string (before the rest is read), and whatever ReadPo throws. A caller that must keep its catalog
 // on failure reads into a second one.
 void LoadPo(const std::string& path, Catalog& catalog);
 

@@ -87,12 +87,12 @@ class EntryMap {
 std::unique_ptr<QTemporaryFile> TemporaryCopy(const std::string& text) {
   auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/translate-check-XXXXXX.po");
   if (!copy->open())
-    throw CheckerError("cannot write a temporary copy to check: " +
-                       copy->errorString().toStdString());
+    throw CheckerError(CheckerError::Kind::kNoCopy, "cannot write a temporary copy to check: " +
+                                                        copy->errorString().toStdString());
   const qint64 size = static_cast<qint64>(text.size());
   if (copy->write(text.data(), size) != size || !copy->flush())
-    throw CheckerError("cannot write a temporary copy to check: " +
-                       copy->errorString().toStdString());
+    throw CheckerError(CheckerError::Kind::kNoCopy, "cannot write a temporary copy to check: " +
+                                                        copy->errorString().toStdString());
   copy->close();
   return copy;
 }
@@ -102,7 +102,8 @@ std::unique_ptr<QTemporaryFile> TemporaryCopy(const std::string& text) {
 void SetUpChecker(QProcess& process, const QString& path) {
   const QString msgfmt = QStandardPaths::findExecutable(QStringLiteral("msgfmt"));
   if (msgfmt.isEmpty())
-    throw CheckerError("gettext's msgfmt is not installed (Debian package gettext)");
+    throw CheckerError(CheckerError::Kind::kNotInstalled,
+                       "gettext's msgfmt is not installed (Debian package gettext)");
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
   env.remove(QStringLiteral("LANGUAGE"));
@@ -117,13 +118,15 @@ void SetUpChecker(QProcess& process, const QString& path) {
 // The verdict of a checker that has ended, or the reason there is none.
 std::vector<ValidationProblem> Verdict(QProcess& process, const QTemporaryFile& copy,
                                        const std::string& text) {
-  if (process.exitStatus() != QProcess::NormalExit) throw CheckerError("msgfmt ended abnormally");
+  if (process.exitStatus() != QProcess::NormalExit)
+    throw CheckerError(CheckerError::Kind::kCrashed, "msgfmt ended abnormally");
   const QByteArray output = process.readAllStandardError();
   std::vector<ValidationProblem> problems = ParseCheckerOutput(
       std::string_view(output.constData(), static_cast<std::size_t>(output.size())),
       QFile::encodeName(copy.fileName()).toStdString(), text);
   if (process.exitCode() != 0 && problems.empty())
-    throw CheckerError("msgfmt failed: " + output.trimmed().toStdString());
+    throw CheckerError(CheckerError::Kind::kFailed,
+                       "msgfmt failed: " + output.trimmed().toStdString());
   return problems;
 }
 
@@ -207,12 +210,14 @@ std::vector<ValidationProblem> ValidateText(const std::string& text, int time_li
   SetUpChecker(process, copy->fileName());
   process.start();
   if (!process.waitForStarted(time_limit_ms))
-    throw CheckerError("msgfmt could not be started: " + process.errorString().toStdString());
+    throw CheckerError(CheckerError::Kind::kNotStarted,
+                       "msgfmt could not be started: " + process.errorString().toStdString());
   if (!process.waitForFinished(time_limit_ms)) {
     process.kill();
     process.waitForFinished(1000);
-    throw CheckerError("msgfmt did not finish within " + std::to_string(time_limit_ms / 1000) +
-                       " seconds");
+    throw CheckerError(
+        CheckerError::Kind::kTimedOut,
+        "msgfmt did not finish within " + std::to_string(time_limit_ms / 1000) + " seconds");
   }
   return Verdict(process, *copy, text);
 }

@@ -36,10 +36,22 @@ struct ValidationProblem {
 };
 
 // The checker could not give a verdict: it is not installed, could not be
-// started, ended abnormally or ran out of time.
+// started, ended abnormally or ran out of time. kind() says which.
 class CheckerError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Kind {
+    kNotInstalled,  // no msgfmt on the PATH (Debian package gettext)
+    kNoCopy,        // the temporary copy to check could not be written
+    kNotStarted,    // msgfmt could not be started
+    kCrashed,       // msgfmt ended abnormally
+    kTimedOut,      // msgfmt did not finish in time
+    kFailed,        // msgfmt failed without naming a problem
+  };
+  CheckerError(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
+  Kind kind() const noexcept { return kind_; }
+
+ private:
+  Kind kind_;
 };
 
 // The most a check may take before it is stopped, in milliseconds.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "catalog/binary_probe.h"
 #include "catalog/po_errors.h"
 #include "catalog/po_record.h"
 #include "catalog/po_scanner.h"
@@ -86,7 +87,7 @@ std::string SlotFailure(const char* what, std::size_t slot, std::string_view bef
          " became " + Shown(after);
 }
 
-enum class ReadOutcome { kRead, kNoEntries };
+enum class ReadOutcome { kRead, kNoEntries, kNotACatalog };
 
 const char* Name(ReadOutcome o) {
   switch (o) {
@@ -94,6 +95,8 @@ const char* Name(ReadOutcome o) {
       return "read";
     case ReadOutcome::kNoEntries:
       return "no entries";
+    case ReadOutcome::kNotACatalog:
+      return "not a catalog";
   }
   return "?";
 }
@@ -108,6 +111,8 @@ ReadOutcome Read(std::string_view bytes, Catalog& c, const std::string* path = n
     }
   } catch (const NoEntries&) {
     return ReadOutcome::kNoEntries;
+  } catch (const NotACatalog&) {
+    return ReadOutcome::kNotACatalog;
   }
   return ReadOutcome::kRead;
 }
@@ -391,6 +396,11 @@ std::string CompareWithFileLoad(std::string_view bytes, const Catalog& direct, R
   WriteFile(path, bytes);
   const ReadOutcome got = Read(bytes, loaded, &path);
   std::remove(path.c_str());
+  // Only a file is refused on its first bytes, before it is read whole.
+  if (got == ReadOutcome::kNotACatalog)
+    return HoldsNulOutsideQuotes(bytes.substr(0, kBinaryProbeBytes))
+               ? ""
+               : "LoadPo: refused a file without a NUL byte outside a quoted string";
   if (got != outcome)
     return std::string("LoadPo: ") + Name(got) + " where reading the bytes gave " + Name(outcome);
   const CatalogTable Catalog::*tables[] = {&Catalog::MsgMods, &Catalog::MsgIds, &Catalog::MsgStrs,

@@ -33,8 +33,9 @@ int UniqueFd::close() {
   return result == 0 ? 0 : errno;
 }
 
-void Fail(const std::string& path, const std::string& doing, int err) {
-  throw FileError(path, doing + ": " + std::strerror(err));
+void Fail(const std::string& path, const std::string& doing, int err, FileFault denied,
+          FileFault missing) {
+  throw FileError(path, doing + ": " + std::strerror(err), FaultOfErrno(err, denied, missing), err);
 }
 
 std::string FolderOf(const std::string& path) {

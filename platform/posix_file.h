@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/file_error.h"
+
 // Small pieces of POSIX file handling shared inside platform/; nothing outside
 // the file layer uses them.
 namespace PosixFile {
@@ -25,8 +27,11 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// Throws FileError for `path` with "<doing>: <the system's text for err>".
-[[noreturn]] void Fail(const std::string& path, const std::string& doing, int err);
+// Throws FileError for `path` with "<doing>: <the system's text for err>" and
+// the fault err stands for (FaultOfErrno with `denied` and `missing`).
+[[noreturn]] void Fail(const std::string& path, const std::string& doing, int err,
+                       FileFault denied = FileFault::kNotReadable,
+                       FileFault missing = FileFault::kMissing);
 
 // The folder part of `path` ("." for a bare name), as bytes.
 std::string FolderOf(const std::string& path);

@@ -30,9 +30,16 @@ class FileSystemObject {
   // content cannot be kept.
   WritableFile createtextfile(const std::string& path) const;
 
+  // Why `path` names no regular file (through symbolic links): kFolder,
+  // kPipe, kDevice, kSocket, kMissing, or the fault of the failing stat;
+  // kUnknown when it is a regular file. Looks without opening anything, so a
+  // pipe or a device is never acted on.
+  FileFault WhyNotAFile(const std::string& path) const;
+
   // Opens `path` for reading from its start. Throws when the file is missing,
   // unreadable, or not a regular file (a folder, a device or a pipe, which
-  // could block the reader for ever).
+  // could block the reader for ever), with the fault that says which; the
+  // kind of file is decided before anything is opened.
   SequentialFile opentextfile(const std::string& path) const;
 
   // Removes the file at `path` (a symbolic link itself, not its target).

@@ -116,11 +116,13 @@ std::string FollowLinks(const std::string& path) {
   for (int hops = 0;; ++hops) {
     struct stat info {};
     if (lstat(current.c_str(), &info) != 0) {
-      if (errno == ELOOP) throw FileError(path, "the symbolic links form a loop");
+      if (errno == ELOOP)
+        throw FileError(path, "the symbolic links form a loop", FileFault::kLinkLoop);
       return current;
     }
     if (!S_ISLNK(info.st_mode)) return current;
-    if (hops == kMostLinks) throw FileError(path, "the symbolic links form a loop");
+    if (hops == kMostLinks)
+      throw FileError(path, "the symbolic links form a loop", FileFault::kLinkLoop);
     std::string target(4096, '\0');
     const ssize_t length = readlink(current.c_str(), target.data(), target.size());
     if (length <= 0) Fail(path, "cannot follow the symbolic link", length < 0 ? errno : ENOENT);
@@ -138,7 +140,7 @@ class InPlace {
   InPlace(std::string path, const std::string& target, const struct stat& old)
       : path_(std::move(path)), old_(old) {
     out_ = UniqueFd(open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-    if (!out_.valid()) Fail(path_, "cannot write", errno);
+    if (!out_.valid()) Fail(path_, "cannot write", errno, FileFault::kNotWritable);
     UniqueFd in(open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!in.valid()) Fail(path_, "cannot keep a copy of the old content", errno);
     backup_path_ = PosixFile::FolderOf(target) + "/.trbak-XXXXXX";
@@ -149,7 +151,8 @@ class InPlace {
           (std::filesystem::temp_directory_path(ignored) / "translate-backup-XXXXXX").string();
       backup_ = MakeUnique(backup_path_);
     }
-    if (!backup_.valid()) Fail(path_, "cannot keep a copy of the old content", errno);
+    if (!backup_.valid())
+      Fail(path_, "cannot keep a copy of the old content", errno, FileFault::kFolderReadOnly);
     int err = CopyContent(in.get(), backup_.get());
     if (err == 0 && fsync(backup_.get()) != 0) err = errno;
     if (err != 0) {
@@ -168,7 +171,8 @@ class InPlace {
   // Throws, after putting the old content back, when `err` is a failure.
   void Check(int err, const char* doing) {
     if (err != 0)
-      throw FileError(path_, std::string(doing) + ": " + std::strerror(err) + Restore());
+      throw FileError(path_, std::string(doing) + ": " + std::strerror(err) + Restore(),
+                      FaultOfErrno(err, FileFault::kNotWritable), err);
   }
 
   // Ends the file after what was written and drops the copy; throws, after
@@ -245,7 +249,8 @@ struct WritableFile::Impl {
     if (!temp.valid()) {
       const int err = errno;
       temp_path.clear();
-      if (!existed) Fail(path, "cannot create", err);
+      if (!existed)
+        Fail(path, "cannot create", err, FileFault::kFolderReadOnly, FileFault::kFolderMissing);
       return false;
     }
     if (existed &&
@@ -263,7 +268,7 @@ struct WritableFile::Impl {
     if (err == 0 && fsync(temp.get()) != 0) err = errno;
     if (err != 0) {
       Discard();
-      Fail(path, "cannot write", err);
+      Fail(path, "cannot write", err, FileFault::kNotWritable);
     }
     if (rename(temp_path.c_str(), target.c_str()) == 0) {
       temp_path.clear();
@@ -275,7 +280,7 @@ struct WritableFile::Impl {
     err = errno;
     if (!existed || (err != EBUSY && err != EXDEV && err != EPERM && err != EACCES)) {
       Discard();
-      Fail(path, "cannot replace the file", err);
+      Fail(path, "cannot replace the file", err, FileFault::kFolderReadOnly);
     }
     // The name cannot be replaced (a mount point, say), but the file can still
     // be written: copy the new content over it.
@@ -302,11 +307,12 @@ WritableFile WritableFile::Open(const std::string& path) {
   impl->target = FollowLinks(path);
   if (stat(impl->target.c_str(), &impl->old) == 0) {
     impl->existed = true;
-    if (!S_ISREG(impl->old.st_mode)) throw FileError(path, "not a file");
+    if (!S_ISREG(impl->old.st_mode))
+      throw FileError(path, "not a file", FaultOfFileType(impl->old.st_mode));
     if ((impl->old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-      throw FileError(path, "the file is read-only");
+      throw FileError(path, "the file is read-only", FileFault::kReadOnly);
   } else if (errno != ENOENT) {
-    Fail(path, "cannot create", errno);
+    Fail(path, "cannot create", errno, FileFault::kFolderReadOnly, FileFault::kFolderMissing);
   }
   // A second hard link would keep the old content after a rename.
   if (!(impl->existed && impl->old.st_nlink > 1) && impl->StartReplacing())
@@ -328,7 +334,7 @@ void WritableFile::write(const std::string& text) {
   }
   if (const int err = PosixFile::WriteAll(s.temp.get(), text.data(), text.size())) {
     s.Discard();
-    Fail(s.path, "cannot write", err);
+    Fail(s.path, "cannot write", err, FileFault::kNotWritable);
   }
 }
 

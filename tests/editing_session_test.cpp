@@ -266,7 +266,7 @@ TEST_F(SessionTest, SaveAsOntoAFileThatBecameReadOnlyOrVanishedCannotOverwrite) 
   ::chmod(target.c_str(), 0444);
   EXPECT_THROW(session_.SaveAs(target, true), CannotOverwrite);
   EXPECT_EQ(ReadBytes(target), kOther);
-  EXPECT_EQ(session_.catalog().PoPath, target) << "the chosen name stays current";
+  EXPECT_NE(session_.catalog().PoPath, target) << "the old file stays current";
 
   const std::string gone = dir_.File("gone.po");
   EXPECT_THROW(session_.SaveAs(gone, true), CannotOverwrite);

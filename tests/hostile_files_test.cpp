@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 
+#include "catalog/binary_probe.h"
 #include "catalog/catalog.h"
 #include "catalog/pot_mod.h"
 #include "platform/file_error.h"
@@ -27,6 +28,11 @@ void ExpectFaithfulOrRefused(const TempDir& dir, const std::string& bytes, const
     PotMod::LoadPo(dir.File("h.po"), *catalog);
   } catch (const NoEntries& e) {
     EXPECT_EQ(e.path(), dir.File("h.po")) << name;
+    return;
+  } catch (const NotACatalog& e) {
+    EXPECT_EQ(e.path(), dir.File("h.po")) << name;
+    EXPECT_TRUE(HoldsNulOutsideQuotes(std::string_view(bytes).substr(0, kBinaryProbeBytes)))
+        << name;
     return;
   }
   PotMod::SavePo(dir.File("saved.po"), *catalog);
@@ -53,6 +59,8 @@ TEST(HostileFilesTest, OddBytesAreReadFaithfullyOrRefusedClearly) {
       {"one line of 10 MB", "#: " + ten_mb},
       {"a translation of 10 MB", "#: a\nmsgid \"A\"\nmsgstr \"" + ten_mb + "\"\n"},
       {"nul bytes", std::string("#: a\0b\nmsgid \"\0\"\nmsgstr \"x\0y\"\n\n\0\n#: c\n", 37)},
+      {"nul bytes inside quotes",
+       std::string("#: a\nmsgid \"\0\"\nmsgstr \"x\0y\"\n\n#: c\nmsgid \"\\\0\"\n", 45)},
       {"utf-16 with a byte-order mark",
        std::string("\xff\xfe#\0:\0 \0a\0\n\0m\0s\0g\0i\0d\0 \0\"\0\"\0\n\0", 30)},
       {"cr-only line ends", "# header\r#: a\rmsgid \"A\"\rmsgstr \"x\"\r"},

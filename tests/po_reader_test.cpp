@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "catalog/binary_probe.h"
 #include "catalog/catalog.h"
 #include "catalog/header_charset.h"
 #include "catalog/pot_mod.h"
@@ -217,26 +218,37 @@ TEST(PoReaderTest, AMissingFileLeavesTheCatalogUnchanged) {
 
 TEST(PoReaderTest, HostileBytesAreReadAndSavedFaithfullyOrRefusedByKind) {
   TempDir dir;
+  enum class Outcome { kReads, kNoEntries, kBinary };
   struct Case {
     const char* name;
     std::string bytes;
-    bool reads;
+    Outcome outcome;
   };
   const std::vector<Case> cases = {
-      {"nul bytes", std::string("#: a\0\nmsgid \"\0\"\nmsgstr \"\0\"\n", 27), true},
-      {"utf-16 with a byte-order mark", std::string("\xff\xfe#\0:\0 \0a\0\n\0", 12), false},
-      {"CR-only line ends: one comment line", "#: a\rmsgid \"A\"\rmsgstr \"x\"\r", false},
-      {"an unterminated msgid", "#: a\nmsgid \"A\nmsgstr \"unterminated", true},
-      {"a lone quote after a reference", "#:\n\"\n", false},
-      {"an unterminated msgid alone", "#:\nmsgid \"x\n", true},
-      {"one line of a megabyte", "#:" + std::string(1 << 20, 'x'), false},
-      {"a msgid of a megabyte", "msgid \"" + std::string(1 << 20, 'x') + "\"\nmsgstr \"\"", true},
+      {"nul bytes in quotes", std::string("#: a\nmsgid \"\0\"\nmsgstr \"\0\"\n", 26),
+       Outcome::kReads},
+      {"a nul byte in a reference", std::string("#: a\0\nmsgid \"\0\"\nmsgstr \"\0\"\n", 27),
+       Outcome::kBinary},
+      {"utf-16 with a byte-order mark", std::string("\xff\xfe#\0:\0 \0a\0\n\0", 12),
+       Outcome::kBinary},
+      {"CR-only line ends: one comment line", "#: a\rmsgid \"A\"\rmsgstr \"x\"\r",
+       Outcome::kNoEntries},
+      {"an unterminated msgid", "#: a\nmsgid \"A\nmsgstr \"unterminated", Outcome::kReads},
+      {"a lone quote after a reference", "#:\n\"\n", Outcome::kNoEntries},
+      {"an unterminated msgid alone", "#:\nmsgid \"x\n", Outcome::kReads},
+      {"one line of a megabyte", "#:" + std::string(1 << 20, 'x'), Outcome::kNoEntries},
+      {"a msgid of a megabyte", "msgid \"" + std::string(1 << 20, 'x') + "\"\nmsgstr \"\"",
+       Outcome::kReads},
   };
   for (const Case& t : cases) {
     auto c = std::make_unique<Catalog>();
     WriteBytes(dir.File("h.po"), t.bytes);
-    if (!t.reads) {
+    if (t.outcome == Outcome::kNoEntries) {
       EXPECT_THROW(PotMod::LoadPo(dir.File("h.po"), *c), NoEntries) << t.name;
+      continue;
+    }
+    if (t.outcome == Outcome::kBinary) {
+      EXPECT_THROW(PotMod::LoadPo(dir.File("h.po"), *c), NotACatalog) << t.name;
       continue;
     }
     ASSERT_NO_THROW(PotMod::LoadPo(dir.File("h.po"), *c)) << t.name;

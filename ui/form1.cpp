@@ -580,8 +580,10 @@ bool Form1::OpenCatalog(const QString& path) {
 bool Form1::LoadCatalog(const QString& path) {
   try {
     session_.Open(ToLocal(path));
-  } catch (const CatalogNotFound&) {
-    ShowMessage(this, tr("File not found"));
+  } catch (const CatalogNotFound& missing) {
+    // "File not found" says all there is to say of a name with nothing there.
+    ShowMessageWithCause(this, tr("File not found"),
+                         missing.fault() == FileFault::kMissing ? QString() : CauseOf(missing));
     return false;
   } catch (const std::exception& failure) {
     ShowFailure(this, tr("file format error"), failure);
@@ -666,8 +668,9 @@ bool Form1::SaveCatalogAs(const std::string& path) {
   std::string written;
   try {
     session_.SaveAs(path, replacing, &written);
-  } catch (const CannotOverwrite&) {
-    ShowMessage(this, tr("cann't overwrite file ,check if it's readonly or unreachable"));
+  } catch (const CannotOverwrite& refused) {
+    ShowMessageWithCause(this, tr("cann't overwrite file ,check if it's readonly or unreachable"),
+                         CauseOf(refused));
     return false;
   } catch (const std::exception& failure) {
     ShowFailure(this, tr("Failure on saving"), failure);

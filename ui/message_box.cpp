@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace {
-MessageResponder& Responder() {
-  static MessageResponder responder;
+CauseResponder& Responder() {
+  static CauseResponder responder;
   return responder;
 }
 
@@ -48,16 +50,34 @@ MsgAnswer AnswerOf(QMessageBox::StandardButton button) {
 
 QString BlankTitle() { return QStringLiteral(" "); }
 
-void SetMessageResponder(MessageResponder responder) { Responder() = std::move(responder); }
+void SetMessageResponder(MessageResponder responder) {
+  if (!responder) return SetCauseResponder(nullptr);
+  SetCauseResponder([responder = std::move(responder)](const QString& prompt, const QString&,
+                                                       MsgButtons buttons) {
+    return responder(prompt, buttons);
+  });
+}
 
-MsgAnswer ShowMessage(QWidget* parent, const QString& prompt, MsgButtons buttons) {
-  if (Responder()) return Responder()(prompt, buttons);
+void SetCauseResponder(CauseResponder responder) { Responder() = std::move(responder); }
+
+namespace {
+
+MsgAnswer Show(QWidget* parent, const QString& prompt, const QString& cause, MsgButtons buttons) {
+  if (Responder()) return Responder()(prompt, cause, buttons);
   QMessageBox box(parent);
   box.setWindowTitle(BlankTitle());
   box.setIcon(QMessageBox::NoIcon);
   box.setTextFormat(Qt::PlainText);
   QString shown = prompt;
   box.setText(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  if (!cause.isEmpty()) {
+    box.setInformativeText(cause);
+    // The box is as wide as its short fixed text, which would break even a
+    // short cause over two lines; it shows on one where the screen has room.
+    auto* line = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    const int room = box.screen() ? box.screen()->availableGeometry().width() / 2 : 600;
+    if (line && line->fontMetrics().horizontalAdvance(cause) <= room) line->setWordWrap(false);
+  }
   const ButtonSet set = ButtonSetFor(buttons);
   box.setStandardButtons(set.buttons);
   box.setDefaultButton(set.default_button);
@@ -68,4 +88,14 @@ MsgAnswer ShowMessage(QWidget* parent, const QString& prompt, MsgButtons buttons
   return set.buttons.testFlag(static_cast<QMessageBox::StandardButton>(answer))
              ? AnswerOf(static_cast<QMessageBox::StandardButton>(answer))
              : AnswerOf(set.escape_button);
+}
+
+}  // namespace
+
+MsgAnswer ShowMessage(QWidget* parent, const QString& prompt, MsgButtons buttons) {
+  return Show(parent, prompt, QString(), buttons);
+}
+
+void ShowMessageWithCause(QWidget* parent, const QString& prompt, const QString& cause) {
+  Show(parent, prompt, cause, MsgButtons::kOk);
 }

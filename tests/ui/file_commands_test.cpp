@@ -316,12 +316,14 @@ TEST_F(FileTest, SaveAsOntoAReadOnlyFileAnsweredYesLeavesItAlone) {
   EXPECT_EQ(ReadBytes(locked), kOther);
   EXPECT_EQ(PermissionBits(locked), 0444u);
   EXPECT_EQ(Names(dir().path()), before);
-  EXPECT_EQ(form().catalog().PoPath, locked);
+  // The failed Save As leaves the current file as it was, so that the next
+  // Save writes the catalog where it came from.
+  EXPECT_EQ(form().catalog().PoPath, path);
 
   Trigger("mnu_save");
-  EXPECT_EQ(messages().back(), kSaveFailed);
+  EXPECT_EQ(messages().back(), kSaved);
   EXPECT_EQ(ReadBytes(locked), kOther);
-  EXPECT_EQ(ReadBytes(path), kThree);
+  EXPECT_EQ(ReadBytes(path), EditedBytes());
 }
 
 TEST_F(FileTest, SaveFailsWhenTheCurrentFileCannotBeReplaced) {

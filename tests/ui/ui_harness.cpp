@@ -55,12 +55,14 @@ void UiTest::SetUp() {
   // A test may set up afresh within itself; nothing of the last run is kept.
   answers_.clear();
   messages_.clear();
+  causes_.clear();
   choices_.clear();
   dir_ = std::make_unique<TempDir>();
   old_cwd_ = std::filesystem::current_path();
   std::filesystem::current_path(dir_->path());
-  SetMessageResponder([this](const QString& prompt, MsgButtons buttons) {
+  SetCauseResponder([this](const QString& prompt, const QString& cause, MsgButtons buttons) {
     messages_.push_back(prompt);
+    causes_.push_back(cause);
     MsgAnswer answer = buttons == MsgButtons::kYesNo         ? MsgAnswer::kNo
                        : buttons == MsgButtons::kYesNoCancel ? MsgAnswer::kCancel
                                                              : MsgAnswer::kOk;

@@ -67,6 +67,8 @@ class UiTest : public ::testing::Test {
   void Answer(MsgAnswer answer) { answers_.push_back(answer); }
   // The prompts shown so far, oldest first.
   const std::vector<QString>& messages() const { return messages_; }
+  // The cause line of each of them, empty for a message without one.
+  const std::vector<QString>& causes() const { return causes_; }
   // The next file choosers' choices ("" cancels).
   void Choose(const std::string& path) { choices_.push_back(QString::fromStdString(path)); }
 
@@ -115,6 +117,7 @@ class UiTest : public ::testing::Test {
   std::unique_ptr<Form1> form_;
   std::deque<MsgAnswer> answers_;
   std::vector<QString> messages_;
+  std::vector<QString> causes_;
   std::deque<QString> choices_;
   std::string start_errors_;
 };

@@ -1,14 +1,20 @@
 #include <QAbstractButton>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTest>
 #include <QThread>
 #include <string>
 
 #include "tests/ui/dialog_reader.h"
+#include "tests/ui/layout_checks.h"
 #include "tests/ui/ui_harness.h"
 
 namespace {
@@ -117,6 +123,59 @@ TEST_F(X11WindowTest, TitleBarsShowNothingWhereTheTitleIsEmpty) {
     EXPECT_EQ(seen[what].net_wm_name, what) << seen[what].raw.toStdString();
     EXPECT_EQ(seen[what].wm_name, what) << seen[what].raw.toStdString();
   }
+}
+
+// A failure's box on a real display: the command's fixed text, and the
+// cause below it as the box's informative text, both whole inside the box.
+TEST_F(X11WindowTest, AFailureShowsItsCauseInTheSameBox) {
+  WriteSettings();
+  Start();
+  const std::string folder = dir().File("folder.po");
+  QDir().mkdir(QString::fromStdString(folder));
+  const std::string locked = dir().File("locked.po");
+  WriteBytes(locked,
+             "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+             "#: a.c:1\nmsgid \"Open\"\nmsgstr \"\"\n");
+  ASSERT_TRUE(form().OpenCatalog(QString::fromStdString(locked)));
+  QFile::setPermissions(QString::fromStdString(locked), QFileDevice::ReadOwner);
+  SetMessageResponder(nullptr);
+  struct Seen {
+    QString text;
+    QString cause;
+    std::vector<std::string> faults;
+  };
+  auto look = [](Seen& seen) {
+    return [&seen](QWidget* dialog) {
+      QElapsedTimer shown;
+      shown.start();
+      while (!dialog->isVisible() && shown.elapsed() < 2000) QApplication::processEvents();
+      QTest::qWait(100);
+      seen.faults = ControlsOutOfPlace(dialog);
+      for (const std::string& clipped : ClippedCaptions(dialog)) seen.faults.push_back(clipped);
+      if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        seen.text = box->text();
+        seen.cause = box->informativeText();
+        const auto* label = box->findChild<QLabel*>("qt_msgbox_informativelabel");
+        if (label == nullptr || !label->isVisible()) seen.faults.push_back("no cause shown");
+      }
+      dialog->close();
+    };
+  };
+  Seen opened;
+  OnNextDialog(look(opened));
+  form().OpenCatalog(QString::fromStdString(folder));
+  EXPECT_EQ(opened.text, "File not found");
+  EXPECT_EQ(opened.cause, "It is a folder, not a file.");
+  EXPECT_TRUE(opened.faults.empty()) << ::testing::PrintToString(opened.faults);
+
+  form().findChild<QPlainTextEdit*>("Text2")->setPlainText("Ouvrir");
+  form().findChild<QPushButton*>("Command2")->click();
+  Seen saved;
+  OnNextDialog(look(saved));
+  Trigger("mnu_save");
+  EXPECT_EQ(saved.text, "failed to save file");
+  EXPECT_EQ(saved.cause, "The file is read-only.");
+  EXPECT_TRUE(saved.faults.empty()) << ::testing::PrintToString(saved.faults);
 }
 
 // On a real display too, the keyboard starts in the module list, and the
