@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QListWidget>
+#include <QAbstractItemView>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -128,7 +128,7 @@ TEST_F(FileFailureTest, OpenSaysWhyAndKeepsTheCurrentFile) {
     OpenFile(name);
     EXPECT_EQ(Last(), (c.message + " | " + c.cause).toStdString());
     EXPECT_EQ(form().catalog().PoPath, current);
-    EXPECT_EQ(Find<QListWidget>("LMod")->count(), 2);
+    EXPECT_EQ(Find<QAbstractItemView>("LMod")->model()->rowCount(), 2);
   }
   Trigger("mnu_save");
   EXPECT_EQ(Last(), (kSaved + " | ").toStdString());
