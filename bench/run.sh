@@ -11,7 +11,7 @@ source scripts/xvfb.sh
 ensure_packages "${TRANSLATE_PACKAGES[@]}" hyperfine xvfb xauth xdotool
 build=${TRANSLATE_BENCH_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRANSLATE_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target core_bench size_bench save_bench ui_bench work_loop_bench update_bench po_roundtrip make_catalog translate \
+cmake --build "$build" -j "$(nproc)" --target core_bench size_bench save_bench ui_bench work_loop_bench spelling_bench update_bench po_roundtrip make_catalog translate \
   >/dev/null
 echo "cores: $(nproc)"
 
@@ -29,6 +29,9 @@ echo "== editor, offscreen"
 
 echo "== the working loop, offscreen"
 "$build/bench/work_loop_bench" --benchmark_color=false
+
+echo "== spelling, offscreen"
+"$build/bench/spelling_bench" --benchmark_color=false
 
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT

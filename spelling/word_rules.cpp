@@ -280,10 +280,13 @@ WordRun ReadWord(QStringView text, qsizetype i, bool with_rules) {
   WordRun run;
   qsizetype j = i;
   const qsizetype n = text.size();
+  // The marks left out of the word, as ranges of the text; the word itself is
+  // made once at the end, which keeps a long line's words cheap.
+  std::vector<std::pair<qsizetype, qsizetype>> left_out;
+  qsizetype removed = 0;
   while (j < n) {
     if (const qsizetype units = WordCharAt(text, j)) {
       if (text[j].isDigit()) run.digit = true;
-      run.word.append(text.sliced(j, units));
       j += units;
       continue;
     }
@@ -295,33 +298,41 @@ WordRun ReadWord(QStringView text, qsizetype i, bool with_rules) {
       while (k < n && text[k] == u'_') ++k;
       if (k == j) ++k;
       if (WordCharAt(text, k)) {
-        if (text[j] == u'_' && k == j + 1 && !run.word.isEmpty())
-          run.inner_marks.push_back(run.word.size());
+        if (text[j] == u'_' && k == j + 1 && j > i) run.inner_marks.push_back(j - i - removed);
         run.marks += static_cast<int>(k - j);
+        left_out.emplace_back(j, k);
+        removed += k - j;
         j = k;
         continue;
       }
       if (text[j] == u'_') {
         run.marks += 2;
+        left_out.emplace_back(j, k);
+        removed += k - j;
         j = k;
       }
       break;
     }
     const bool joined = j + 1 < n && WordCharBefore(text, j) && WordCharAt(text, j + 1);
-    if (joined && IsJoiner(text[j])) {
-      run.word.append(text[j]);
-      ++j;
-      continue;
-    }
-    if (joined && text[j] == u'.') {
-      run.dotted = true;
-      run.word.append(text[j]);
+    if (joined && (IsJoiner(text[j]) || text[j] == u'.')) {
+      if (text[j] == u'.') run.dotted = true;
       ++j;
       continue;
     }
     break;
   }
   run.end = j;
+  if (left_out.empty()) {
+    run.word = text.sliced(i, j - i).toString();
+  } else {
+    run.word.reserve(j - i - removed);
+    qsizetype from = i;
+    for (const auto& [begin, end] : left_out) {
+      run.word.append(text.sliced(from, begin - from));
+      from = end;
+    }
+    run.word.append(text.sliced(from, j - from));
+  }
   return run;
 }
 
@@ -463,11 +474,11 @@ std::vector<SpellWord> WordsToCheck(QStringView text, const SourceWords& source)
       continue;
     }
     const WordRun run = ReadWord(text, i, true);
-    const QString written = text.sliced(i, run.end - i).toString();
-    const bool glued_to_source = glued_at == i && source.Contains(glued_letter + run.word);
     const bool skip = run.digit || run.dotted || run.marks > 1 || run.word.isEmpty() ||
-                      IsOptionName(text, i) || source.Contains(written) ||
-                      source.Contains(run.word) || glued_to_source || IsName(run.word, source);
+                      IsOptionName(text, i) || source.Contains(run.word) ||
+                      (run.marks > 0 && source.Contains(text.sliced(i, run.end - i).toString())) ||
+                      (glued_at == i && source.Contains(glued_letter + run.word)) ||
+                      IsName(run.word, source);
     if (!skip) {
       SpellWord word{i, run.end - i, run.word, {}};
       qsizetype from = 0;
