@@ -147,7 +147,8 @@ PostgresStore::PostgresStore(const std::string& url) : url_(url) {
   }
   PQsetnonblocking(conn_, 1);
   // The server's notices ("already exists, skipping") are no news here.
-  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      conn_, [](void*, const char*) {}, nullptr);
   const char* host = PQhost(conn_);
   const char* db = PQdb(conn_);
   name_ = std::string("PostgreSQL ") + (db ? db : "") + " on " + (host ? host : "");
