@@ -143,7 +143,8 @@ int MemoryService::Lookup(const std::string& language, const MemorySource& query
   OnWorker(*lookups_, [this, ticket, language, query, forms] {
     if (ticket != latest_ticket_) return;  // a later one was asked for
     Guarded(*lookups_, [&](TranslationMemory& memory) {
-      std::vector<Suggestion> found = memory.Lookup(language, query, forms);
+      std::vector<Suggestion> found =
+          memory.Lookup(language, query, forms, TranslationMemory::kMaxSuggestions, kLeastScore);
       QMetaObject::invokeMethod(
           this,
           [this, ticket, found = std::move(found)] {

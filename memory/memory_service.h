@@ -36,10 +36,14 @@ class MemoryService : public QObject {
   explicit MemoryService(MemoryConfig config, QObject* parent = nullptr);
   ~MemoryService() override;
 
+  // The least score a suggestion needs to be offered to the translator.
+  static constexpr int kLeastScore = 40;
+
   // Asks for the suggestions for `query` in `language` (a plural entry
   // with `forms` forms). Returns the ticket its Suggested signal will carry.
   // A lookup asked for earlier and not yet begun is dropped, and the answer
   // of one begun earlier is never signalled.
+  // Suggestions scoring below kLeastScore are left out.
   int Lookup(const std::string& language, const MemorySource& query, int forms);
   // Drops every lookup asked for so far: no Suggested signal comes for them.
   void DropLookups();

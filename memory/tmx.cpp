@@ -127,8 +127,8 @@ TmxReport ImportTmx(MemoryStore& store, const std::string& path) {
   std::string source_language = "en";
   bool tmx = false;
 
-  while (xml.readNextStartElement()) {
-    if (xml.name() != QLatin1String("tmx")) break;
+  // Only the root element is read: reading on past its end is an error.
+  if (xml.readNextStartElement() && xml.name() == QLatin1String("tmx")) {
     tmx = true;
     while (xml.readNextStartElement()) {
       if (xml.name() == QLatin1String("header")) {
@@ -181,7 +181,7 @@ TmxReport ImportTmx(MemoryStore& store, const std::string& path) {
         }
         for (const auto& [lang, seg] : targets) {
           const std::string language = NormalizedLocaleName(lang);
-          if (language.empty() || seg.empty()) {
+          if (language.empty() || (seg.empty() && props["x-msgid-plural"].empty())) {
             ++report.skipped;
             continue;
           }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
@@ -19,11 +21,16 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextOption>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 
 #include "catalog/template_update.h"
+#include "memory/entry_query.h"
+#include "memory/memory_service.h"
+#include "memory/pre_translate.h"
 #include "platform/ascii_text.h"
 #include "settings/config_file_mod.h"
 #include "settings/first_run.h"
@@ -46,6 +53,7 @@
 #include "ui/replace_all.h"
 #include "ui/shown_text.h"
 #include "ui/state_icons.h"
+#include "ui/suggest_panel.h"
 #include "ui/text_box.h"
 #include "ui/twips.h"
 #include "ui/validate_form.h"
@@ -173,6 +181,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent), CD1(new CommonDialog(this))
   BuildWorkBars();
   DPrevious = new PreviousSourcePanel(this);
   addDockWidget(Qt::BottomDockWidgetArea, DPrevious);
+  BuildMemory();
   // A catalog dropped on the window opens as one chosen in File > Open; made
   // after the last control, so that none takes the file's name as text.
   new FileDropFilter(this, [this](const QString& path) { OpenCatalog(path); });
@@ -191,7 +200,8 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent), CD1(new CommonDialog(this))
   // The find bar, the panels below the controls and the status bar lie
   // outside the design's client area: the window grows by their height.
   const int menu_height = menuBar()->sizeHint().height() + FFind->sizeHint().height() +
-                          DPrevious->ExtraHeight() + statusBar()->sizeHint().height();
+                          DPrevious->ExtraHeight() + DSuggest->ExtraHeight() +
+                          statusBar()->sizeHint().height();
   setMinimumSize(least_width, least_height + menu_height);
   const QSize client(std::max(least_width, TwipsToPixelsX(this, kClientWidth)),
                      std::max(least_height, TwipsToPixelsY(this, kClientHeight)));
@@ -328,6 +338,8 @@ void Form1::BuildMenus() {
            &Form1::mnu_saveas_Click);
   add_item(file, "mnu_update", tr("&Update from Template..."), {QKeySequence(Qt::CTRL | Qt::Key_T)},
            &Form1::mnu_update_Click);
+  add_item(file, "mnu_importmemory", tr("&Import Memory..."), {}, &Form1::mnu_importmemory_Click);
+  add_item(file, "mnu_exportmemory", tr("&Export Memory..."), {}, &Form1::mnu_exportmemory_Click);
   add_separator(file, "mnu_1");
   add_item(file, "mnu_Quit", tr("&Quit"), StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q),
            &Form1::mnu_Quit_Click);
@@ -339,6 +351,7 @@ void Form1::BuildMenus() {
   add_item(edit, "mnu_Config", tr("C&onfiguration"), {}, &Form1::mnu_Config_Click);
   BuildWorkMenu(edit);
   BuildSpelling(edit);
+  add_item(edit, "mnu_pretranslate", tr("Pre-&translate..."), {}, &Form1::mnu_pretranslate_Click);
 
   QMenu* help = add_menu("mnu_Help", tr("&Help"));
   add_item(help, "mnu_about", tr("&About"), StandardKeys(QKeySequence::HelpContents, Qt::Key_F1),
@@ -378,6 +391,8 @@ void Form1::ClearWindow() {
   Text2->clear();
   Label4->setText(QString());
   DPrevious->Show({});
+  DSuggest->Clear();
+  memory_->DropLookups();
   ShowStats();
   ShowEntryState();
 }
@@ -427,6 +442,7 @@ void Form1::ShowEntry(const ShownEntry& entry) {
   Label5->setText(ShownCaption(entry.comment, kShownCommentLength));
   plural_tabs_->Show(entry, session_);
   DPrevious->Show(SourceChanges(work_, session_, entry.slot));
+  AskSuggestions(entry.slot);
 }
 
 int Form1::CurrentRow() const { return LMod->currentIndex().row(); }
@@ -592,8 +608,12 @@ bool Form1::LoadCatalog(const QString& path) {
   setWindowModified(false);
   work_.Opened();
   ShowTitle();
+  language_ = SessionLanguage(session_);
   ListEntries();
   StartSpelling();
+  // Seeding starts once entry 0 shows, so that the catalog opens as fast as
+  // without a memory.
+  QTimer::singleShot(0, this, [this] { memory_->Seed(language_); });
   return true;
 }
 
@@ -647,6 +667,8 @@ bool Form1::SaveCatalog() {
 bool Form1::ReportSaved(std::string written) {
   setWindowModified(false);
   CheckSavedFile(std::move(written));
+  language_ = SessionLanguage(session_);
+  memory_->AddSaved(session_.catalog().PoPath, language_);
   ShowMessage(this, tr("file saved successfully"));
   return true;
 }
@@ -869,4 +891,121 @@ void Form1::CheckSavedFile(std::string text) {
                                   "Catalog lists them.")
                                    .arg(outcome.problems.size()));
   });
+}
+
+void Form1::BuildMemory() {
+  DSuggest = new SuggestPanel(this);
+  addDockWidget(Qt::BottomDockWidgetArea, DSuggest, Qt::Vertical);
+  connect(DSuggest, &SuggestPanel::Taken, this, &Form1::TakeSuggestion);
+  LMemory = MakeLabel(this, "LMemory", QString());
+  LMemory->hide();
+  statusBar()->addPermanentWidget(LMemory);
+  memory_ = new MemoryService(WindowMemoryConfig(), this);
+  connect(memory_, &MemoryService::Suggested, this,
+          [this](int ticket, const std::vector<Suggestion>& suggestions) {
+            if (ticket != suggest_ticket_) return;
+            DSuggest->Show(suggestions, session_.ShownForm().value_or(0));
+          });
+  connect(memory_, &MemoryService::SeedProgress, this, &Form1::ShowSeedProgress);
+  connect(memory_, &MemoryService::Status, this,
+          [this](const QString& message) { statusBar()->showMessage(message); });
+}
+
+void Form1::AskSuggestions(int slot) {
+  DSuggest->Clear();
+  if (slot < 0 || language_.empty() || !memory_->On()) {
+    memory_->DropLookups();
+    suggest_ticket_ = 0;
+    return;
+  }
+  const EntryQuery query = QueryForEntry(session_, work_, slot);
+  suggest_ticket_ = memory_->Lookup(language_, query.source, query.forms);
+}
+
+void Form1::TakeSuggestion(int index) {
+  const std::vector<Suggestion>& suggestions = DSuggest->Suggestions();
+  if (index < 0 || index >= static_cast<int>(suggestions.size()) || !session_.ShownSlot()) return;
+  FillBoxText(Text2, SuggestionBoxText(suggestions[static_cast<std::size_t>(index)],
+                                       session_.ShownForm().value_or(0)));
+  Text2->setFocus();
+}
+
+void Form1::ShowSeedProgress(int done, int files) {
+  LMemory->setVisible(done < files);
+  LMemory->setText(tr("Memory: reading the machine's catalogs, %1 of %2").arg(done).arg(files));
+  // What was just read may hold suggestions for the entry shown.
+  if (done >= files && session_.ShownSlot() && DSuggest->Suggestions().empty())
+    AskSuggestions(*session_.ShownSlot());
+}
+
+QString Form1::ChooseMemoryFile(const QString& title, bool saving) {
+  // The shared chooser offers TMX files; its captions are put back after.
+  const QString old_title = CD1->DialogTitle, old_filter = CD1->Filter;
+  CD1->DialogTitle = title;
+  CD1->Filter = tr("TMX file (*.tmx);;All Files (*)");
+  CD1->InitDir = QDir::homePath();
+  CD1->FileName = QString();
+  saving ? CD1->ShowSave() : CD1->ShowOpen();
+  CD1->DialogTitle = old_title;
+  CD1->Filter = old_filter;
+  return NoFileName(CD1->FileName) ? QString() : CD1->FileName;
+}
+
+void Form1::mnu_importmemory_Click() {
+  const QString path = ChooseMemoryFile(tr("Import Memory"), false);
+  if (path.isEmpty()) return;
+  statusBar()->showMessage(tr("Importing %1 into the memory...").arg(path));
+  memory_->Import(ToLocal(path));
+}
+
+void Form1::mnu_exportmemory_Click() {
+  const QString path = ChooseMemoryFile(tr("Export Memory"), true);
+  if (path.isEmpty()) return;
+  statusBar()->showMessage(tr("Exporting the memory to %1...").arg(path));
+  memory_->Export(ToLocal(path));
+}
+
+void Form1::mnu_pretranslate_Click() {
+  if (session_.EntryCount() == 0) return;
+  if (!MayLeaveEntry()) return;
+  if (language_.empty() || !memory_->On())
+    return void(ShowMessage(this, tr("The memory has no suggestions for this catalog: its "
+                                     "language is not known, or the memory is off.")));
+  bool chosen = false;
+  const int threshold = QInputDialog::getInt(
+      this, tr("Pre-translate"),
+      tr("Fill every untranslated entry with its best suggestion of at least (%):"), 100, 1, 100, 1,
+      &chosen);
+  if (!chosen) return;
+  std::vector<PreTranslation> plan;
+  try {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    plan = PlanPreTranslation(
+        session_, work_, language_, threshold, [this] { return memory_->OpenStore(); },
+        std::max(1, QThread::idealThreadCount()));
+    QGuiApplication::restoreOverrideCursor();
+  } catch (const std::exception& failure) {
+    QGuiApplication::restoreOverrideCursor();
+    return ShowFailure(this, tr("The memory could not be read."), failure);
+  }
+  if (plan.empty())
+    return void(ShowMessage(
+        this, tr("No untranslated entry has a suggestion of at least %1 %.").arg(threshold)));
+  if (ShowMessage(this,
+                  tr("Pre-translate will fill %1 untranslated entries and mark each one fuzzy "
+                     "for review. Fill them?")
+                      .arg(plan.size()),
+                  MsgButtons::kYesNo) != MsgAnswer::kYes)
+    return;
+  const std::optional<int> shown = session_.ShownSlot();
+  const int form = session_.ShownForm().value_or(0);
+  const int filled = ApplyPreTranslation(session_, work_, plan);
+  for (const PreTranslation& entry : plan) DecorateRow(entry.slot);
+  ShowStats();
+  setWindowModified(session_.HasUnsavedTranslations());
+  if (shown) {
+    ShowEntry(form > 0 ? session_.ShowForm(*shown, form) : session_.Show(*shown));
+    ShowEntryState();
+  }
+  ShowMessage(this, tr("Pre-translate filled %1 entries; each is marked fuzzy.").arg(filled));
 }

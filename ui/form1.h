@@ -24,6 +24,8 @@ class EntryListModel;
 class PluralTabs;
 class FindBar;
 class ValidateForm;
+class SuggestPanel;
+class MemoryService;
 class PreviousSourcePanel;
 class SpellingBox;
 class Speller;
@@ -236,4 +238,23 @@ class Form1 : public QMainWindow {
   QString last_language_;
   // What the status bar said once the catalog was listed.
   QString said_after_open_;
+
+  // The translation memory: suggestions for the entry shown, seeding from
+  // the machine's catalogs, the translator's saves, TMX and pre-translation.
+  void BuildMemory();
+  void AskSuggestions(int slot);
+  void TakeSuggestion(int index);
+  void ShowSeedProgress(int done, int files);
+  // A TMX file chosen in the shared chooser, or "" when cancelled.
+  QString ChooseMemoryFile(const QString& title, bool saving);
+  void mnu_importmemory_Click();
+  void mnu_exportmemory_Click();
+  void mnu_pretranslate_Click();
+  MemoryService* memory_ = nullptr;
+  SuggestPanel* DSuggest = nullptr;
+  QLabel* LMemory = nullptr;
+  // The catalog's language, which the memory is asked in.
+  std::string language_;
+  // The lookup whose answer the panel waits for.
+  int suggest_ticket_ = 0;
 };

@@ -122,6 +122,8 @@ TEST_F(LayoutTest, MenusAreInTheirOrderWithTheirNames) {
                                         {"mnu_save", "Save"},
                                         {"mnu_saveas", "Save As"},
                                         {"mnu_update", "Update from Template..."},
+                                        {"mnu_importmemory", "Import Memory..."},
+                                        {"mnu_exportmemory", "Export Memory..."},
                                         {"mnu_1", nullptr},
                                         {"mnu_Quit", "Quit"}}},
                                       {"mnu_Edit",
@@ -137,7 +139,8 @@ TEST_F(LayoutTest, MenusAreInTheirOrderWithTheirNames) {
                                         {"mnu_fuzzy", "Fuzzy"},
                                         {"mnu_validate", "Validate Catalog"},
                                         {"mnu_header", "Update Header"},
-                                        {"mnu_nextmisspelled", "Next Misspelled"}}},
+                                        {"mnu_nextmisspelled", "Next Misspelled"},
+                                        {"mnu_pretranslate", "Pre-translate..."}}},
                                       {"mnu_Help", "Help", {{"mnu_about", "About"}}}};
 
   // The caption as the menu shows it, and the key its marked letter gives:

@@ -4,11 +4,17 @@
 
 #include <QApplication>
 
+#include "ui/suggest_panel.h"
+
 #include "platform/process_setup.h"
 #include "ui/desktop_start.h"
 
 int main(int argc, char** argv) {
   IsolateHome();
+  // The windows' memory lives in the test's own home; only the tests of
+  // seeding read compiled catalogs, from folders of their own.
+  WindowMemoryConfig().seed = false;
+  WindowMemoryConfig().server_url.clear();
   PrepareProcess();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

@@ -3,6 +3,8 @@
 #include "tests/test_support.h"
 
 #include <QApplication>
+
+#include "ui/suggest_panel.h"
 #include <cstdio>
 
 // The window tests that need a real X server: keys sent by xdotool as a
@@ -10,6 +12,10 @@
 // Xvfb (xvfb-run -a), with or without a window manager.
 int main(int argc, char** argv) {
   IsolateHome();
+  // The windows' memory lives in the test's own home; only the tests of
+  // seeding read compiled catalogs, from folders of their own.
+  WindowMemoryConfig().seed = false;
+  WindowMemoryConfig().server_url.clear();
   if (qEnvironmentVariableIsEmpty("DISPLAY")) {
     std::fprintf(stderr, "no X display: run this under xvfb-run -a\n");
     return 1;
