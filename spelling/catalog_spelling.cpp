@@ -99,9 +99,10 @@ void CatalogSpelling::Launch(SpellingTexts texts, std::function<std::shared_ptr<
   done_ = std::move(done);
   const std::uint64_t run = run_;
   passing_ = true;
-  worker_ = std::thread([this, run, texts = std::move(texts), open = std::move(open)] {
+  const bool report_open = static_cast<bool>(opened_);
+  worker_ = std::thread([this, run, report_open, texts = std::move(texts), open = std::move(open)] {
     const std::shared_ptr<Speller> speller = open();
-    if (opened_ || !speller)
+    if (report_open || !speller)
       QMetaObject::invokeMethod(
           &events_, [this, run, speller] { Opened(run, speller); }, Qt::QueuedConnection);
     if (!speller) return;
