@@ -739,6 +739,8 @@ void Form1::UpdateCatalog(const QString& path) {
                                .arg(counts.added)
                                .arg(counts.fuzzy)
                                .arg(counts.obsolete));
+  // The merge renumbered the entries and may have brought new translations.
+  StartSpelling();
 }
 
 void Form1::mnu_Quit_Click() { close(); }

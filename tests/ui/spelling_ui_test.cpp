@@ -145,6 +145,25 @@ TEST_F(SpellingUiTest, NextMisspelledWalksTheCatalogRound) {
   EXPECT_TRUE(messages().empty());
 }
 
+TEST_F(SpellingUiTest, AnUpdateFromATemplateIsCheckedAnew) {
+  OPEN_OR_SKIP("fr", {"Ouvrir", "Fermerr"});
+  // The template puts a new entry first: the misspelled one becomes entry 2.
+  const std::string pot = dir().File("catalog.pot");
+  WriteBytes(pot,
+             "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+             "\n#: src/new.c:1\nmsgid \"Brand new\"\nmsgstr \"\"\n"
+             "\n#: src/spell.c:0\nmsgid \"Source 0\"\nmsgstr \"\"\n"
+             "\n#: src/spell.c:1\nmsgid \"Source 1\"\nmsgstr \"\"\n");
+  Choose(pot);
+  Trigger("mnu_update");
+  ASSERT_EQ(form().session().EntryCount(), 3);
+  form().spelling().Wait();
+  EXPECT_EQ(form().spelling().size(), 3);
+  Trigger("mnu_nextmisspelled");
+  EXPECT_EQ(form().session().ShownSlot(), 2);
+  EXPECT_EQ(Text2(), "Fermerr");
+}
+
 TEST_F(SpellingUiTest, NextMisspelledAsksAboutAnEditNotStored) {
   OPEN_OR_SKIP("fr", {"Ouvrir", "Fermerr"});
   TypeTranslation(QStringLiteral("Ouvrir tout"));
