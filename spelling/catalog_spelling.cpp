@@ -86,8 +86,7 @@ void CatalogSpelling::Start(SpellingTexts texts, const QString& language,
   misspelled_.assign(texts.entries.size(), 0);
   opened_ = std::move(opened);
   Launch(
-      std::move(texts), [language] { return std::shared_ptr<Speller>(Speller::Open(language)); },
-      std::move(done));
+      std::move(texts), [language] { return Speller::Shared(language); }, std::move(done));
 }
 
 void CatalogSpelling::Launch(SpellingTexts texts, std::function<std::shared_ptr<Speller>()> open,

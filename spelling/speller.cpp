@@ -3,6 +3,7 @@
 #include <enchant.h>
 
 #include <QByteArray>
+#include <map>
 
 #include "spelling/dictionary_package.h"
 
@@ -45,6 +46,18 @@ std::unique_ptr<Speller> Speller::Open(const QString& language) {
     return nullptr;
   }
   return std::unique_ptr<Speller>(new Speller(broker, dict, tag));
+}
+
+std::shared_ptr<Speller> Speller::Shared(const QString& language) {
+  static std::mutex mutex;
+  // Never destroyed: spellers may still be in use on worker threads at exit.
+  static auto* spellers = new std::map<QString, std::shared_ptr<Speller>>();
+  const std::lock_guard lock(mutex);
+  const auto found = spellers->find(language);
+  if (found != spellers->end()) return found->second;
+  std::shared_ptr<Speller> speller(Open(language));
+  spellers->emplace(language, speller);
+  return speller;
 }
 
 Speller::Speller(EnchantBroker* broker, EnchantDict* dict, QString tag)

@@ -28,6 +28,11 @@ class Speller {
   // language alone, else any of the language's countries. nullptr when
   // Enchant has none or `language` is empty.
   static std::unique_ptr<Speller> Open(const QString& language);
+  // Open, once per language for the life of the process: loading a
+  // dictionary takes up to a fifth of a second and tens of megabytes, and
+  // every window and Open of the same language shares it, its ignored words
+  // included. nullptr when Open gives none.
+  static std::shared_ptr<Speller> Shared(const QString& language);
   ~Speller();
   Speller(const Speller&) = delete;
   Speller& operator=(const Speller&) = delete;
