@@ -5,14 +5,19 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cstdio>
+#include <map>
 #include <memory>
 
 #include "bench/bench_catalogs.h"
 #include "bench/ratio_reporter.h"
 #include "catalog/catalog.h"
+#include "catalog/editing_session.h"
 #include "catalog/plural_rule.h"
 #include "catalog/pot_mod.h"
+#include "catalog/work_loop.h"
 #include "platform/file_stamp.h"
+#include "tests/catalogs/test_catalogs.h"
 
 namespace {
 
@@ -22,12 +27,13 @@ struct Subject {
   std::unique_ptr<Catalog> catalog = std::make_unique<Catalog>();
 };
 
-// 0: the generated catalog, 1: the real one.
+// 0: the generated catalog, 1: the real one, 2: a generated one of 100,000
+// entries shaped like a big real one.
 Subject& Catalogs(int which) {
-  static Subject subjects[2];
+  static Subject subjects[3];
   static const bool ready = [] {
-    const std::string texts[2] = {GeneratedCatalog(), RealCatalog()};
-    for (int i = 0; i < 2; ++i) {
+    const std::string texts[3] = {GeneratedCatalog(), RealCatalog(), LargeCatalog()};
+    for (int i = 0; i < 3; ++i) {
       if (texts[i].empty()) continue;
       subjects[i].path = WriteBenchFile("in" + std::to_string(i) + ".po", texts[i]);
       subjects[i].out_path = WriteBenchFile("out" + std::to_string(i) + ".po", "");
@@ -118,29 +124,153 @@ void LabelArabicTabs(benchmark::State& state) {
   }
 }
 
-// Argument 0 is the generated catalog, 1 the real one.
-BENCHMARK(BareRead)->Arg(0)->Arg(1);
-BENCHMARK(LoadPo)->Arg(0)->Arg(1);
+// The session and working loop over the catalog of 100,000 entries, as the
+// window drives them, without the window.
+struct Work {
+  std::string path;
+  EditingSession session{"UTF-8"};
+  std::unique_ptr<WorkLoop> loop;
+};
+
+Work& LargeWork() {
+  static Work work = [] {
+    Work w;
+    w.path = Catalogs(2).path;
+    w.session.Open(w.path);
+    w.loop = std::make_unique<WorkLoop>(w.session);
+    return w;
+  }();
+  return work;
+}
+
+// Open until entry 0 can be shown: reading, the states and the first entry.
+void OpenLargeUntilEntryZero(benchmark::State& state) {
+  const std::string& path = Catalogs(2).path;
+  for (auto _ : state) {
+    EditingSession session("UTF-8");
+    session.Open(path);
+    WorkLoop loop(session);
+    benchmark::DoNotOptimize(session.Show(0));
+    benchmark::DoNotOptimize(loop.NotesOf(0));
+  }
+}
+
+// Save Message of a changed translation, back and forth between two texts.
+void SaveMessageLarge(benchmark::State& state) {
+  Work& w = LargeWork();
+  const std::int32_t slot = 50000;
+  bool flip = false;
+  for (auto _ : state) {
+    w.session.Show(slot);
+    benchmark::DoNotOptimize(w.loop->Store(flip ? QStringLiteral("un") : QStringLiteral("deux")));
+    flip = !flip;
+  }
+}
+
+void FuzzyToggleLarge(benchmark::State& state) {
+  Work& w = LargeWork();
+  const std::int32_t slot = 60000;
+  bool fuzzy = true;
+  for (auto _ : state) {
+    w.loop->SetFuzzy(slot, fuzzy);
+    fuzzy = !fuzzy;
+  }
+}
+
+// The next entry that needs work when every entry is translated: the search
+// goes round all 100,000.
+void NextUntranslatedGoingRound(benchmark::State& state) {
+  static Work translated = [] {
+    Work w;
+    w.path = WriteBenchFile("translated.po", ManyEntries(100000));
+    w.session.Open(w.path);
+    w.loop = std::make_unique<WorkLoop>(w.session);
+    return w;
+  }();
+  for (auto _ : state) benchmark::DoNotOptimize(translated.loop->NextNeedingWork(70000, true));
+}
+
+// Find Next for a text no entry holds, once every entry has been searched.
+void FindNextNoMatchLarge(benchmark::State& state) {
+  Work& w = LargeWork();
+  const QString needle = QStringLiteral("no entry holds this");
+  w.loop->FindNext(needle, 0);
+  for (auto _ : state) benchmark::DoNotOptimize(w.loop->FindNext(needle, 0));
+}
+
+// Save with one edit, up to the write: the checks and the composed text.
+void SaveOneEditBeforeWriteLarge(benchmark::State& state) {
+  Work& w = LargeWork();
+  Catalog& catalog = w.session.catalog();
+  const std::string before = catalog.MsgStrs.at(30000);
+  catalog.MsgStrs.at(30000) = "une modification";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(catalog.ReadFromPoText());
+    benchmark::DoNotOptimize(PotMod::ComposePo(catalog));
+  }
+  catalog.MsgStrs.at(30000) = before;
+}
+
+// Argument 0 is the generated catalog, 1 the real one, 2 the large one.
+BENCHMARK(BareRead)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(LoadPo)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(StampFile)->Arg(0)->Arg(1);
-BENCHMARK(CopyText)->Arg(0)->Arg(1);
-BENCHMARK(ComposePo)->Arg(0)->Arg(1);
+BENCHMARK(CopyText)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(ComposePo)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BareSave)->Arg(0)->Arg(1);
 BENCHMARK(SavePo)->Arg(0)->Arg(1);
 BENCHMARK(LabelArabicTabs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpenLargeUntilEntryZero)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveMessageLarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FuzzyToggleLarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NextUntranslatedGoingRound)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FindNextNoMatchLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveOneEditBeforeWriteLarge)->Unit(benchmark::kMillisecond);
+
+// The ratios, and then each action at 100,000 entries beside its budget.
+class CoreReporter : public RatioReporter {
+ public:
+  using RatioReporter::RatioReporter;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    RatioReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      ms_[run.benchmark_name()] =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000;
+  }
+  void Finalize() override {
+    RatioReporter::Finalize();
+    const auto line = [this](const char* what, const char* name, double budget) {
+      const double value = ms_[name];
+      std::printf("%-48s %9.3f ms   budget <= %g ms  %s\n", what, value, budget,
+                  value <= budget ? "met" : "MISSED");
+    };
+    std::printf("\nAt 100,000 entries (a bare read of the file: %.3f ms)\n", ms_["BareRead/2"]);
+    line("Open until entry 0 can be shown", "OpenLargeUntilEntryZero", 300);
+    line("Save Message", "SaveMessageLarge", 1);
+    line("Fuzzy toggle", "FuzzyToggleLarge", 1);
+    line("Next untranslated, going round all", "NextUntranslatedGoingRound", 5);
+    line("Find Next with no match", "FindNextNoMatchLarge", 50);
+    line("Save with one edit, before the write", "SaveOneEditBeforeWriteLarge", 100);
+  }
+
+ private:
+  std::map<std::string, double> ms_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   std::vector<RatioReporter::Ratio> ratios;
-  for (const char* arg : {"/0", "/1"}) {
+  for (const char* arg : {"/0", "/1", "/2"}) {
     const std::string a = arg;
     ratios.push_back({"LoadPo" + a, "BareRead" + a, 5});
+    ratios.push_back({"ComposePo" + a, "CopyText" + a, 2});
+    if (a == "/2") continue;
     ratios.push_back({"StampFile" + a, "LoadPo" + a, 2});
-    ratios.push_back({"ComposePo" + a, "CopyText" + a, 3});
     ratios.push_back({"SavePo" + a, "BareSave" + a, 2});
   }
-  RatioReporter reporter(ratios);
+  CoreReporter reporter(ratios);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

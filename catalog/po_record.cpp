@@ -258,7 +258,7 @@ const char* KeptBecause(KeptReason reason) {
     case KeptReason::kPluralOrder:
       return "its msgid_plural does not follow its msgid";
     case KeptReason::kNoMsgid:
-      return "its msgstr follows no msgid";
+      return "it has no msgid";
     case KeptReason::kNoMsgstr:
       return "it has no msgstr";
     case KeptReason::kTwoMsgstrs:
@@ -273,6 +273,8 @@ const char* KeptBecause(KeptReason reason) {
       return "its forms are not numbered 0, 1, 2... in order";
     case KeptReason::kQuoting:
       return "its translation is not quoted the way saving writes it";
+    case KeptReason::kSourceQuoting:
+      return "its source text holds a quoted line the editor cannot show as gettext reads it";
     case KeptReason::kMixedObsolete:
       return "it mixes obsolete lines with others";
   }

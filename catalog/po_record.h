@@ -187,7 +187,7 @@ enum class KeptReason : std::uint8_t {
   kContextOrder,   // a msgctxt after its msgid
   kTwoMsgids,      // a second msgid
   kPluralOrder,    // a msgid_plural that does not follow the msgid
-  kNoMsgid,        // a msgstr without a msgid before it
+  kNoMsgid,        // no msgid, or a msgstr without a msgid before it
   kNoMsgstr,       // no msgstr at all
   kTwoMsgstrs,     // a second plain msgstr
   kMixedForms,     // msgstr beside msgstr[i]
@@ -195,6 +195,7 @@ enum class KeptReason : std::uint8_t {
   kFormIndex,      // a msgstr[i] whose index is not a plain number up to 99
   kFormOrder,      // forms not numbered 0, 1, 2... in order
   kQuoting,        // its translation is not quoted the way saving writes it
+  kSourceQuoting,  // its msgctxt, msgid or msgid_plural is not one plain string a line
   kMixedObsolete,  // obsolete and active lines in one entry
 };
 

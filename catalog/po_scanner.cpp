@@ -109,6 +109,7 @@ class Scanner {
     value_ = nullptr;
     keyword_seen_ = false;
     canonical_ = true;
+    source_canonical_ = true;
     mods_.clear();
     last_comment_ = TextSpan();
   }
@@ -255,7 +256,12 @@ class Scanner {
     if (!closed) Keep(KeptReason::kOpenString);
     if (first) value_->begin = static_cast<std::uint32_t>(at);
     value_->end = static_cast<std::uint32_t>(end);
-    if (msgstr_ || form_) canonical_ = canonical_ && MsgMod::IsCanonicalQuoted(piece, charset_);
+    // The tables hold the text between a line's first and last quote, which
+    // is what gettext reads only of a piece that is one plain string.
+    if (msgstr_ || form_)
+      canonical_ = canonical_ && MsgMod::IsCanonicalQuoted(piece, charset_);
+    else
+      source_canonical_ = source_canonical_ && MsgMod::IsCanonicalQuoted(piece, charset_);
   }
 
   // Whether `line` ends in CR LF; the last line of the text, when it has no
@@ -268,8 +274,10 @@ class Scanner {
   void Finish() {
     open_ = false;
     record_.entry.end = static_cast<std::uint32_t>(last_line_end_);
-    if (record_.has_msgid && stage_ != Stage::kValue) Keep(KeptReason::kNoMsgstr);
+    if (stage_ != Stage::kValue)
+      Keep(record_.has_msgid ? KeptReason::kNoMsgstr : KeptReason::kNoMsgid);
     if (!canonical_) Keep(KeptReason::kQuoting);
+    if (!source_canonical_) Keep(KeptReason::kSourceQuoting);
     if (record_.form_count > 0) {
       const PoForm* forms = layout_.forms.data() + record_.first_form;
       record_.msgstr = {forms[0].value.begin, forms[record_.form_count - 1].value.end};
@@ -348,12 +356,13 @@ class Scanner {
   PoRecord record_;
   Stage stage_ = Stage::kComments;
   bool keyword_seen_ = false;
-  TextSpan* value_ = nullptr;  // the value quoted lines go on, if any
-  PoForm* form_ = nullptr;     // the form being read, if any
-  bool msgstr_ = false;        // the value being read is a plain msgstr
-  bool canonical_ = true;      // every translation piece so far reads back as written
-  std::string mods_;           // its reference lines, for MsgMods
-  TextSpan last_comment_;      // its last comment line but references
+  TextSpan* value_ = nullptr;     // the value quoted lines go on, if any
+  PoForm* form_ = nullptr;        // the form being read, if any
+  bool msgstr_ = false;           // the value being read is a plain msgstr
+  bool canonical_ = true;         // every translation piece so far reads back as written
+  bool source_canonical_ = true;  // and every other piece
+  std::string mods_;              // its reference lines, for MsgMods
+  TextSpan last_comment_;         // its last comment line but references
   std::size_t last_line_end_ = 0;
   // Comment lines after a value, not yet given to an entry: from
   // pending_begin_ on, the entry before them ending at end_before_pending_.

@@ -104,7 +104,10 @@ std::string ComposePo(const Catalog& catalog) {
 }
 
 void SavePo(const std::string& path, const Catalog& catalog) {
-  const std::string text = ComposePo(catalog);
+  WriteText(path, ComposePo(catalog));
+}
+
+void WriteText(const std::string& path, const std::string& text) {
   FileSystemObject fso;
   WritableFile file = fso.createtextfile(path);
   file.write(text);

@@ -58,4 +58,8 @@ std::string ComposePo(const Catalog& catalog);
 // its permission bits or cannot be written.
 void SavePo(const std::string& path, const Catalog& catalog);
 
+// Replaces the file at `path` with `text`, a text ComposePo gave, as SavePo
+// does. Throws FileError as SavePo does.
+void WriteText(const std::string& path, const std::string& text);
+
 }  // namespace PotMod

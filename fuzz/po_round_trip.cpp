@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "catalog/binary_probe.h"
+#include "catalog/entry_state.h"
 #include "catalog/po_errors.h"
 #include "catalog/po_record.h"
 #include "catalog/po_scanner.h"
@@ -231,6 +233,260 @@ std::string CheckLayout(const Catalog& c) {
   return "";
 }
 
+// --- An independent reading of gettext's grammar ---------------------------
+//
+// Deliberately simple: the text is cut into tokens first (comments to the end
+// of their line, keywords, strings), and the tokens are then parsed as
+// gettext's grammar has them, with no regard to lines. Whatever it is not
+// sure of (a "#" after a token on the same line, a string not closed on its
+// line, a keyword not in lower case, any other word) makes the whole text
+// "not simple", and the records are then not compared with it.
+
+struct SimpleToken {
+  enum Kind { kComment, kKeyword, kString } kind;
+  std::string text;  // the comment after its "#", the keyword, the string's contents
+  int form = -1;     // for msgstr[i]
+  bool obsolete = false;
+};
+
+struct SimpleEntry {
+  bool obsolete = false;
+  bool has_msgctxt = false;
+  std::string msgctxt, msgid, msgid_plural;
+  std::vector<std::string> msgstrs;  // the plain msgstr, or each form
+  bool plural = false;
+  bool fuzzy = false;  // the last "#," comment holds fuzzy
+};
+
+bool SimpleSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The tokens of `text`, or nothing when it holds anything the reading is not
+// sure of.
+std::optional<std::vector<SimpleToken>> SimpleTokens(std::string_view text) {
+  std::vector<SimpleToken> tokens;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // One line at a time.
+    std::size_t end = text.find('\n', i);
+    if (end == std::string_view::npos) end = text.size();
+    std::size_t p = i;
+    bool obsolete = false;
+    bool first = true;
+    while (p < end) {
+      if (SimpleSpace(text[p])) {
+        ++p;
+        continue;
+      }
+      if (text[p] == '#') {
+        if (!first) return std::nullopt;
+        if (p + 1 < end && text[p + 1] == '~' && !(p + 2 < end && text[p + 2] == '|')) {
+          obsolete = true;
+          p += 2;
+          first = false;
+          continue;
+        }
+        tokens.push_back(
+            {SimpleToken::kComment, std::string(text.substr(p + 1, end - p - 1)), -1, obsolete});
+        p = end;
+        continue;
+      }
+      first = false;
+      if (text[p] == '"') {
+        std::string value;
+        std::size_t q = p + 1;
+        for (; q < end && text[q] != '"'; ++q) {
+          if (text[q] == '\\' && q + 1 < end) value += text[q++];
+          value += text[q];
+        }
+        if (q >= end) return std::nullopt;
+        tokens.push_back({SimpleToken::kString, value, -1, obsolete});
+        p = q + 1;
+        continue;
+      }
+      std::size_t q = p;
+      while (q < end && ((text[q] >= 'a' && text[q] <= 'z') || text[q] == '_')) ++q;
+      const std::string word(text.substr(p, q - p));
+      if (word != "msgctxt" && word != "msgid" && word != "msgid_plural" && word != "msgstr")
+        return std::nullopt;
+      SimpleToken token{SimpleToken::kKeyword, word, -1, obsolete};
+      if (word == "msgstr" && q < end && text[q] == '[') {
+        std::size_t r = q + 1;
+        int index = 0;
+        while (r < end && text[r] >= '0' && text[r] <= '9' && index < 1000)
+          index = index * 10 + (text[r++] - '0');
+        if (r == q + 1 || r >= end || text[r] != ']') return std::nullopt;
+        token.form = index;
+        q = r + 1;
+      }
+      tokens.push_back(token);
+      p = q;
+    }
+    i = end + 1;
+  }
+  return tokens;
+}
+
+// The entries of `text` by gettext's grammar, or nothing when it is not
+// simple or not valid: comments, then [msgctxt STRING+] msgid STRING+, then
+// either msgstr STRING+, or msgid_plural STRING+ and msgstr[0] STRING+,
+// msgstr[1] STRING+, ... in order; every keyword and its strings obsolete or
+// none of them.
+std::optional<std::vector<SimpleEntry>> SimpleEntries(std::string_view text) {
+  const std::optional<std::vector<SimpleToken>> tokens = SimpleTokens(text);
+  if (!tokens) return std::nullopt;
+  std::vector<SimpleEntry> entries;
+  std::size_t t = 0;
+  const std::size_t n = tokens->size();
+  const auto strings = [&](std::string& out, bool obsolete) {
+    if (t >= n || (*tokens)[t].kind != SimpleToken::kString) return false;
+    for (; t < n && (*tokens)[t].kind == SimpleToken::kString; ++t) {
+      if ((*tokens)[t].obsolete != obsolete) return false;
+      out += (*tokens)[t].text;
+    }
+    return true;
+  };
+  const auto keyword = [&](const char* word) {
+    return t < n && (*tokens)[t].kind == SimpleToken::kKeyword && (*tokens)[t].text == word;
+  };
+  while (t < n) {
+    SimpleEntry e;
+    while (t < n && (*tokens)[t].kind == SimpleToken::kComment) {
+      const std::string& comment = (*tokens)[t].text;
+      if (!comment.empty() && comment[0] == ',' && !(*tokens)[t].obsolete)
+        e.fuzzy = HasFuzzyFlag("#" + comment);
+      ++t;
+    }
+    if (t == n) break;  // comments that no entry follows
+    e.obsolete = (*tokens)[t].obsolete;
+    const auto same = [&] { return t < n && (*tokens)[t].obsolete == e.obsolete; };
+    if (keyword("msgctxt")) {
+      ++t;
+      e.has_msgctxt = true;
+      if (!strings(e.msgctxt, e.obsolete)) return std::nullopt;
+    }
+    if (!keyword("msgid") || !same()) return std::nullopt;
+    ++t;
+    if (!strings(e.msgid, e.obsolete)) return std::nullopt;
+    if (keyword("msgid_plural") && same()) {
+      ++t;
+      e.plural = true;
+      if (!strings(e.msgid_plural, e.obsolete)) return std::nullopt;
+      while (t < n && (*tokens)[t].kind == SimpleToken::kKeyword && (*tokens)[t].text == "msgstr" &&
+             (*tokens)[t].form == static_cast<int>(e.msgstrs.size()) && same()) {
+        ++t;
+        e.msgstrs.emplace_back();
+        if (!strings(e.msgstrs.back(), e.obsolete)) return std::nullopt;
+      }
+      if (e.msgstrs.empty()) return std::nullopt;
+    } else {
+      if (!keyword("msgstr") || (*tokens)[t].form >= 0 || !same()) return std::nullopt;
+      ++t;
+      e.msgstrs.emplace_back();
+      if (!strings(e.msgstrs.back(), e.obsolete)) return std::nullopt;
+    }
+    // A comment may follow; a keyword must begin the next entry.
+    if (t < n && (*tokens)[t].kind != SimpleToken::kComment && !keyword("msgctxt") &&
+        !keyword("msgid"))
+      return std::nullopt;
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+// When the simple reading finds the text valid, the records must say of each
+// entry what it says: which entries are listed, and their msgctxt, msgid,
+// msgid_plural, translations and fuzzy flag; and how many are obsolete.
+std::string CheckAgainstSimpleReading(const Catalog& c) {
+  if (DoubleByteOf(c.Layout().charset) != DoubleByte::kNone) return "";
+  const std::optional<std::vector<SimpleEntry>> simple = SimpleEntries(c.PoText);
+  if (!simple) return "";
+  std::vector<const SimpleEntry*> listed;
+  bool header_seen = false;
+  std::int32_t obsolete = 0;
+  for (const SimpleEntry& e : *simple) {
+    if (e.obsolete) {
+      ++obsolete;
+      continue;
+    }
+    if (!header_seen && !e.has_msgctxt && e.msgid.empty()) {
+      header_seen = true;
+      continue;
+    }
+    listed.push_back(&e);
+  }
+  if (c.ObsoleteCount() != obsolete)
+    return "the records count " + std::to_string(c.ObsoleteCount()) +
+           " obsolete entries, gettext's grammar " + std::to_string(obsolete);
+  if (listed.size() != static_cast<std::size_t>(c.EntryCount()))
+    return "the records list " + std::to_string(c.EntryCount()) + " entries, gettext's grammar " +
+           std::to_string(listed.size());
+  const PoLayout& layout = c.Layout();
+  for (std::size_t s = 0; s < listed.size(); ++s) {
+    const SimpleEntry& e = *listed[s];
+    const PoRecord& r = layout.RecordOf(s);
+    const std::string at = "slot " + std::to_string(s) + ": ";
+    std::vector<std::string> msgstrs;
+    if (r.form_count == 0) msgstrs.push_back(JoinedPieces(c.PoText, r.msgstr, ""));
+    for (std::uint16_t f = 0; f < r.form_count; ++f)
+      msgstrs.push_back(JoinedPieces(c.PoText, layout.FormsOf(r)[f].value, ""));
+    // Texts whose quoting the tables cannot hold as gettext reads it are
+    // those of an entry kept as it stands for that reason.
+    const bool source_shown = r.kept != KeptReason::kSourceQuoting;
+    const bool translation_shown = r.kept != KeptReason::kQuoting;
+    if (r.has_msgctxt != e.has_msgctxt || r.plural != e.plural ||
+        msgstrs.size() != e.msgstrs.size())
+      return at + "the keywords differ from gettext's grammar";
+    if (source_shown && JoinedPieces(c.PoText, r.msgctxt, "") != e.msgctxt)
+      return at + "the msgctxt differs from gettext's grammar";
+    if (source_shown && WithoutLineBreaks(c.MsgIds[s]) != e.msgid)
+      return at + "the msgid " + Shown(c.MsgIds[s]) + " is " + Shown(e.msgid) + " for gettext";
+    if (source_shown && JoinedPieces(c.PoText, r.msgid_plural, "") != e.msgid_plural)
+      return at + "the msgid_plural differs from gettext's grammar";
+    if (translation_shown && source_shown && msgstrs != e.msgstrs)
+      return at + "the translations differ from gettext's grammar";
+    if (r.fuzzy != e.fuzzy)
+      return at + (e.fuzzy ? "gettext's grammar reads it as fuzzy" : "it is fuzzy only to us");
+    // What gettext reads without fault, saving may write unless its quoting
+    // would not read back or a form is missing from the rule.
+    if (r.kept != KeptReason::kNone && r.kept != KeptReason::kQuoting &&
+        r.kept != KeptReason::kSourceQuoting)
+      return at + std::string("kept as it stands although gettext reads it: ") +
+             KeptBecause(r.kept);
+  }
+  return "";
+}
+
+// Turning the fuzzy flag of a hash-chosen half of the writable entries must
+// come out, for gettext's grammar, as exactly those entries turned, whatever
+// flag lines they had.
+std::string CheckFuzzyToggles(Catalog& c, Catalog& again, std::uint64_t hash) {
+  EntryStates states(c);
+  std::vector<bool> want(static_cast<std::size_t>(c.EntryCount()));
+  bool any = false;
+  for (std::int32_t s = 0; s < c.EntryCount(); ++s) {
+    want[static_cast<std::size_t>(s)] = states.FuzzyInFile(s);
+    if (!c.SavesSlot(s) || (Mix(hash + static_cast<std::uint64_t>(s)) & 1) == 0) continue;
+    want[static_cast<std::size_t>(s)] = !want[static_cast<std::size_t>(s)];
+    states.SetFuzzy(c, s, want[static_cast<std::size_t>(s)]);
+    any = true;
+  }
+  if (!any) return "";
+  const std::string composed = PotMod::ComposePo(c);
+  c.FuzzyToggled.clear();
+  if (Read(composed, again) != ReadOutcome::kRead) return "fuzzy toggles: the text cannot be read";
+  if (again.EntryCount() != c.EntryCount()) return "fuzzy toggles: the entries changed";
+  for (std::int32_t s = 0; s < c.EntryCount(); ++s)
+    if (again.Record(s).fuzzy != want[static_cast<std::size_t>(s)])
+      return "fuzzy toggles: slot " + std::to_string(s) + " is " +
+             (want[static_cast<std::size_t>(s)] ? "not fuzzy" : "still fuzzy") + " after saving";
+  // gettext's grammar agrees wherever it reads the text at all.
+  if (const auto simple = SimpleEntries(composed)) {
+    const std::string failure = CheckAgainstSimpleReading(again);
+    if (!failure.empty()) return "fuzzy toggles: " + failure;
+  }
+  return "";
+}
+
 // Compares the entries `again` read from a saved text with those of `saved`,
 // the catalog that was saved: the same listed entries with the same reference
 // lines, msgids and comments; translations that saving wrote read back as
@@ -426,6 +682,8 @@ std::string CheckReadCatalog(std::string_view bytes, Workspace& ws,
   Catalog& again = *ws.second;
   std::string failure = CheckLayout(c);
   if (!failure.empty()) return failure;
+  failure = CheckAgainstSimpleReading(c);
+  if (!failure.empty()) return failure;
 
   // Saving without edits gives the file exactly as read.
   if (PotMod::ComposePo(c) != bytes) return "unedited: composing changed the text";
@@ -463,6 +721,10 @@ std::string CheckReadCatalog(std::string_view bytes, Workspace& ws,
 
   failure = CheckPluralEdits(bytes, c, again, hash);
   if (!failure.empty()) return failure;
+
+  failure = CheckFuzzyToggles(c, again, hash);
+  if (!failure.empty()) return failure;
+  if (PotMod::ComposePo(c) != bytes) return "fuzzy toggles taken back: composing changed the text";
 
   // A text changed by hand no longer matches the tables.
   c.PoText += (hash & 1) ? "\n" : "#";

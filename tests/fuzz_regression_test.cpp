@@ -88,6 +88,25 @@ TEST(FuzzRegressionTest, AQuotedLineAfterACommentIsNoPartOfAPluralForm) {
             header + Replaced(entry, "\"den\"", "\"dzien\"") + "# note\n\"X\"\n");
 }
 
+// A msgid of two strings on one line reads, for gettext, as the two joined;
+// the tables would hold the quotes between them, so the entry is kept as it
+// stands and says why, rather than show another source text.
+TEST(FuzzRegressionTest, TwoStringsOnASourceLineKeepTheEntry) {
+  const std::string header = "msgid \"\"\nmsgstr \"\"\n\n";
+  ExpectRoundTrips({
+      {"msgid", header + "msgid \"Say \\\"yes\\\" or \"\"no\\\\\"\nmsgstr \"x\"\n"},
+      {"msgctxt", header + "msgctxt \"a\" \"b\"\nmsgid \"c\"\nmsgstr \"x\"\n"},
+      {"msgid_plural", header + "msgid \"f\"\nmsgid_plural \"a\"\"b\"\nmsgstr[0] \"x\"\n"},
+      {"a msgctxt that ends the file",
+       header + "msgid \"a\"\nmsgstr \"b\"\n\n#+: c\nmsgctxt \"re\"\n"},
+  });
+  TempDir dir;
+  auto c = LoadText(dir, header + "msgid \"a\" \"b\"\nmsgstr \"x\"\n");
+  ASSERT_EQ(c->EntryCount(), 1);
+  EXPECT_FALSE(c->SavesSlot(0));
+  EXPECT_EQ(c->Record(0).kept, KeptReason::kSourceQuoting);
+}
+
 // Every seed of the fuzz corpus, one for each shape the fuzzer starts from,
 // holds all promises too, through memory and through files.
 TEST(FuzzRegressionTest, EverySeedOfTheCorpusKeepsThePromises) {

@@ -235,3 +235,48 @@ TEST(FuzzyFlagTest, ANewCatalogForgetsTheToggles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Entry 0's flag line above its first reference line belongs to it: clearing
+// the flag takes that line away rather than leaving it and adding another,
+// and setting it joins it. The same for every shape of flag lines gettext
+// reads, by msgattrib.
+TEST(FuzzyFlagTest, TheFlagLinesAboveTheFirstReferenceAreTheFirstEntrys) {
+  const std::string header =
+      "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+  struct Case {
+    const char* name;
+    std::string flags;  // the first entry's lines above its reference line
+    bool fuzzy;         // as gettext reads it
+    std::string cleared, set;
+  };
+  const std::vector<Case> cases = {
+      {"a flag line", "#, fuzzy\n", true, "", "#, fuzzy\n"},
+      {"a doubled flag line", "#, fuzzy\n#, fuzzy\n", true, "", "#, fuzzy\n#, fuzzy\n"},
+      {"a tab-indented flag line", "\t#, fuzzy\n", true, "", "\t#, fuzzy\n"},
+      {"with another flag", "#, fuzzy, c-format\n", true, "#, c-format\n", "#, fuzzy, c-format\n"},
+      {"not fuzzy", "#, c-format\n", false, "#, c-format\n", "#, fuzzy, c-format\n"},
+  };
+  TempDir dir;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string entry =
+        "#: a.c:1\nmsgid \"A\"\nmsgstr \"a\"\n\n#: b.c:2\nmsgid \"B\"\nmsgstr \"b\"\n";
+    auto c = LoadText(dir, header + k.flags + entry);
+    EntryStates states(*c);
+    ASSERT_EQ(states.FuzzyInFile(0), k.fuzzy);
+    for (const bool fuzzy : {false, true}) {
+      states.SetFuzzy(*c, 0, fuzzy);
+      const std::string out = dir.File(fuzzy ? "set.po" : "cleared.po");
+      PotMod::SavePo(out, *c);
+      EXPECT_EQ(ReadBytes(out), header + (fuzzy ? k.set : k.cleared) + entry);
+      EXPECT_EQ(FuzzyByMsgattrib(out),
+                fuzzy ? std::set<std::string>{"A"} : std::set<std::string>{});
+      auto again = LoadText(dir, ReadBytes(out), "again.po");
+      EXPECT_EQ(EntryStates(*again).FuzzyInFile(0), fuzzy);
+    }
+  }
+}
+
+}  // namespace

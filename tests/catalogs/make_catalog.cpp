@@ -1,5 +1,6 @@
 // make_catalog: prints a test catalog for the scripts.
 //   make_catalog generated [ENTRIES]   the benchmark catalog (2001 entries)
+//   make_catalog large [ENTRIES]       a catalog shaped like a big real one (100000)
 //   make_catalog plain ENTRIES         plain entries "id i" -> "old i"
 //   make_catalog references SOURCE     standard input with a reference line
 //                                      before every entry but the header
@@ -15,7 +16,8 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: make_catalog generated [ENTRIES] | plain ENTRIES | references SOURCE\n");
+               "usage: make_catalog generated [ENTRIES] | large [ENTRIES] | plain ENTRIES | "
+               "references SOURCE\n");
   return 2;
 }
 
@@ -36,6 +38,10 @@ int main(int argc, char** argv) {
   if (command == "generated" && argc <= 3) {
     if (argc == 3 && !ParseCount(argv[2], count)) return Usage();
     out = GeneratedCatalog(count);
+  } else if (command == "large" && argc <= 3) {
+    count = 100000;
+    if (argc == 3 && !ParseCount(argv[2], count)) return Usage();
+    out = LargeCatalog(count);
   } else if (command == "plain" && argc == 3) {
     if (!ParseCount(argv[2], count)) return Usage();
     out = ManyEntries(count);

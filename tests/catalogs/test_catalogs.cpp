@@ -20,6 +20,38 @@ std::string GeneratedCatalog(int entries) {
   return text;
 }
 
+std::string LargeCatalog(int entries) {
+  std::string text =
+      "# A large catalog.\nmsgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; "
+      "charset=UTF-8\\n\"\n"
+      "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n";
+  text.reserve(static_cast<std::size_t>(entries) * 160);
+  for (int i = 0; i < entries; ++i) {
+    const std::string n = std::to_string(i);
+    text += '\n';
+    if (i % 5 == 1) text += "# Translator note " + n + "\n";
+    if (i % 3 == 0) text += "#. Shown in the dialog of module " + n + "\n";
+    text += "#: src/module" + std::to_string(i / 50) + ".c:" + n + "\n";
+    if (i % 11 == 4)
+      text += "#, fuzzy, c-format\n";
+    else if (i % 4 == 2)
+      text += "#, c-format\n";
+    if (i % 9 == 5) text += "msgctxt \"menu\"\n";
+    const bool untranslated = i % 7 == 3;
+    if (i % 10 == 7) {
+      text += "msgid \"%d file in folder " + n + "\"\nmsgid_plural \"%d files in folder " + n +
+              "\"\nmsgstr[0] \"" + (untranslated ? "" : "%d fichier du dossier " + n) +
+              "\"\nmsgstr[1] \"" + (untranslated ? "" : "%d fichiers du dossier " + n) + "\"\n";
+    } else {
+      text +=
+          "msgid \"\"\n\"Open the document number " + n + " of the list\\n\"\n\"and show it\"\n";
+      text += untranslated ? "msgstr \"\"\n"
+                           : "msgstr \"Ouvrir le document numéro " + n + " de la liste\"\n";
+    }
+  }
+  return text;
+}
+
 std::string ManyEntries(int entries, std::string_view eol_view) {
   const std::string eol(eol_view);
   std::string text = "msgid \"\"" + eol + "msgstr \"\"" + eol;

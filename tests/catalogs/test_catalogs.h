@@ -11,6 +11,13 @@
 // translation.
 std::string GeneratedCatalog(int entries = 2001);
 
+// A catalog shaped like a big real one, about 150 bytes an entry: a UTF-8
+// header with a plural rule of two forms, then `entries` entries with
+// references, and among them translator comments, extracted comments,
+// c-format and fuzzy flags, contexts, plural entries (every tenth) and
+// untranslated ones (every seventh).
+std::string LargeCatalog(int entries = 100000);
+
 // A header without a charset and `entries` plain entries, entry i with a
 // reference, msgid "id i" and the translation "old i", lines ending in `eol`.
 std::string ManyEntries(int entries, std::string_view eol = "\n");

@@ -9,6 +9,13 @@
 //   po_resave --plural IN    print, one a line, each plural entry as "<slot>
 //                            <forms shown> <forms in the file> <1 when a save
 //                            writes it, else 0>"
+//   po_resave --dump IN      print, one a line, each listed entry as its
+//                            msgctxt (or \x02 for none), msgid, msgid_plural,
+//                            its translations joined by \x1e, 1 or 0 for
+//                            fuzzy and why saving keeps it ("" when it writes
+//                            it), separated by \x1f, texts as gettext joins
+//                            their pieces, escapes as written; then a line
+//                            "obsolete <count>"
 //
 // EDITS is a sequence of records "<slot> <length>\n<length bytes>\n", or
 // "<slot>/<form> <length>\n<length bytes>\n" for a form of a plural entry. The
@@ -94,7 +101,8 @@ int Usage() {
   std::cerr << "usage: po_resave IN OUT EDITS\n"
                "       po_resave --writable IN\n"
                "       po_resave --entries IN\n"
-               "       po_resave --plural IN\n";
+               "       po_resave --plural IN\n"
+               "       po_resave --dump IN\n";
   return 2;
 }
 
@@ -110,6 +118,28 @@ int Run(const std::vector<std::string>& args) {
   if (args.size() == 2 && args[0] == "--entries") {
     PotMod::LoadPo(args[1], *catalog);
     std::cout << catalog->EntryCount() << '\n';
+    return 0;
+  }
+  if (args.size() == 2 && args[0] == "--dump") {
+    PotMod::LoadPo(args[1], *catalog);
+    const std::string& text = catalog->PoText;
+    const PoLayout& layout = catalog->Layout();
+    for (std::int32_t slot = 0; slot < catalog->EntryCount(); ++slot) {
+      const PoRecord& r = catalog->Record(slot);
+      std::cout << (r.has_msgctxt ? JoinedPieces(text, r.msgctxt, "") : std::string("\x02"))
+                << '\x1f' << JoinedPieces(text, r.msgid, "") << '\x1f'
+                << JoinedPieces(text, r.msgid_plural, "") << '\x1f';
+      if (r.form_count == 0) std::cout << JoinedPieces(text, r.msgstr, "");
+      for (std::uint16_t f = 0; f < r.form_count; ++f)
+        std::cout << (f ? "\x1e" : "") << JoinedPieces(text, layout.FormsOf(r)[f].value, "");
+      std::string why;
+      if (!catalog->SavesSlot(slot)) {
+        const PluralEntry* plural = catalog->Plurals.Entry(slot);
+        why = plural ? plural->kept_because : KeptBecause(r.kept);
+      }
+      std::cout << '\x1f' << (r.fuzzy ? 1 : 0) << '\x1f' << why << '\n';
+    }
+    std::cout << "obsolete " << catalog->ObsoleteCount() << '\n';
     return 0;
   }
   if (args.size() == 2 && args[0] == "--plural") {
