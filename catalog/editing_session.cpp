@@ -1,7 +1,11 @@
 #include "catalog/editing_session.h"
 
+#include <stdexcept>
+#include <tuple>
+
 #include "catalog/header_charset.h"
 #include "catalog/plural_table.h"
+#include "catalog/po_record.h"
 #include "catalog/pot_mod.h"
 #include "check/msg_mod.h"
 #include "platform/text_file_service.h"
@@ -25,6 +29,9 @@ void EditingSession::Open(const std::string& path) {
   stamp_ = FileStamp::Of(path, catalog_->PoText);
   unsaved_ = false;
   ClearShown();
+  // The journal of the catalog that was in force goes with it.
+  journal_->End();
+  BeginJournal();
 }
 
 void EditingSession::Adopt(std::string text) {
@@ -35,6 +42,10 @@ void EditingSession::Adopt(std::string text) {
   codec_ = CatalogCodec::ForCatalog(*catalog_, charset_setting_);
   unsaved_ = true;
   ClearShown();
+  // The steps name slots of the catalog that was replaced.
+  history_.Clear();
+  step_.reset();
+  step_depth_ = 0;
 }
 
 QString EditingSession::ModuleText(int slot) const {
@@ -140,6 +151,22 @@ QString EditingSession::CheckShown(const QString& translation) const {
 
 StoreResult EditingSession::Store(const QString& translation) {
   if (!shown_slot_) return StoreResult::kNoEntry;
+  // A store saving will not write changes nothing the file would hold.
+  if (!catalog_->SavesSlot(*shown_slot_)) return StoreText(translation);
+  BeginStep();
+  NoteEntry(*shown_slot_);
+  StoreResult result = StoreResult::kNoEntry;
+  try {
+    result = StoreText(translation);
+  } catch (...) {
+    EndStep();
+    throw;
+  }
+  EndStep();
+  return result;
+}
+
+StoreResult EditingSession::StoreText(const QString& translation) {
   const int slot = *shown_slot_;
   if (translation == shown_msgid_ && translation != shown_translation_) {
     StoreShown(ShownSource());
@@ -156,7 +183,6 @@ StoreResult EditingSession::Store(const QString& translation) {
   }
   shown_translation_ = translation;
   if (!catalog_->SavesSlot(slot)) return StoreResult::kKept;
-  unsaved_ = true;
   return StoreResult::kStored;
 }
 
@@ -177,9 +203,11 @@ HeaderUpdate EditingSession::UpdateHeader(const HeaderSettings& settings, const 
     request.plural_rule = std::string(rule->rule);
   HeaderUpdate update = PlanHeaderUpdate(*catalog_, codec_, request);
   if (!update.edit) return update;
+  BeginStep();
+  NoteHeader();
   catalog_->HeaderEdit = *update.edit;
   if (!update.new_charset.empty()) codec_ = *CatalogCodec::ForName(update.new_charset);
-  unsaved_ = true;
+  EndStep();
   return update;
 }
 
@@ -213,6 +241,7 @@ bool EditingSession::Save(const std::function<bool()>& may_overwrite, std::strin
   CheckSaveTarget(catalog_->PoPath);
   if (ChangedOnDisk() && !may_overwrite()) return false;
   Write(catalog_->PoPath, std::move(text), written);
+  Saved();
   return true;
 }
 
@@ -233,6 +262,15 @@ void EditingSession::SaveAs(const std::string& path, bool replacing, std::string
   // Only a file written becomes the current one: after a failure the next
   // Save still goes where the catalog came from.
   catalog_->PoPath = path;
+  Saved();
+}
+
+void EditingSession::Saved() {
+  // Undo goes on past a save; the file now holds what the journal held.
+  history_.SetClean();
+  journal_bases_.clear();
+  header_base_.reset();
+  journal_->Clear(Identity());
 }
 
 void EditingSession::Write(const std::string& path, std::string text, std::string* written) {

@@ -2,13 +2,16 @@
 
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_codec.h"
+#include "catalog/edit_history.h"
 #include "catalog/header_update.h"
+#include "catalog/recovery_journal.h"
 #include "platform/file_error.h"
 #include "platform/file_stamp.h"
 
@@ -164,12 +167,71 @@ class EditingSession {
   // verdict to show. A text the charset could not store is checked too.
   QString CheckShown(const QString& translation) const;
 
-  // True when a translation has been stored since the last successful Open,
-  // Save or Save As, and saving would write it.
-  bool HasUnsavedTranslations() const { return unsaved_; }
-  // Counts a change made beside the translations (a fuzzy flag) as unsaved,
-  // until the next successful Open, Save or Save As.
+  // True when saving would write something the file does not hold: a step
+  // made since the last successful Open, Save or Save As and not undone, or
+  // a change made beside the steps (Adopt, MarkUnsaved).
+  bool HasUnsavedTranslations() const { return unsaved_ || !history_.IsClean(); }
+  // Counts a change made beside the steps as unsaved, until the next
+  // successful Open, Save or Save As; undoing never takes it back.
   void MarkUnsaved() { unsaved_ = true; }
+
+  // Steps: the changes the translator can undo, each journaled for recovery
+  // before it returns.
+
+  // Begins a step. Every command that changes stored translations, fuzzy
+  // flags or the header makes one: call NoteEntry (or NoteHeader) before each
+  // change, and EndStep once all are made, so that a whole Replace All or
+  // Pre-translate is undone at once. Steps may nest; only the outermost one
+  // counts. Store and UpdateHeader make their own.
+  void BeginStep();
+  // Remembers entry `slot` (every form of a plural one, and its fuzzy flag)
+  // before the open step changes it. Throws std::out_of_range past the last
+  // slot, std::logic_error outside a step.
+  void NoteEntry(std::int32_t slot);
+  // Remembers the header's edit and the charset before the open step changes
+  // them. Throws std::logic_error outside a step.
+  void NoteHeader();
+  // Ends the step begun last. The outermost EndStep adds the step to the
+  // history, when anything noted changed, and appends it to the recovery
+  // journal; steps undone are then dropped. Never throws for the journal: a
+  // journal that cannot be written is turned off (JournalFailure).
+  void EndStep();
+
+  bool CanUndo() const { return history_.CanUndo(); }
+  bool CanRedo() const { return history_.CanRedo(); }
+  // Takes back the last step, or makes again the last one undone: puts the
+  // translations, fuzzy flags, header and charset it changed back as they
+  // were before it (or after it), journals that, and forgets the entry shown,
+  // whose texts may have changed. Returns the step, to select its entry and
+  // refresh what shows its entries; nullptr when there is none.
+  const CatalogStep* Undo();
+  const CatalogStep* Redo();
+
+  // Recovery.
+
+  // The journal an earlier session left for the file just opened: steps
+  // stored there and never saved. Nothing when there is none.
+  const std::optional<LeftoverJournal>& Leftover() const { return leftover_; }
+  // True when the file on disk is no longer the one the leftover journal
+  // began with.
+  bool LeftoverFileChanged() const;
+  struct RestoreCounts {
+    int restored = 0;  // entries (forms) and header put back
+    int left_out = 0;  // changed in the file since, so left as the file has them
+  };
+  // Replays the leftover journal as one step of stored, unsaved translations
+  // (the header's edit included), leaving out every entry whose translation
+  // in the file is no longer what the journal began with, and every entry the
+  // file no longer has. The leftover is then forgotten.
+  RestoreCounts RestoreLeftover();
+  // Deletes the leftover journal unread.
+  void DiscardLeftover();
+  // Deletes the journal of the file in force, as when the translator quits
+  // without saving.
+  void EndJournal();
+  // Why the journal was turned off, once: empty when it is working or when
+  // this was already returned.
+  std::string TakeJournalFailure();
 
   // Update Header.
 
@@ -222,6 +284,26 @@ class EditingSession {
  private:
   // What Save and Save As do once the text is composed and checked.
   void Write(const std::string& path, std::string text, std::string* written);
+  // After a write of the current file: the history clean, the journal empty.
+  void Saved();
+  // Puts the before (or after) values of `step` into the catalog.
+  void ApplyStep(const CatalogStep& step, bool forward);
+  // Appends to the journal the values `step` has left (before or after).
+  void Journal(const CatalogStep& step, bool forward);
+  JournalChange JournalKey(std::int32_t slot, int form) const;
+  JournalIdentity Identity() const;
+  // Starts the history and journal of the file in force.
+  void BeginJournal();
+
+  EditHistory history_;
+  std::optional<StepBuilder> step_;
+  int step_depth_ = 0;
+  // The journal's records hold what each entry was when it began.
+  std::unique_ptr<RecoveryJournal> journal_ = std::make_unique<RecoveryJournal>();
+  std::map<std::pair<std::int32_t, int>, std::string> journal_bases_;
+  std::optional<std::string> header_base_;
+  std::optional<LeftoverJournal> leftover_;
+  bool failure_said_ = false;
 
   std::unique_ptr<Catalog> catalog_;
   std::string charset_setting_;
@@ -230,6 +312,7 @@ class EditingSession {
   std::optional<FileStamp> stamp_;
   bool unsaved_ = false;
 
+  StoreResult StoreText(const QString& translation);
   // The bytes of the source text shown, and the value a store replaces.
   const std::string& ShownSource() const;
   void StoreShown(const std::string& bytes);

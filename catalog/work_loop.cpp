@@ -34,12 +34,22 @@ StoreResult WorkLoop::Store(const QString& translation) {
   const std::optional<int> slot = session_.ShownSlot();
   if (!slot || *slot >= states_.size()) return session_.Store(translation);
   const std::string before = WrittenFor(session_.catalog(), *slot);
-  const StoreResult result = session_.Store(translation);
-  Catalog& catalog = session_.catalog();
-  if (result == StoreResult::kStored && WrittenFor(catalog, *slot) != before &&
-      states_.IsFuzzy(catalog, *slot))
-    states_.SetFuzzy(catalog, *slot, false);
-  states_.Refresh(catalog, *slot);
+  // The flag that goes with the store is undone with it.
+  session_.BeginStep();
+  StoreResult result = StoreResult::kNoEntry;
+  try {
+    if (session_.catalog().SavesSlot(*slot)) session_.NoteEntry(*slot);
+    result = session_.Store(translation);
+    Catalog& catalog = session_.catalog();
+    if (result == StoreResult::kStored && WrittenFor(catalog, *slot) != before &&
+        states_.IsFuzzy(catalog, *slot))
+      states_.SetFuzzy(catalog, *slot, false);
+  } catch (...) {
+    session_.EndStep();
+    throw;
+  }
+  session_.EndStep();
+  states_.Refresh(session_.catalog(), *slot);
   return result;
 }
 
@@ -56,8 +66,23 @@ void WorkLoop::SetFuzzy(std::int32_t slot, bool fuzzy) {
     throw std::invalid_argument("the fuzzy flag of entry " + std::to_string(slot) +
                                 " cannot be saved");
   if (fuzzy == IsFuzzy(slot)) return;
+  session_.BeginStep();
+  session_.NoteEntry(slot);
   states_.SetFuzzy(session_.catalog(), slot, fuzzy);
-  session_.MarkUnsaved();
+  session_.EndStep();
+}
+
+const CatalogStep* WorkLoop::Undo() { return Refreshed(session_.Undo()); }
+
+const CatalogStep* WorkLoop::Redo() { return Refreshed(session_.Redo()); }
+
+const CatalogStep* WorkLoop::Refreshed(const CatalogStep* step) {
+  if (step == nullptr) return step;
+  for (const EntryChange& change : step->entries)
+    if (change.slot < states_.size()) states_.Refresh(session_.catalog(), change.slot);
+  // The charset may have changed with the header.
+  if (step->header) search_.Reset(session_.codec());
+  return step;
 }
 
 std::int32_t WorkLoop::NextNeedingWork(std::int32_t from, bool forward) const {

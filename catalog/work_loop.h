@@ -28,7 +28,7 @@ class WorkLoop {
 
   // Stores `translation` as EditingSession::Store does. When that changed the
   // translation of a fuzzy entry, the flag goes as well: the translator has
-  // dealt with the entry.
+  // dealt with the entry. Both are one step.
   StoreResult Store(const QString& translation);
 
   // True when entry `slot` is listed and saving would write its flag.
@@ -36,10 +36,15 @@ class WorkLoop {
   // The fuzzy flag of listed entry `slot` as it will be saved; false for any
   // other slot.
   bool IsFuzzy(std::int32_t slot) const;
-  // Sets the flag of listed entry `slot`; the next save writes it, and the
-  // session counts a change as unsaved work. Throws std::invalid_argument when
+  // Sets the flag of listed entry `slot` as one step of the session; the next
+  // save writes it. Throws std::invalid_argument when
   // CanSetFuzzy is false.
   void SetFuzzy(std::int32_t slot, bool fuzzy);
+
+  // EditingSession::Undo and Redo, with the states of the entries the step
+  // changed read again.
+  const CatalogStep* Undo();
+  const CatalogStep* Redo();
 
   // The nearest untranslated or fuzzy entry after (or before) `from`, going
   // round; -1 when there is none.
@@ -69,6 +74,8 @@ class WorkLoop {
   std::vector<ValidationProblem> Validate() const;
 
  private:
+  const CatalogStep* Refreshed(const CatalogStep* step);
+
   EditingSession& session_;
   EntryStates states_;
   CatalogSearch search_;

@@ -345,6 +345,7 @@ void Form1::BuildMenus() {
            &Form1::mnu_Quit_Click);
 
   QMenu* edit = add_menu("mnu_Edit", tr("&Edit"));
+  BuildUndo(edit);
   add_item(edit, "mnu_copysame", tr("&Copy String as it is"), {QKeySequence(Qt::CTRL | Qt::Key_B)},
            &Form1::mnu_copysame_Click);
   add_separator(edit, "mnu_2");
@@ -491,10 +492,10 @@ bool Form1::MayDiscardCatalog() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-  if (MayLeaveEntry() && MayDiscardCatalog())
-    event->accept();
-  else
-    event->ignore();
+  if (!MayLeaveEntry() || !MayDiscardCatalog()) return event->ignore();
+  // Saved, or dropped on purpose: nothing is left to recover.
+  session_.EndJournal();
+  event->accept();
 }
 
 void Form1::SelectRow(int row) {
@@ -520,6 +521,9 @@ void Form1::Command2_Click() { StoreTranslation(); }
 
 bool Form1::StoreTranslation() {
   const StoreResult result = work_.Store(BoxText(Text2));
+  // Ctrl+Z now reaches the catalog's steps, the store among them.
+  if (result != StoreResult::kRefused) Text2->document()->clearUndoRedoStacks();
+  ReportJournal();
   SpellingStored();
   if (const std::optional<int> slot = session_.ShownSlot();
       slot && *slot < list_model_->rowCount()) {
@@ -606,10 +610,16 @@ bool Form1::LoadCatalog(const QString& path) {
     return false;
   }
   setWindowModified(false);
+  restored_status_.clear();
+  OfferRecovery();
   work_.Opened();
   ShowTitle();
   language_ = SessionLanguage(session_);
   ListEntries();
+  if (!restored_status_.isEmpty()) {
+    const QString said = statusBar()->currentMessage();
+    statusBar()->showMessage(said.isEmpty() ? restored_status_ : said + "; " + restored_status_);
+  }
   StartSpelling();
   // Seeding starts once entry 0 shows, so that the catalog opens as fast as
   // without a memory.
@@ -842,6 +852,7 @@ void Form1::mnu_fuzzy_Click() {
   if (!work_.CanSetFuzzy(slot)) return ShowEntryState();
   work_.SetFuzzy(slot, mnu_fuzzy->isChecked());
   setWindowModified(session_.HasUnsavedTranslations());
+  ReportJournal();
   DecorateRow(slot);
   ShowStats();
 }
@@ -868,6 +879,7 @@ void Form1::mnu_header_Click() {
       ReadHeaderSettings(kConfigPath), QDateTime::currentDateTime(), add_rule ? language : "");
   setWindowModified(session_.HasUnsavedTranslations());
   statusBar()->showMessage(HeaderUpdateStatus(update));
+  ReportJournal();
 }
 
 void Form1::ShowProblems(const std::vector<ValidationProblem>& problems) {

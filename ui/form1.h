@@ -167,6 +167,24 @@ class Form1 : public QMainWindow {
   void SpellingStored();
   void mnu_nextmisspelled_Click();
 
+  // Undo and redo of the catalog's steps, and recovery of steps an earlier
+  // session stored and never saved.
+  void BuildUndo(QMenu* edit);
+  void mnu_undo_Click();
+  void mnu_redo_Click();
+  // Undo or redo, once an edit not stored is dealt with; the step's entry is
+  // then shown.
+  void StepBack(bool redo);
+  // After a step was made, undone or redone: its rows, the counts, the mark
+  // and the journal's state brought up to date.
+  void AfterStep(const CatalogStep& step);
+  // Says in the status bar that recovery is off, the first time it is.
+  void ReportJournal();
+  // Once a catalog is open: asks whether to restore what an earlier session
+  // left in its journal, and restores it or deletes the journal.
+  void OfferRecovery();
+  QString restored_status_;
+
   // File commands, settings and About.
   void ShowTitle();
   QString CatalogFolder() const;
@@ -227,6 +245,8 @@ class Form1 : public QMainWindow {
   FindBar* FFind;
   QLabel* LStats;
   QAction* mnu_fuzzy;
+  QAction* mnu_undo;
+  QAction* mnu_redo;
   ValidateForm* validate_form_ = nullptr;
   PreviousSourcePanel* DPrevious;
   SpellingBox* spelling_box_ = nullptr;
