@@ -188,3 +188,37 @@ TEST_F(UpdateUiTest, ThePanelShowsEachPartThatChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Validate Catalog checks the merged text: a format flag the new template
+// brings shows a problem the catalog as read did not have.
+TEST_F(UpdateUiTest, ValidateCatalogChecksTheMergedText) {
+  WriteBytes(dir().File("fmt.po"),
+             kHeader + "\n#: a.c:1\nmsgid \"Hello %s\"\nmsgstr \"Bonjour\"\n");
+  WriteBytes(dir().File("fmt.pot"),
+             "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+             "\n#: a.c:1\n#, c-format\nmsgid \"Hello %s\"\nmsgstr \"\"\n");
+  OpenFile(dir().File("fmt.po"));
+  // What the checker says of each entry, the header's own messages aside.
+  auto entry_problems = [this] {
+    Trigger("mnu_validate");
+    QStringList found;
+    if (auto* problems = form().findChild<QListWidget*>("LProblems"))
+      for (int i = 0; i < problems->count(); ++i)
+        if (problems->item(i)->text().startsWith("a.c:1")) found << problems->item(i)->text();
+    return found;
+  };
+  EXPECT_TRUE(entry_problems().isEmpty());
+
+  Choose(dir().File("fmt.pot"));
+  Trigger("mnu_update");
+  EXPECT_EQ(Status(), "Updated: 0 new, 0 fuzzy, 0 obsolete");
+  const QStringList after = entry_problems();
+  ASSERT_EQ(after.size(), 1) << after.join('\n').toStdString();
+  EXPECT_TRUE(after[0].contains("format")) << after[0].toStdString();
+  EXPECT_EQ(ReadBytes(dir().File("fmt.po")),
+            kHeader + "\n#: a.c:1\nmsgid \"Hello %s\"\nmsgstr \"Bonjour\"\n");
+}
+
+}  // namespace
