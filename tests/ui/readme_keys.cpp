@@ -177,7 +177,10 @@ void ReadmeKeysTest::CheckEveryKey() {
       {"Ctrl+T",
        {[&] { Choose(template_path_); },
         [&] {
-          EXPECT_EQ(form().statusBar()->currentMessage(), "Updated: 1 new, 0 fuzzy, 0 obsolete");
+          // Spelling may say its word beside it.
+          EXPECT_TRUE(form().statusBar()->currentMessage().startsWith(
+              "Updated: 1 new, 0 fuzzy, 0 obsolete"))
+              << form().statusBar()->currentMessage().toStdString();
           EXPECT_EQ(RowCount(), 7);
         }}},
       // The catalog has no plural rule: the question is answered No.
