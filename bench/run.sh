@@ -2,16 +2,18 @@
 # Builds optimised and prints every benchmark beside its baseline or target:
 # the core against bare reads, copies and writes; a whole load-and-save
 # process against gettext's msgcat; the editor's Open, next-entry move and
-# peak memory offscreen; and the time from start to the main window shown
-# under Xvfb.
+# peak memory offscreen; the time from start until gcc's French catalog shows
+# in the window, beside an empty window and Poedit, under Xvfb; and the time
+# from start to the main window shown under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 source scripts/xvfb.sh
-ensure_packages "${TRANSLATE_PACKAGES[@]}" hyperfine xvfb xauth xdotool
+# Poedit is measured beside the editor here, and only here.
+ensure_packages "${TRANSLATE_PACKAGES[@]}" hyperfine xvfb xauth xdotool libxcb1-dev poedit
 build=${TRANSLATE_BENCH_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRANSLATE_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target core_bench size_bench save_bench ui_bench work_loop_bench spelling_bench update_bench po_roundtrip make_catalog translate \
+cmake --build "$build" -j "$(nproc)" --target core_bench size_bench save_bench ui_bench empty_window work_loop_bench spelling_bench update_bench po_roundtrip make_catalog translate \
   >/dev/null
 echo "cores: $(nproc)"
 
@@ -24,17 +26,20 @@ echo "== catalog core at 1, 10 and 100 MB"
 echo "== File > Save after one edit at 10 and 100 MB"
 "$build/bench/save_bench" --benchmark_color=false
 
-echo "== editor, offscreen"
-"$build/bench/ui_bench" --benchmark_color=false
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+
+echo "== editor, offscreen; started in a virtual display beside an empty window and Poedit"
+# The programs it starts run in a display of their own, without a window
+# manager; the benchmark itself stays offscreen.
+start_xvfb "$work"
+TRANSLATE_BENCH_DISPLAY=$DISPLAY "$build/bench/ui_bench" --benchmark_color=false
 
 echo "== the working loop, offscreen"
 "$build/bench/work_loop_bench" --benchmark_color=false
 
 echo "== spelling, offscreen"
 "$build/bench/spelling_bench" --benchmark_color=false
-
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
 echo "== Update from Template on gcc's French catalog, 1,500 sources changed, against msgmerge alone"
 gcc_po=../shared/catalogs/gcc-fr.po
@@ -60,7 +65,6 @@ PY
 echo "== start until the main window is shown, under Xvfb"
 printf '# Translation configuration File\r\nLanguage=Arabic\r\nCharset=UTF-8\r\nRight To Left=True\r\n' \
   > "$work/Trans.cfg"
-start_xvfb "$work"
 times=()
 for run in $(seq 1 15); do
   start=$(date +%s%N)

@@ -14,13 +14,18 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <vector>
 
 #include "bench/bench_catalogs.h"
 #include "bench/bench_editor.h"
 #include "bench/long_lines_bench.h"
+#include "bench/window_start.h"
 #include "ui/common_dialog.h"
 #include "ui/form1.h"
 #include "ui/message_box.h"
@@ -46,6 +51,41 @@ Editor& TheEditor() {
   }();
   return editor;
 }
+
+// Form1's construction the first time, when Qt sets up what the window's
+// controls need, and once more; each beside an empty main window's, the
+// first time and once more. Run before any other window is made.
+void ConstructAnEmptyMainWindowFirst(benchmark::State& state) {
+  for (auto _ : state) {
+    QMainWindow window;
+    benchmark::DoNotOptimize(&window);
+  }
+}
+BENCHMARK(ConstructAnEmptyMainWindowFirst)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void ConstructTheMainWindowFirst(benchmark::State& state) {
+  for (auto _ : state) {
+    Form1 form;
+    benchmark::DoNotOptimize(&form);
+  }
+}
+BENCHMARK(ConstructTheMainWindowFirst)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void ConstructAnEmptyMainWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    QMainWindow window;
+    benchmark::DoNotOptimize(&window);
+  }
+}
+BENCHMARK(ConstructAnEmptyMainWindow)->Unit(benchmark::kMillisecond);
+
+void ConstructTheMainWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    Form1 form;
+    benchmark::DoNotOptimize(&form);
+  }
+}
+BENCHMARK(ConstructTheMainWindow)->Unit(benchmark::kMillisecond);
 
 void OpenUntilEntryZeroIsShown(benchmark::State& state) {
   Editor& e = TheEditor();
@@ -160,23 +200,6 @@ Editor& TheLargeEditor() {
   return editor;
 }
 
-// The baseline of Form1's construction: an empty main window's.
-void ConstructAnEmptyMainWindow(benchmark::State& state) {
-  for (auto _ : state) {
-    QMainWindow window;
-    benchmark::DoNotOptimize(&window);
-  }
-}
-BENCHMARK(ConstructAnEmptyMainWindow)->Unit(benchmark::kMillisecond);
-
-void ConstructTheMainWindow(benchmark::State& state) {
-  for (auto _ : state) {
-    Form1 form;
-    benchmark::DoNotOptimize(&form);
-  }
-}
-BENCHMARK(ConstructTheMainWindow)->Unit(benchmark::kMillisecond);
-
 void OpenLargeUntilEntryZeroIsShown(benchmark::State& state) {
   Editor& e = TheLargeEditor();
   auto* open = e.form->findChild<QAction*>("mnu_Open");
@@ -251,16 +274,85 @@ void FuzzyToggleLarge(benchmark::State& state) {
 }
 BENCHMARK(FuzzyToggleLarge)->Unit(benchmark::kMillisecond);
 
+// Starting programs in a real display: TRANSLATE_BENCH_DISPLAY names an X
+// display without a window manager (bench/run.sh starts one).
+std::string BenchDisplay() {
+  const char* display = std::getenv("TRANSLATE_BENCH_DISPLAY");
+  return display ? display : "";
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// From exec until gcc's French catalog (15,324 entries) shows entry 0 in the
+// editor's mapped window, beside an empty main window started the same way
+// and beside Poedit on the same file, its time ending when its title names
+// the file; in turns, so that the machine's load meets all three alike. Then
+// the editor's peak memory with the catalog of 100,000 entries open.
+void StartInADisplay(benchmark::State& state) {
+  const std::string display = BenchDisplay();
+  if (display.empty()) return state.SkipWithError("set TRANSLATE_BENCH_DISPLAY to an X display");
+  const std::string catalog = TRANSLATE_REAL_CATALOGS "/gcc-fr.po";
+  const std::string large = WriteBenchFile("start-large.po", LargeCatalog(kLargeEntries));
+  // A folder of its own, whose settings file spares the first-run dialog.
+  const std::string folder = std::filesystem::path(large).parent_path() / "start";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/Trans.cfg", std::ios::binary)
+      << "# Translation configuration File\r\nLanguage=French\r\nCharset=UTF-8\r\n"
+         "Right To Left=False\r\n";
+  // Poedit keeps its settings and translation memory in the home folder.
+  const std::string home = folder + "/home";
+  std::filesystem::create_directories(home);
+  const std::vector<std::string> env = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+                                        "XDG_DATA_HOME=" + home + "/data",
+                                        "XDG_CACHE_HOME=" + home + "/cache"};
+  auto request = [&](std::vector<std::string> argv, std::string title) {
+    StartRequest r;
+    r.display = display;
+    r.argv = std::move(argv);
+    r.folder = folder;
+    r.env = env;
+    r.title = std::move(title);
+    return r;
+  };
+  const StartRequest empty = request({EMPTY_WINDOW_PROGRAM}, "Empty main window");
+  const StartRequest editor = request({TRANSLATE_PROGRAM, catalog}, "gcc-fr.po");
+  const StartRequest poedit = request({"poedit", catalog}, "gcc-fr.po");
+  const bool have_poedit = std::system("command -v poedit >/dev/null 2>&1") == 0;
+  std::vector<double> empty_ms, editor_ms, poedit_ms;
+  for (auto _ : state) {
+    // A first start of each fills the system's caches.
+    TimeWindowStart(empty);
+    TimeWindowStart(editor);
+    for (int round = 0; round < 15; ++round) {
+      empty_ms.push_back(TimeWindowStart(empty).ms);
+      editor_ms.push_back(TimeWindowStart(editor).ms);
+      if (have_poedit && round < 5) poedit_ms.push_back(TimeWindowStart(poedit).ms);
+    }
+    StartRequest open_large = request({TRANSLATE_PROGRAM, large}, "start-large.po");
+    open_large.settle_ms = 1000;
+    state.counters["peak_mb"] = TimeWindowStart(open_large).peak_mb;
+  }
+  state.counters["empty_ms"] = Median(empty_ms);
+  state.counters["editor_ms"] = Median(editor_ms);
+  state.counters["poedit_ms"] = Median(poedit_ms);
+}
+BENCHMARK(StartInADisplay)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 class TargetReporter : public benchmark::ConsoleReporter {
  public:
   TargetReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      ms_[run.benchmark_name()] =
+      if (run.run_name.function_name == "StartInADisplay") start_ = run.counters;
+      ms_[run.run_name.function_name] =
           run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000;
       // The long-line benchmarks that follow open far larger catalogs.
-      if (run.benchmark_name() == "FuzzyToggleLarge") {
+      if (run.run_name.function_name == "FuzzyToggleLarge") {
         struct rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
         peak_mb_ = usage.ru_maxrss / 1024.0;
@@ -277,19 +369,44 @@ class TargetReporter : public benchmark::ConsoleReporter {
     line("Open until entry 0 is shown", ms_["OpenUntilEntryZeroIsShown"], 50, "ms");
     line("Open with plural forms, entry 0 shown", ms_["OpenPluralUntilEntryZeroIsShown"], 30, "ms");
     line("Move to the next entry", ms_["MoveToTheNextEntry"], 5, "ms");
-    const double empty = ms_["ConstructAnEmptyMainWindow"];
-    std::printf("%-36s %9.2f ms   %.1f x an empty main window (%.2f ms)\n",
-                "Construct the main window", ms_["ConstructTheMainWindow"],
-                ms_["ConstructTheMainWindow"] / empty, empty);
+    auto beside = [this](const char* what, const char* name, const char* baseline) {
+      std::printf("%-36s %9.2f ms   an empty main window %.2f ms\n", what, ms_[name],
+                  ms_[baseline]);
+    };
+    beside("Construct the main window, first", "ConstructTheMainWindowFirst",
+           "ConstructAnEmptyMainWindowFirst");
+    beside("Construct the main window again", "ConstructTheMainWindow",
+           "ConstructAnEmptyMainWindow");
     line("100,000 entries: Open, entry 0 shown", ms_["OpenLargeUntilEntryZeroIsShown"], 300, "ms");
     line("100,000 entries: next entry", ms_["MoveToTheNextEntryLarge"], 2, "ms");
     line("100,000 entries: Save Message", ms_["SaveMessageLarge"], 1, "ms");
     line("100,000 entries: fuzzy flag", ms_["FuzzyToggleLarge"], 1, "ms");
     line("Peak memory, 100,000 entries open", peak_mb_, 150, "MB");
+    PrintStart();
     PrintLongLineGoals(ms_);
   }
 
  private:
+  void PrintStart() {
+    if (start_.empty()) return;
+    const double empty = start_["empty_ms"], editor = start_["editor_ms"];
+    const double poedit = start_["poedit_ms"], peak = start_["peak_mb"];
+    std::printf(
+        "gcc-fr.po, exec until entry 0 shows %9.2f ms   an empty main window %.2f ms: "
+        "%.2f x   target <= 1.5 x  %s\n",
+        editor, empty, editor / empty, editor <= 1.5 * empty ? "met" : "MISSED");
+    if (poedit > 0)
+      std::printf(
+          "gcc-fr.po, Poedit until its title names the file %9.2f ms: %.1f x the "
+          "editor's time   target >= 10 x  %s\n",
+          poedit, poedit / editor, poedit >= 10 * editor ? "met" : "MISSED");
+    else
+      std::printf("gcc-fr.po, Poedit: not installed (apt-get install poedit)\n");
+    std::printf("Peak memory, started on 100,000 entries %9.2f MB   target <= 150 MB  %s\n", peak,
+                peak > 0 && peak <= 150 ? "met" : "MISSED");
+  }
+
+  benchmark::UserCounters start_;
   std::map<std::string, double> ms_;
   double peak_mb_ = 0;
 };

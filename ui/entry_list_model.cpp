@@ -49,6 +49,9 @@ EntryListModel::EntryListModel(const EditingSession& session, const WorkLoop& wo
 void EntryListModel::Reset() {
   beginResetModel();
   rows_ = std::min(session_.EntryCount(), work_.States().size());
+  std::string ascii = "\r\n";
+  for (char c = ' '; c < 0x7f; ++c) ascii += c;
+  ascii_ = session_.codec().Decode(ascii) == QLatin1String(ascii.data(), ascii.size());
   endResetModel();
 }
 
@@ -97,6 +100,11 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
       return SourceLine(slot);
     case kReferenceLinesRole:
       return LineCount(session_.catalog().MsgMods.at(static_cast<std::size_t>(slot)));
+    case kReferenceBytesRole: {
+      if (!ascii_) return {};
+      const std::string& bytes = session_.catalog().MsgMods.at(static_cast<std::size_t>(slot));
+      return QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
     default:
       return {};
   }

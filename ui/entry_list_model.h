@@ -25,6 +25,11 @@ class WorkLoop;
 //   the first line of the msgid that holds anything, in quotes, to tell
 //   entries of the same references or without any apart.
 // - kReferenceLinesRole: the number of reference lines, 0 when none.
+// - kReferenceBytesRole: the reference lines' bytes as the catalog holds
+//   them (lines joined by CR LF), not copied, for measuring a row without
+//   decoding it; valid until the catalog changes. Given only when the
+//   catalog's charset reads printable ASCII bytes as ASCII; an invalid
+//   QVariant otherwise.
 class EntryListModel : public QAbstractListModel {
   Q_OBJECT
 
@@ -34,6 +39,7 @@ class EntryListModel : public QAbstractListModel {
     kStateNameRole = Qt::UserRole + 1,
     kSourceLineRole = Qt::UserRole + 2,
     kReferenceLinesRole = Qt::UserRole + 3,
+    kReferenceBytesRole = Qt::UserRole + 4,
   };
 
   // Lists nothing until Reset(). Both must outlive the model.
@@ -61,4 +67,6 @@ class EntryListModel : public QAbstractListModel {
   const EditingSession& session_;
   const WorkLoop& work_;
   std::int32_t rows_ = 0;
+  // Whether the charset reads the printable ASCII bytes, CR and LF as ASCII.
+  bool ascii_ = false;
 };

@@ -98,18 +98,59 @@ int EntryRowDelegate::LineWidth(Metrics& metrics, QStringView line) {
   return width;
 }
 
+// The widest of the lines a row shows of `bytes` (lines joined by CR LF) and
+// how many there are, when every byte is a printable ASCII character, CR or
+// LF; false otherwise.
+bool EntryRowDelegate::MeasureAscii(const Metrics& metrics, QByteArrayView bytes, int* widest,
+                                    int* lines) {
+  int line_width = 0;
+  qsizetype line_length = 0;
+  *widest = 0;
+  *lines = 1;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      *widest = std::max(*widest, line_width);
+      if (*lines == kRowLines) {
+        // The mark of the lines left out.
+        ++*lines;
+        return true;
+      }
+      ++*lines;
+      line_width = 0;
+      line_length = 0;
+      ++i;
+      continue;
+    }
+    if (c < 0x20 || c >= 0x7f) return false;
+    if (++line_length <= kRowLineLength) line_width += metrics.ascii_advance[c];
+  }
+  *widest = std::max(*widest, line_width);
+  return true;
+}
+
 QSize EntryRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
   Metrics& metrics = MetricsFor(option, index);
-  const bool referenced = index.data(EntryListModel::kReferenceLinesRole).toInt() > 0;
-  if (!referenced) return metrics.one_line;
-  // The reference lines, then the source line, which is cut to the row.
-  int lines = 1;
+  // The reference lines, then the source line, which is cut to the row. Most
+  // references are ASCII, and are measured without being decoded.
+  int lines = 0;
   int widest = 0;
-  ForEachShownLine(index.data(Qt::DisplayRole).toString(), [&](QStringView line) {
-    ++lines;
-    widest = std::max(widest, LineWidth(metrics, line));
-  });
+  const QVariant bytes = index.data(EntryListModel::kReferenceBytesRole);
+  const QByteArray ascii = bytes.toByteArray();
+  // Nothing but spaces is no reference, as the model counts lines.
+  if (bytes.isValid() && std::all_of(ascii.begin(), ascii.end(), [](char c) { return c == ' '; }))
+    return metrics.one_line;
+  if (!bytes.isValid() || !MeasureAscii(metrics, ascii, &widest, &lines)) {
+    if (index.data(EntryListModel::kReferenceLinesRole).toInt() == 0) return metrics.one_line;
+    lines = 0;
+    widest = 0;
+    ForEachShownLine(index.data(Qt::DisplayRole).toString(), [&](QStringView line) {
+      ++lines;
+      widest = std::max(widest, LineWidth(metrics, line));
+    });
+  }
+  ++lines;
   // Measured without kerning: a little room to spare.
   const int spare = metrics.ascii_advance['x'];
   return QSize(

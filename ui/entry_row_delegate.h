@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QFont>
 #include <QHash>
 #include <QSize>
@@ -43,6 +44,7 @@ class EntryRowDelegate : public QStyledItemDelegate {
   };
   Metrics& MetricsFor(const QStyleOptionViewItem& option, const QModelIndex& index) const;
   static int LineWidth(Metrics& metrics, QStringView line);
+  static bool MeasureAscii(const Metrics& metrics, QByteArrayView bytes, int* widest, int* lines);
 
   mutable Metrics metrics_;
   mutable bool measured_ = false;

@@ -3,6 +3,28 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+// A grey cross in a circle, drawn rather than looked up.
+QIcon ClearIcon() {
+  constexpr int kSize = 16;
+  QPixmap pixmap(kSize, kSize);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0x80, 0x80, 0x80));
+  painter.drawEllipse(QRectF(2, 2, 12, 12));
+  painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+  painter.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+  return QIcon(pixmap);
+}
+
+}  // namespace
 
 FindBar::FindBar(QWidget* parent) : QToolBar(parent) {
   setObjectName(QStringLiteral("FFind"));
@@ -19,7 +41,15 @@ FindBar::FindBar(QWidget* parent) : QToolBar(parent) {
   addWidget(caption);
   T_Find = new QLineEdit(this);
   T_Find->setObjectName(QStringLiteral("T_Find"));
-  T_Find->setClearButtonEnabled(true);
+  // A clear button of its own: the line edit's would look its icon up in the
+  // icon themes, a third of the window's construction.
+  auto* clear = new QAction(ClearIcon(), tr("Clear"), T_Find);
+  clear->setObjectName(QStringLiteral("T_FindClear"));
+  clear->setVisible(false);
+  T_Find->addAction(clear, QLineEdit::TrailingPosition);
+  connect(clear, &QAction::triggered, T_Find, &QLineEdit::clear);
+  connect(T_Find, &QLineEdit::textChanged, clear,
+          [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
   // Find... puts the keyboard here; Tab keeps to the design's own order.
   T_Find->setFocusPolicy(Qt::ClickFocus);
   T_Find->setToolTip(

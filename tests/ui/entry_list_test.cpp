@@ -96,13 +96,15 @@ TEST_F(EntryListTest, ARowIsAsHighAsTheLinesItShows) {
     for (int line = 0; line < lines; ++line) text += "#: src/x.c:" + std::to_string(line) + "\n";
     text += "msgid \"" + std::to_string(lines) + " lines\"\nmsgstr \"x\"\n\n";
   }
+  // Measured from its characters rather than its bytes.
+  text += "#: src/\xd9\x85\xd9\x84\xd9\x81.c:1\n#: src/b.c:2\nmsgid \"arabic\"\nmsgstr \"x\"\n\n";
   text += many + "msgid \"many\"\nmsgstr \"x\"\n";
   Open(text);
-  ASSERT_EQ(RowCount(), 4);
+  ASSERT_EQ(RowCount(), 5);
 
   // The same lines in a list of the style's own rows.
   QStandardItemModel plain;
-  for (int row = 0; row < 4; ++row) {
+  for (int row = 0; row < 5; ++row) {
     const QString shown = ShownRowText(RowText(row)) + '\n' + Source(row);
     auto* item = new QStandardItem(RowData(row, Qt::DecorationRole).value<QIcon>(), shown);
     plain.appendRow(item);
@@ -113,7 +115,7 @@ TEST_F(EntryListTest, ARowIsAsHighAsTheLinesItShows) {
   styled.resize(List()->size());
   styled.show();
   QApplication::processEvents();
-  for (int row = 0; row < 4; ++row) {
+  for (int row = 0; row < 5; ++row) {
     SCOPED_TRACE(row);
     EXPECT_EQ(List()->visualRect(List()->model()->index(row, 0)).height(),
               styled.visualRect(plain.index(row, 0)).height());
