@@ -43,7 +43,8 @@ FindBar::FindBar(QWidget* parent) : QToolBar(parent) {
   T_Find->setObjectName(QStringLiteral("T_Find"));
   // A clear button of its own: the line edit's would look its icon up in the
   // icon themes, a third of the window's construction.
-  auto* clear = new QAction(ClearIcon(), tr("Clear"), T_Find);
+  auto* clear = new QAction(ClearIcon(), QString(), T_Find);
+  clear->setToolTip(tr("Clear"));
   clear->setObjectName(QStringLiteral("T_FindClear"));
   clear->setVisible(false);
   T_Find->addAction(clear, QLineEdit::TrailingPosition);
