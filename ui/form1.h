@@ -256,6 +256,9 @@ class Form1 : public QMainWindow {
   QString spelling_off_;
   // The language whose dictionary speller_ is, as a language tag.
   QString last_language_;
+  // True once a dictionary was looked for: last_language_ then names its
+  // language.
+  bool spelling_opened_ = false;
   // What the status bar said once the catalog was listed.
   QString said_after_open_;
 

@@ -29,12 +29,13 @@ void Form1::StartSpelling() {
   const Catalog& catalog = session_.catalog();
   const QString language =
       QString::fromStdString(CatalogLanguage(catalog.Layout().header, catalog.PoPath));
-  spelling_off_.clear();
-  if (speller_ && LanguageTag::Parse(language).Name() == last_language_) {
-    // The same language as the catalog before: its dictionary is open.
-    spelling_.Start(TextsForSpelling(session_), speller_);
+  if (spelling_opened_ && LanguageTag::Parse(language).Name() == last_language_) {
+    // The same language as the catalog before: its dictionary is open, or
+    // the translator has been told that there is none.
+    if (speller_) spelling_.Start(TextsForSpelling(session_), speller_);
     return;
   }
+  spelling_off_.clear();
   speller_.reset();
   spelling_box_->SetSpeller(nullptr);
   said_after_open_ = statusBar()->currentMessage();
@@ -46,6 +47,7 @@ void Form1::StartSpelling() {
 
 void Form1::SpellerOpened(const QString& language, std::shared_ptr<Speller> speller) {
   last_language_ = LanguageTag::Parse(language).Name();
+  spelling_opened_ = true;
   speller_ = speller;
   spelling_box_->SetSpeller(speller_);
   if (speller_) return;
