@@ -66,9 +66,17 @@ void BareRead(benchmark::State& state) {
 void LoadPo(benchmark::State& state) {
   const Subject& s = Catalogs(static_cast<int>(state.range(0)));
   if (Skip(state, s)) return;
-  auto catalog = std::make_unique<Catalog>();
-  for (auto _ : state) PotMod::LoadPo(s.path, *catalog);
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(catalog->PoText.size()));
+  // Into a new catalog each time, as Open reads; the old one goes untimed.
+  std::size_t size = 0;
+  for (auto _ : state) {
+    auto catalog = std::make_unique<Catalog>();
+    PotMod::LoadPo(s.path, *catalog);
+    size = catalog->PoText.size();
+    state.PauseTiming();
+    catalog.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
 }
 
 // What Open and Save add to tell later whether someone else changed the
@@ -240,6 +248,7 @@ class CoreReporter : public RatioReporter {
   void Finalize() override {
     RatioReporter::Finalize();
     const auto line = [this](const char* what, const char* name, double budget) {
+      if (ms_.count(name) == 0) return void(std::printf("%-48s not run\n", what));
       const double value = ms_[name];
       std::printf("%-48s %9.3f ms   budget <= %g ms  %s\n", what, value, budget,
                   value <= budget ? "met" : "MISSED");

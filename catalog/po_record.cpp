@@ -31,17 +31,26 @@ PoLineClass ClassifyToken(std::string_view content, std::size_t i) {
   }
   std::size_t end = i;
   while (end < content.size() && IsWordByte(content[end])) ++end;
-  std::string lower(content.substr(i, end - i));
-  for (char& c : lower) c = LowerAscii(c);
-  cls.exact = lower == content.substr(i, end - i);
+  const std::string_view word = content.substr(i, end - i);
+  // The word in any letter case, and whether it is in lower case.
+  const auto is = [&](std::string_view keyword) {
+    if (word.size() != keyword.size()) return false;
+    bool exact = true;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+      if (LowerAscii(word[k]) != keyword[k]) return false;
+      exact = exact && word[k] == keyword[k];
+    }
+    cls.exact = exact;
+    return true;
+  };
   cls.rest = end;
-  if (lower == "msgctxt") {
+  if (is("msgctxt")) {
     cls.kind = PoLineKind::kMsgctxt;
-  } else if (lower == "msgid") {
+  } else if (is("msgid")) {
     cls.kind = PoLineKind::kMsgid;
-  } else if (lower == "msgid_plural") {
+  } else if (is("msgid_plural")) {
     cls.kind = PoLineKind::kMsgidPlural;
-  } else if (lower == "msgstr") {
+  } else if (is("msgstr")) {
     std::size_t j = SkipSpace(content, end);
     if (j < content.size() && content[j] == '[') {
       cls.kind = PoLineKind::kMsgstrForm;
@@ -125,6 +134,9 @@ std::string_view PieceText(std::string_view piece, bool* closed) {
 }
 
 std::string JoinedPieces(std::string_view text, TextSpan value, std::string_view separator) {
+  // Most values are one piece on one line.
+  const std::string_view span = value.Of(text);
+  if (span.find('\n') == std::string_view::npos) return std::string(PieceText(span));
   std::string joined;
   bool first = true;
   ForEachPiece(text, value, [&](std::string_view piece) {
@@ -136,6 +148,8 @@ std::string JoinedPieces(std::string_view text, TextSpan value, std::string_view
 }
 
 bool PiecesAre(std::string_view text, TextSpan value, std::string_view joined) {
+  const std::string_view span = value.Of(text);
+  if (span.find('\n') == std::string_view::npos) return PieceText(span) == joined;
   std::size_t at = 0;
   bool same = true;
   bool first = true;

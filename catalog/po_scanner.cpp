@@ -23,6 +23,13 @@ class Scanner {
   Scanner(std::string_view text, Catalog& catalog) : text_(text), catalog_(catalog) {}
 
   PoLayout Scan() {
+    // Real catalogs hold an entry in every 150 to 250 bytes.
+    const std::size_t guess = text_.size() / 160 + 16;
+    layout_.records.reserve(guess);
+    layout_.listed.reserve(guess);
+    for (CatalogTable* table :
+         {&catalog_.MsgMods, &catalog_.MsgIds, &catalog_.MsgStrs, &catalog_.MsgComments})
+      table->reserve(guess);
     for (std::size_t at = 0; at < text_.size();) {
       const PoLine line = LineAt(text_, at);
       Take(line);

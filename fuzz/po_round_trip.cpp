@@ -238,9 +238,9 @@ std::string CheckLayout(const Catalog& c) {
 // Deliberately simple: the text is cut into tokens first (comments to the end
 // of their line, keywords, strings), and the tokens are then parsed as
 // gettext's grammar has them, with no regard to lines. Whatever it is not
-// sure of (a "#" after a token on the same line, a string not closed on its
-// line, a keyword not in lower case, any other word) makes the whole text
-// "not simple", and the records are then not compared with it.
+// sure of (a "#" or a keyword after a token on the same line, a string not
+// closed on its line, a keyword not in lower case, any other word) makes the
+// whole text "not simple", and the records are then not compared with it.
 
 struct SimpleToken {
   enum Kind { kComment, kKeyword, kString } kind;
@@ -290,6 +290,7 @@ std::optional<std::vector<SimpleToken>> SimpleTokens(std::string_view text) {
         p = end;
         continue;
       }
+      const bool line_start = first;
       first = false;
       if (text[p] == '"') {
         std::string value;
@@ -306,6 +307,8 @@ std::optional<std::vector<SimpleToken>> SimpleTokens(std::string_view text) {
       std::size_t q = p;
       while (q < end && ((text[q] >= 'a' && text[q] <= 'z') || text[q] == '_')) ++q;
       const std::string word(text.substr(p, q - p));
+      // A keyword after another token of its line is left to gettext.
+      if (!line_start) return std::nullopt;
       if (word != "msgctxt" && word != "msgid" && word != "msgid_plural" && word != "msgstr")
         return std::nullopt;
       SimpleToken token{SimpleToken::kKeyword, word, -1, obsolete};

@@ -102,3 +102,21 @@ TEST(CatalogSearchTest, DecodesInTheCatalogsCharset) {
 }
 
 }  // namespace
+
+namespace {
+
+// A phrase whose words stand on two quoted pieces is found as gettext joins
+// the pieces, in a msgid as in a translation, and never across two fields.
+TEST(CatalogSearchTest, FindsAPhraseSplitAcrossQuotedPieces) {
+  TempDir dir;
+  auto c = LoadText(dir,
+                    "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                    "#: a.c:1\nmsgid \"\"\n\"Send the Referer \"\n\"header\"\nmsgstr \"\"\n\n"
+                    "#: b.c:2\nmsgid \"Other\"\nmsgstr \"\"\n\"ein langer \"\n\"Satz\"\n");
+  CatalogSearch search(*CatalogCodec::ForName("UTF-8"));
+  EXPECT_EQ(search.FindNext(*c, QStringLiteral("referer header"), 1), 0);
+  EXPECT_EQ(search.FindNext(*c, QStringLiteral("langer satz"), 0), 1);
+  EXPECT_EQ(search.FindNext(*c, QStringLiteral("headerother"), 0), -1);
+}
+
+}  // namespace
