@@ -620,7 +620,7 @@ bool Form1::LoadCatalog(const QString& path) {
     const QString said = statusBar()->currentMessage();
     statusBar()->showMessage(said.isEmpty() ? restored_status_ : said + "; " + restored_status_);
   }
-  StartSpelling();
+  StartSpelling(true);
   // Seeding starts once entry 0 shows, so that the catalog opens as fast as
   // without a memory.
   QTimer::singleShot(0, this, [this] { memory_->Seed(language_); });
@@ -750,7 +750,7 @@ void Form1::UpdateCatalog(const QString& path) {
                                .arg(counts.fuzzy)
                                .arg(counts.obsolete));
   // The merge renumbered the entries and may have brought new translations.
-  StartSpelling();
+  StartSpelling(false);
 }
 
 void Form1::mnu_Quit_Click() { close(); }

@@ -159,8 +159,12 @@ class Form1 : public QMainWindow {
   void BuildSpelling(QMenu* edit);
   // Opens the dictionary of the catalog just opened and checks the catalog,
   // both in the background; says so when no dictionary is installed.
-  void StartSpelling();
+  // `opened`: after Open, which says when the catalog is not checked; an
+  // update of the catalog in force says nothing new.
+  void StartSpelling(bool opened);
   void SpellerOpened(const QString& language, std::shared_ptr<Speller> speller);
+  // Says beside the status bar's message why the catalog is not checked.
+  void SaySpellingOff();
   // Before `entry` is shown: its source's words are never flagged.
   void ShowSpellingSource(const ShownEntry& entry);
   // After a store: the shown entry is checked again as stored.
@@ -256,11 +260,12 @@ class Form1 : public QMainWindow {
   QString spelling_off_;
   // The language whose dictionary speller_ is, as a language tag.
   QString last_language_;
-  // True once a dictionary was looked for: last_language_ then names its
-  // language.
-  bool spelling_opened_ = false;
   // What the status bar said once the catalog was listed.
   QString said_after_open_;
+  // Whether speller_ answers for last_language_, and whether the dictionary
+  // being opened is to be announced.
+  bool dictionary_asked_ = false;
+  bool announce_ = false;
 
   // The translation memory: suggestions for the entry shown, seeding from
   // the machine's catalogs, the translator's saves, TMX and pre-translation.

@@ -25,19 +25,21 @@ void Form1::BuildSpelling(QMenu* edit) {
   connect(next, &QAction::triggered, this, &Form1::mnu_nextmisspelled_Click);
 }
 
-void Form1::StartSpelling() {
+void Form1::StartSpelling(bool opened) {
   const Catalog& catalog = session_.catalog();
   const QString language =
       QString::fromStdString(CatalogLanguage(catalog.Layout().header, catalog.PoPath));
-  if (spelling_opened_ && LanguageTag::Parse(language).Name() == last_language_) {
-    // The same language as the catalog before: its dictionary is open, or
-    // the translator has been told that there is none.
-    if (speller_) spelling_.Start(TextsForSpelling(session_), speller_);
+  if (dictionary_asked_ && LanguageTag::Parse(language).Name() == last_language_) {
+    // The same language as before: its dictionary is open, or there is none.
+    spelling_.Start(TextsForSpelling(session_), speller_);
+    if (opened && !spelling_off_.isEmpty()) SaySpellingOff();
     return;
   }
   spelling_off_.clear();
+  dictionary_asked_ = false;
   speller_.reset();
   spelling_box_->SetSpeller(nullptr);
+  announce_ = opened;
   said_after_open_ = statusBar()->currentMessage();
   spelling_.Start(TextsForSpelling(session_), language,
                   [this, language](std::shared_ptr<Speller> speller) {
@@ -47,7 +49,7 @@ void Form1::StartSpelling() {
 
 void Form1::SpellerOpened(const QString& language, std::shared_ptr<Speller> speller) {
   last_language_ = LanguageTag::Parse(language).Name();
-  spelling_opened_ = true;
+  dictionary_asked_ = true;
   speller_ = speller;
   spelling_box_->SetSpeller(speller_);
   if (speller_) return;
@@ -62,8 +64,11 @@ void Form1::SpellerOpened(const QString& language, std::shared_ptr<Speller> spel
             .arg(language, package);
   // Said beside what Open said, unless the status bar has moved on since;
   // Next Misspelled says it again.
+  if (announce_ && statusBar()->currentMessage() == said_after_open_) SaySpellingOff();
+}
+
+void Form1::SaySpellingOff() {
   const QString said = statusBar()->currentMessage();
-  if (said != said_after_open_) return;
   statusBar()->showMessage(said.isEmpty() ? spelling_off_ : said + "; " + spelling_off_);
 }
 

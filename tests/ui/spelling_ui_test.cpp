@@ -121,6 +121,12 @@ TEST_F(SpellingUiTest, WithoutADictionaryTheStatusBarNamesThePackage) {
   form().statusBar()->clearMessage();
   Trigger("mnu_nextmisspelled");
   EXPECT_TRUE(form().statusBar()->currentMessage().contains("hunspell-de-de"));
+  // Opened again, the catalog is announced again.
+  form().statusBar()->clearMessage();
+  OpenFile(dir().File("catalog.po"));
+  form().spelling().Wait();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form().statusBar()->currentMessage().contains("hunspell-de-de"));
   EXPECT_TRUE(messages().empty());
 }
 
