@@ -177,10 +177,7 @@ void ReadmeKeysTest::CheckEveryKey() {
       {"Ctrl+T",
        {[&] { Choose(template_path_); },
         [&] {
-          // Spelling may say its word beside it.
-          EXPECT_TRUE(form().statusBar()->currentMessage().startsWith(
-              "Updated: 1 new, 0 fuzzy, 0 obsolete"))
-              << form().statusBar()->currentMessage().toStdString();
+          EXPECT_EQ(form().statusBar()->currentMessage(), "Updated: 1 new, 0 fuzzy, 0 obsolete");
           EXPECT_EQ(RowCount(), 7);
         }}},
       // The catalog has no plural rule: the question is answered No.

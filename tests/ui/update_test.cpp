@@ -44,7 +44,6 @@ class UpdateUiTest : public UiTest {
     Start();
     OpenFile(dir().File("fr.po"));
   }
-  // What the status bar says; spelling may add its word after a "; ".
   QString Status() { return form().statusBar()->currentMessage(); }
 
   // The text of LPrevious with removed pieces in [- -] and added ones in
@@ -81,7 +80,7 @@ TEST_F(UpdateUiTest, MergesStoredWorkAndLeavesTheFileUntilSave) {
   Trigger("mnu_update");
 
   EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
-  EXPECT_TRUE(Status().startsWith("Updated: 1 new, 1 fuzzy, 1 obsolete")) << Status().toStdString();
+  EXPECT_EQ(Status(), "Updated: 1 new, 1 fuzzy, 1 obsolete");
   EXPECT_TRUE(form().isWindowModified());
   EXPECT_EQ(ReadBytes(dir().File("fr.po")), kCatalog);
   ASSERT_EQ(RowCount(), 4);
@@ -130,7 +129,7 @@ TEST_F(UpdateUiTest, AsksAboutAnEditNotStoredFirst) {
 
   Answer(MsgAnswer::kYes);
   Trigger("mnu_update");
-  EXPECT_TRUE(Status().startsWith("Updated: 1 new, 1 fuzzy, 1 obsolete")) << Status().toStdString();
+  EXPECT_EQ(Status(), "Updated: 1 new, 1 fuzzy, 1 obsolete");
   EXPECT_NE(form().catalog().PoText.find("msgstr \"Ouvrir le fichier\""), std::string::npos);
 }
 
@@ -214,7 +213,7 @@ TEST_F(UpdateUiTest, ValidateCatalogChecksTheMergedText) {
 
   Choose(dir().File("fmt.pot"));
   Trigger("mnu_update");
-  EXPECT_TRUE(Status().startsWith("Updated: 0 new, 0 fuzzy, 0 obsolete")) << Status().toStdString();
+  EXPECT_EQ(Status(), "Updated: 0 new, 0 fuzzy, 0 obsolete");
   const QStringList after = entry_problems();
   ASSERT_EQ(after.size(), 1) << after.join('\n').toStdString();
   EXPECT_TRUE(after[0].contains("format")) << after[0].toStdString();
