@@ -12,26 +12,6 @@
 
 namespace {
 
-// No character takes more bytes than this in any charset a catalog uses, so
-// a line cut to kRowLineLength * kMostBytesPerChar bytes still shows as many
-// characters as a row shows of it.
-constexpr std::size_t kMostBytesPerChar = 4;
-
-// The first line of `text` (lines joined by CR LF) that holds anything,
-// at most as much of it as a row shows.
-std::string_view FirstFilledLine(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin <= text.size()) {
-    std::size_t end = text.find("\r\n", begin);
-    if (end == std::string_view::npos) end = text.size();
-    if (end > begin)
-      return text.substr(begin,
-                         std::min(end - begin, std::size_t{kRowLineLength} * kMostBytesPerChar));
-    begin = end + 2;
-  }
-  return {};
-}
-
 std::int32_t LineCount(std::string_view text) {
   if (text.find_first_not_of(' ') == std::string_view::npos) return 0;
   std::int32_t lines = 1;
@@ -117,12 +97,10 @@ QString EntryListModel::References(std::int32_t slot) const {
 }
 
 QString EntryListModel::SourceLine(std::int32_t slot) const {
-  const std::string& msgid = session_.catalog().MsgIds.at(static_cast<std::size_t>(slot));
-  const QString source = ShownRowText(session_.codec().Decode(std::string(FirstFilledLine(msgid))));
-  const QString context = work_.NotesOf(slot).context;
-  const QString quoted = QChar(0x201C) + source + QChar(0x201D);
-  if (context.isEmpty()) return quoted;
-  return '[' + ShownRowText(context).section('\n', 0, 0) + "] " + quoted;
+  const QString quoted =
+      QChar(0x201C) + ShownRowText(session_.FirstSourceLine(slot)) + QChar(0x201D);
+  if (!session_.HasContext(slot)) return quoted;
+  return '[' + ShownRowText(session_.ContextOf(slot)).section('\n', 0, 0) + "] " + quoted;
 }
 
 QString EntryListModel::ToolTip(std::int32_t slot) const {

@@ -616,6 +616,11 @@ bool Form1::LoadCatalog(const QString& path) {
   ShowTitle();
   language_ = SessionLanguage(session_);
   ListEntries();
+  if (const std::int32_t obsolete = session_.ObsoleteCount(); obsolete > 0) {
+    const QString kept = tr("Obsolete entries kept as they stand: %1").arg(obsolete);
+    const QString said = statusBar()->currentMessage();
+    statusBar()->showMessage(said.isEmpty() ? kept : kept + "; " + said);
+  }
   if (!restored_status_.isEmpty()) {
     const QString said = statusBar()->currentMessage();
     statusBar()->showMessage(said.isEmpty() ? restored_status_ : said + "; " + restored_status_);
@@ -628,6 +633,8 @@ bool Form1::LoadCatalog(const QString& path) {
 }
 
 void Form1::ListEntries() {
+  // What the status bar said belongs to the catalog listed before.
+  statusBar()->clearMessage();
   Text1->clear();
   Text2->setEnabled(true);
   for (QPushButton* button : {BNext, BLast, BPrev, BFirst}) button->setEnabled(true);

@@ -5,11 +5,19 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <cctype>
 #include <string>
 
 #include "tests/test_support.h"
@@ -195,5 +203,107 @@ TEST_F(EntryListTest, StoringOrTurningTheFlagChangesOneRow) {
   EXPECT_TRUE(laid_out.isEmpty());
   EXPECT_LT(delegate->measured, 200) << "every row was measured again";
 }
+
+// An entry without reference lines shows its source line in the row itself,
+// one line high, and is found and described as any other.
+TEST_F(EntryListTest, AnEntryWithoutReferencesShowsItsSourceLine) {
+  Open(kHeader +
+       "#: src/cal.c:10\nmsgid \"March\"\nmsgstr \"\"\n\n"
+       "# the short form\nmsgctxt \"abbrev. month\"\nmsgid \"May\"\nmsgstr \"\"\n\n"
+       "msgid \"\"\n\"Afghanistan\\n\"\n\"and more\"\nmsgstr \"Afghanistan\"\n");
+  ASSERT_EQ(RowCount(), 3);
+  EXPECT_EQ(RowText(1), "[abbrev. month] \u201cMay\u201d");
+  EXPECT_EQ(RowText(2), "\u201cAfghanistan\\n\u201d");
+  EXPECT_EQ(RowData(2, Qt::AccessibleTextRole).toString(), RowText(2));
+  EXPECT_EQ(RowData(1, EntryListModel::kReferenceLinesRole), QVariant(0));
+  EXPECT_EQ(RowData(1, Qt::ToolTipRole).toString(),
+            "State: untranslated\nContext: abbrev. month\n# the short form");
+  const int one_line = List()->visualRect(List()->model()->index(1, 0)).height();
+  EXPECT_LT(one_line, List()->visualRect(List()->model()->index(0, 0)).height());
+  EXPECT_EQ(one_line, List()->visualRect(List()->model()->index(2, 0)).height());
+
+  Find<QLineEdit>("T_Find")->setText("afghan");
+  Trigger("mnu_findnext");
+  EXPECT_EQ(CurrentRow(), 2);
+  Find<QLineEdit>("T_Find")->setText("may");
+  Trigger("mnu_findnext");
+  EXPECT_EQ(CurrentRow(), 1);
+  EXPECT_EQ(Text1(), "May");
+}
+
+// What polib reads in a catalog: for each entry but the obsolete ones, in
+// file order, whether it has reference lines and its msgctxt (null when
+// none); and how many obsolete entries there are.
+struct PolibEntries {
+  QJsonArray entries;
+  int obsolete = -1;
+};
+
+PolibEntries ReadWithPolib(const std::string& path) {
+  QProcess python;
+  python.start(QStringLiteral(TRANSLATE_ORACLE_PYTHON),
+               {"-c",
+                "import json, polib, sys\n"
+                "po = polib.pofile(sys.argv[1])\n"
+                "entries = [[bool(e.occurrences), e.msgctxt] for e in po if not e.obsolete]\n"
+                "print(json.dumps({'entries': entries, 'obsolete': len(po.obsolete_entries())}))\n",
+                QString::fromStdString(path)});
+  python.waitForFinished(60000);
+  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+  return {read["entries"].toArray(), read["obsolete"].toInt(-1)};
+}
+
+class RealCatalogListTest : public EntryListTest,
+                            public ::testing::WithParamInterface<const char*> {};
+
+// Every entry polib sees is a row, in file order; a row without references
+// shows its source line instead; contexts tell rows apart; and the status bar
+// counts the obsolete entries kept as they stand.
+TEST_P(RealCatalogListTest, ListsEveryEntryPolibSees) {
+  const std::string path = TRANSLATE_SOURCE_DIR "/../shared/catalogs/" + std::string(GetParam());
+  const PolibEntries polib = ReadWithPolib(path);
+  ASSERT_GT(polib.entries.size(), 0);
+  WriteSettings("French", "UTF-8", "False");
+  Start();
+  OpenFile(path);
+  ASSERT_TRUE(messages().empty()) << messages().front().toStdString();
+  ASSERT_EQ(RowCount(), polib.entries.size());
+  EXPECT_EQ(Find<QLabel>("Label4")->text(), QString("Messages= %1").arg(polib.entries.size()));
+  const QString status = form().statusBar()->currentMessage();
+  const QString obsolete = QString("Obsolete entries kept as they stand: %1").arg(polib.obsolete);
+  EXPECT_EQ(status.contains(obsolete), polib.obsolete > 0) << status.toStdString();
+  EXPECT_FALSE(status.contains("Obsolete entries kept as they stand: 0"));
+  int without_references = 0;
+  for (int row = 0; row < RowCount(); ++row) {
+    const QJsonArray entry = polib.entries[row].toArray();
+    const bool referenced = entry[0].toBool();
+    const QString text = RowText(row);
+    ASSERT_EQ(RowData(row, EntryListModel::kReferenceLinesRole).toInt() > 0, referenced) << row;
+    if (!referenced) {
+      ++without_references;
+      ASSERT_EQ(text, Source(row)) << row;
+    } else {
+      ASSERT_TRUE(text.startsWith("#:")) << row << ": " << text.toStdString();
+    }
+    const QString context = entry[1].toString();
+    if (entry[1].isNull()) {
+      ASSERT_TRUE(Source(row).startsWith(QChar(0x201C))) << row;
+    } else if (!context.contains('\\') && !context.contains('\n')) {
+      ASSERT_TRUE(Source(row).startsWith('[' + context + "] ")) << row;
+    }
+  }
+  RecordProperty("without_references", without_references);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogs, RealCatalogListTest,
+                         ::testing::Values("gcc-fr.po", "inkscape-fr.po", "iso_639-3-fr.po",
+                                           "postgres-ru.po", "gimp-ar.po"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 }  // namespace
