@@ -17,7 +17,16 @@ char32_t CodePointAt(QStringView text, qsizetype i, qsizetype* units) {
 
 // Letters, digits and combining marks (Arabic vowel marks, accents typed
 // apart) make words; everything else parts them.
-bool IsWordPoint(char32_t code) { return QChar::isLetterOrNumber(code) || QChar::isMark(code); }
+bool IsWordPoint(char32_t code) {
+  if (code < 0x80)
+    return (code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z') ||
+           (code >= u'0' && code <= u'9');
+  // One look at the character's category, which a long line asks of every
+  // character: marks and numbers come first in Qt's list, letters together.
+  const QChar::Category category = QChar::category(code);
+  return category <= QChar::Number_Other ||
+         (category >= QChar::Letter_Uppercase && category <= QChar::Letter_Other);
+}
 
 // How many units the word character at `i` takes; 0 when there is none.
 qsizetype WordCharAt(QStringView text, qsizetype i) {
@@ -209,6 +218,16 @@ bool IsOpeningPunctuation(QChar c) {
 // True when the piece of text between white space is a URL, an e-mail
 // address or a file path, none of which holds words to check.
 bool IsAddressOrPath(QStringView chunk) {
+  // Most pieces are plain words: only one with a mark of an address or a path
+  // is looked at closely.
+  bool marked = false;
+  for (const QChar c : chunk) {
+    if (c == u':' || c == u'.' || c == u'@' || c == u'/' || c == u'\\' || c == u'~') {
+      marked = true;
+      break;
+    }
+  }
+  if (!marked) return false;
   if (chunk.contains(u"://") || chunk.contains(u"mailto:") || chunk.contains(u"www.")) return true;
   const qsizetype at = chunk.indexOf(u'@');
   if (at > 0 && WordCharAt(chunk, at + 1) && WordCharBefore(chunk, at)) {
