@@ -46,8 +46,9 @@ FindBar::FindBar(QWidget* parent) : QToolBar(parent) {
   auto* clear = new QAction(ClearIcon(), QString(), T_Find);
   clear->setToolTip(tr("Clear"));
   clear->setObjectName(QStringLiteral("T_FindClear"));
-  clear->setVisible(false);
   T_Find->addAction(clear, QLineEdit::TrailingPosition);
+  // Hidden once added: the line edit hides its button when told of the change.
+  clear->setVisible(false);
   connect(clear, &QAction::triggered, T_Find, &QLineEdit::clear);
   connect(T_Find, &QLineEdit::textChanged, clear,
           [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });

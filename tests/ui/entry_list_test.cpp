@@ -17,6 +17,7 @@
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 #include <cctype>
 #include <string>
 
@@ -229,6 +230,27 @@ TEST_F(EntryListTest, AnEntryWithoutReferencesShowsItsSourceLine) {
   Trigger("mnu_findnext");
   EXPECT_EQ(CurrentRow(), 1);
   EXPECT_EQ(Text1(), "May");
+}
+
+// The find bar's clear button shows while there is text to clear, and clears it.
+TEST_F(EntryListTest, TheFindBarsClearButtonShowsOnlyWithText) {
+  Open(kMonths);
+  auto* find = Find<QLineEdit>("T_Find");
+  auto* clear = find->findChild<QAction*>("T_FindClear");
+  ASSERT_NE(clear, nullptr);
+  auto button = [find] {
+    for (QToolButton* b : find->findChildren<QToolButton*>())
+      if (b->defaultAction() && b->defaultAction()->objectName() == "T_FindClear") return b;
+    return static_cast<QToolButton*>(nullptr);
+  };
+  ASSERT_NE(button(), nullptr);
+  EXPECT_FALSE(button()->isVisible());
+  find->setText("March");
+  EXPECT_TRUE(button()->isVisible());
+  EXPECT_EQ(button()->text(), "") << "a caption would be cut in so small a button";
+  clear->trigger();
+  EXPECT_EQ(find->text(), "");
+  EXPECT_FALSE(button()->isVisible());
 }
 
 // What polib reads in a catalog: for each entry but the obsolete ones, in

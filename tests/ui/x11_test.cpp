@@ -1,9 +1,11 @@
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QImage>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
@@ -283,6 +285,74 @@ TEST_F(X11LayoutTest, ThePreviousSourceShowsWholeInsideTheWindow) {
     EXPECT_TRUE(form().rect().contains(shown));
     EXPECT_LE(previous->document()->size().height(), previous->viewport()->height());
     EXPECT_GE(shown.top(), form().centralWidget()->geometry().bottom());
+  }
+}
+
+// The list as a real display draws it: rows that do not overlap, each as high
+// as its lines; the source line under the references lighter than they are;
+// an entry without references drawn on one line; and every reference whole
+// or reached by scrolling.
+TEST_F(X11LayoutTest, ListRowsReadWhole) {
+  WriteSettings("French", "UTF-8", "False");
+  Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+  const std::string text =
+      "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+      "#: src/cal.c:10\nmsgid \"March\"\nmsgstr \"Mars\"\n\n"
+      "#: src/cal.c:11\nmsgctxt \"abbrev. month\"\nmsgid \"March\"\nmsgstr \"Mar\"\n\n"
+      "#: src/a.c:1 src/a.c:2\n#: src/b.c:3\n#: src/c.c:4\nmsgid \"Usage\"\nmsgstr \"\"\n\n"
+      "msgctxt \"alt. month\"\nmsgid \"March\"\nmsgstr \"\"\n";
+  WriteBytes(dir().File("rows.po"), text);
+  OpenFile(dir().File("rows.po"));
+  ASSERT_EQ(RowCount(), 4);
+  QListView* list = List();
+  const QFontMetrics metrics(list->font());
+  const int lines[] = {2, 2, 4, 1};
+  for (bool maximized : {true, false}) {
+    SCOPED_TRACE(maximized ? "maximized" : "restored");
+    if (!maximized) form().showNormal();
+    QTest::qWait(300);
+    QRect above;
+    for (int row = 0; row < 4; ++row) {
+      SCOPED_TRACE(row);
+      const QRect rect = list->visualRect(list->model()->index(row, 0));
+      EXPECT_GE(rect.height(), lines[row] * metrics.lineSpacing());
+      if (row > 0) {
+        EXPECT_LT(above.bottom(), rect.top()) << "rows overlap";
+      }
+      EXPECT_TRUE(list->viewport()->rect().contains(rect.topLeft())) << "row out of sight";
+      above = rect;
+    }
+    const QImage shown = list->viewport()->grab().toImage();
+    const double scale = shown.devicePixelRatio();
+    const int text_left = list->visualRect(list->model()->index(0, 0)).left() + 24;
+    // The darkest grey of what is drawn in `band` (in the list's own
+    // coordinates) right of the mark.
+    auto darkest = [&](QRect band) {
+      int least = 255;
+      band.setLeft(std::max(band.left(), text_left));
+      band = QRect(QPoint(band.left() * scale, band.top() * scale),
+                   QPoint(band.right() * scale, band.bottom() * scale))
+                 .intersected(shown.rect());
+      for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
+          least = std::min(least, qGray(shown.pixel(x, y)));
+      return least;
+    };
+    // Row 1 is not selected: dark references over a lighter source line.
+    const QRect row = list->visualRect(list->model()->index(1, 0));
+    const int references = darkest(row.adjusted(0, 0, 0, -row.height() / 2));
+    const int source = darkest(row.adjusted(0, row.height() / 2, 0, 0));
+    const int paper = qGray(list->palette().color(QPalette::Base).rgb());
+    EXPECT_LT(references, 100) << "references are drawn dark";
+    EXPECT_GT(source, references + 30) << "the source line is lighter";
+    EXPECT_LT(source, paper - 60) << "the source line is still drawn";
+    EXPECT_LT(darkest(list->visualRect(list->model()->index(3, 0))), 120)
+        << "an entry without references shows its source line";
+    // Whole in the row, or reached by scrolling.
+    const int reach = list->horizontalScrollBar()->maximum() + list->viewport()->width();
+    for (const char* reference : {"#: src/a.c:1 src/a.c:2", "#: src/cal.c:11"})
+      EXPECT_LE(metrics.horizontalAdvance(reference) + 24, reach) << reference;
   }
 }
 
