@@ -156,7 +156,12 @@ KeptMerge KeepUnchanged(std::string_view old_text, const std::vector<MergeFields
     return result;
   }
   // Before the first entry: the old text's when that entry stayed first.
-  if (same[0] && found[0] == 0)
+  // An entry taken from the old text, or a header merged into the old one's
+  // lines: the text around it may stay too.
+  std::vector<bool> from_old(merged_entries.size());
+  for (std::size_t i = 0; i < merged_entries.size(); ++i)
+    from_old[i] = same[i] || (merged_entries[i].header && found[i] != kNone);
+  if (from_old[0] && found[0] == 0)
     out.append(old_text.substr(0, old_entries[0].begin));
   else
     out += WithLineEnds(merged.substr(0, merged_entries[0].begin), line_end);
@@ -177,8 +182,9 @@ KeptMerge KeepUnchanged(std::string_view old_text, const std::vector<MergeFields
       ++result.rewritten;
     }
     const bool last = i + 1 == merged_entries.size();
-    const bool old_neighbours = same[i] && (last ? found[i] + 1 == old_entries.size()
-                                                 : same[i + 1] && found[i + 1] == found[i] + 1);
+    const bool old_neighbours =
+        from_old[i] && (last ? found[i] + 1 == old_entries.size()
+                             : from_old[i + 1] && found[i + 1] == found[i] + 1);
     if (old_neighbours) {
       const std::size_t from = old_entries[found[i]].end;
       const std::size_t to = last ? old_text.size() : old_entries[found[i] + 1].begin;

@@ -152,6 +152,19 @@ TEST(KeepUnchanged, AHeaderFieldOnlyRewrappedIsNoChange) {
             "\"Plural-Forms: nplurals=2; \"\n\"plural=n != 1;\\n\"\n");
 }
 
+// The blank lines before a changed header and after it stay as the file had
+// them.
+TEST(KeepUnchanged, TheTextAroundAChangedHeaderStays) {
+  const std::string old_text = "\n" + kOldHeader + "\n\n" + kOldB;
+  const std::string merged = kMergedHeader + "\n" + kOldB;
+  MergeFields oh = At(old_text, kOldHeader, "", {"a"}), mh = At(merged, kMergedHeader, "", {"b"});
+  oh.header = mh.header = true;
+  const std::vector<MergeFields> old_entries = {oh, At(old_text, kOldB, "Open the file", {"O"})};
+  const std::vector<MergeFields> merged_entries = {mh, At(merged, kOldB, "Open the file", {"O"})};
+  EXPECT_EQ(KeepUnchanged(old_text, old_entries, merged, merged_entries, "\n").text,
+            "\n" + kMergedHeader + "\n\n" + kOldB);
+}
+
 TEST(KeepUnchanged, ContextAndStateTellEntriesApart) {
   const std::string old_text = "msgctxt \"a\"\nmsgid \"X\"\nmsgstr \"1\"\n";
   const std::string merged = "msgctxt \"b\"\nmsgid \"X\"\nmsgstr \"1\"\n";
