@@ -68,10 +68,11 @@ void ByteKeeping(benchmark::State& state) {
   const MergeRun run =
       RunMsgmerge(text, g_catalog, g_template, HasUnwrappedValues(text, true), 120000);
   std::size_t kept = 0;
+  // Nothing unsaved: the catalog's own reading describes the text, as in
+  // the update.
   for (auto _ : state) {
-    const PoLayout old_layout = ReadLayout(text, g_catalog);
     const PoLayout merged_layout = ReadLayout(run.text, g_catalog);
-    kept = KeepUnchanged(text, MergeFieldsOf(text, old_layout), run.text,
+    kept = KeepUnchanged(text, MergeFieldsOf(text, catalog.Layout()), run.text,
                          MergeFieldsOf(run.text, merged_layout), FileLineEnd(text))
                .text.size();
   }

@@ -100,7 +100,7 @@ void AppendHeader(std::string& out, std::string_view old_header, std::string_vie
     } else if (i < a.size() && common[i + 1][j] >= common[i][j + 1]) {
       ++i;  // a line the merge dropped
     } else {
-      out += WithLineEnds(b[j++].whole, line_end);
+      AppendWithLineEnds(out, b[j++].whole, line_end);
     }
   }
 }
@@ -112,26 +112,34 @@ std::string FileLineEnd(std::string_view text) {
   return lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
 }
 
-std::string WithLineEnds(std::string_view text, std::string_view line_end) {
-  if (line_end == "\n") return std::string(text);
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
+void AppendWithLineEnds(std::string& out, std::string_view text, std::string_view line_end) {
+  if (line_end == "\n") return void(out.append(text));
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
       out += line_end;
     else
       out += text[i];
   }
+}
+
+std::string WithLineEnds(std::string_view text, std::string_view line_end) {
+  std::string out;
+  out.reserve(text.size() + (line_end == "\n" ? 0 : text.size() / 16));
+  AppendWithLineEnds(out, text, line_end);
   return out;
 }
 
 KeptMerge KeepUnchanged(std::string_view old_text, const std::vector<MergeFields>& old_entries,
                         std::string_view merged, const std::vector<MergeFields>& merged_entries,
                         std::string_view line_end) {
-  std::unordered_map<std::string, std::size_t> old_by_key;
+  std::vector<std::string> old_keys;
+  old_keys.reserve(old_entries.size());
+  std::unordered_map<std::string_view, std::size_t> old_by_key;
   old_by_key.reserve(old_entries.size());
-  for (std::size_t i = 0; i < old_entries.size(); ++i)
-    old_by_key.emplace(Key(old_entries[i], old_entries[i].obsolete), i);
+  for (std::size_t i = 0; i < old_entries.size(); ++i) {
+    old_keys.push_back(Key(old_entries[i], old_entries[i].obsolete));
+    old_by_key.emplace(old_keys.back(), i);
+  }
 
   // For each merged entry, the old entry it was found as (or none), and
   // whether it stayed as it was.
@@ -141,11 +149,13 @@ KeptMerge KeepUnchanged(std::string_view old_text, const std::vector<MergeFields
   KeptMerge result;
   for (std::size_t i = 0; i < merged_entries.size(); ++i) {
     const MergeFields& m = merged_entries[i];
-    if (auto it = old_by_key.find(Key(m, m.obsolete)); it != old_by_key.end()) {
+    const std::string key = Key(m, m.obsolete);
+    if (auto it = old_by_key.find(std::string_view(key)); it != old_by_key.end()) {
       found[i] = it->second;
       same[i] = SameContent(m, old_entries[it->second]);
     }
-    if (m.obsolete && !m.header && old_by_key.contains(Key(m, false))) ++result.newly_obsolete;
+    if (m.obsolete && !m.header && old_by_key.contains(std::string_view(Key(m, false))))
+      ++result.newly_obsolete;
   }
 
   std::string& out = result.text;
@@ -164,7 +174,7 @@ KeptMerge KeepUnchanged(std::string_view old_text, const std::vector<MergeFields
   if (from_old[0] && found[0] == 0)
     out.append(old_text.substr(0, old_entries[0].begin));
   else
-    out += WithLineEnds(merged.substr(0, merged_entries[0].begin), line_end);
+    AppendWithLineEnds(out, merged.substr(0, merged_entries[0].begin), line_end);
 
   for (std::size_t i = 0; i < merged_entries.size(); ++i) {
     const MergeFields& m = merged_entries[i];
@@ -178,7 +188,7 @@ KeptMerge KeepUnchanged(std::string_view old_text, const std::vector<MergeFields
                    merged.substr(m.begin, m.end - m.begin), line_end);
       ++result.rewritten;
     } else {
-      out += WithLineEnds(merged.substr(m.begin, m.end - m.begin), line_end);
+      AppendWithLineEnds(out, merged.substr(m.begin, m.end - m.begin), line_end);
       ++result.rewritten;
     }
     const bool last = i + 1 == merged_entries.size();
@@ -192,7 +202,7 @@ KeptMerge KeepUnchanged(std::string_view old_text, const std::vector<MergeFields
     } else {
       if (!ends_line()) out += line_end;
       const std::size_t to = last ? merged.size() : merged_entries[i + 1].begin;
-      out += WithLineEnds(merged.substr(m.end, to - m.end), line_end);
+      AppendWithLineEnds(out, merged.substr(m.end, to - m.end), line_end);
     }
   }
   return result;

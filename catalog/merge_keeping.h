@@ -51,6 +51,8 @@ std::string FileLineEnd(std::string_view text);
 
 // `text` with each LF that no CR comes before turned into `line_end`.
 std::string WithLineEnds(std::string_view text, std::string_view line_end);
+// WithLineEnds(text, line_end) appended to `out`.
+void AppendWithLineEnds(std::string& out, std::string_view text, std::string_view line_end);
 
 // What the merge did, entry by entry.
 struct KeptMerge {

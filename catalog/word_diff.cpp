@@ -212,7 +212,7 @@ class Myers {
   // The search stops past this many steps, linear in the tokens, so that no
   // text costs more than its length allows; the texts then come whole.
   static constexpr std::int64_t kLeastBudget = 100'000;
-  static constexpr std::int64_t kBudgetPerToken = 200;
+  static constexpr std::int64_t kBudgetPerToken = 100;
   // Texts of more tokens are divided at their unique tokens first.
   static constexpr std::int64_t kAnchorAbove = 4000;
 
