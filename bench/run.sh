@@ -13,12 +13,15 @@ source scripts/xvfb.sh
 ensure_packages "${TRANSLATE_PACKAGES[@]}" hyperfine xvfb xauth xdotool libxcb1-dev poedit
 build=${TRANSLATE_BENCH_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRANSLATE_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target core_bench size_bench save_bench ui_bench empty_window work_loop_bench spelling_bench update_bench po_roundtrip make_catalog translate \
+cmake --build "$build" -j "$(nproc)" --target core_bench hostile_open_bench size_bench save_bench ui_bench empty_window work_loop_bench spelling_bench update_bench po_roundtrip make_catalog translate \
   >/dev/null
 echo "cores: $(nproc)"
 
 echo "== catalog core"
 "$build/bench/core_bench" --benchmark_color=false
+
+echo "== Open of a 3 MB Plural-Forms expression and of a 2 GB sparse file"
+"$build/bench/hostile_open_bench" --benchmark_color=false
 
 echo "== catalog core at 1, 10 and 100 MB"
 "$build/bench/size_bench" --benchmark_color=false

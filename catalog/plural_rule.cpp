@@ -71,12 +71,18 @@ PluralRule ReadPluralRule(std::string_view header, int longest_entry) {
                        " is not between 1 and " + std::to_string(kMaxPluralForms),
                    longest_entry);
 
+  const std::string_view expression_text = header.substr(plural_at + 7);
+  // Two finds, each at memchr's speed; find_first_of would look up every byte.
+  if (std::min({expression_text.find(';'), expression_text.find('\n'), expression_text.size()}) >
+      kMaxPluralExpressionBytes)
+    return Assumed(Origin::kInvalid, "the expression is longer than 64 KB", longest_entry);
+
   PluralRule rule;
   rule.origin = Origin::kHeader;
   rule.forms = static_cast<int>(nplurals);
   rule.form_of_n.resize(kPluralCheckedUpTo + 1);
   try {
-    const PluralExpression expression = PluralExpression::Parse(header.substr(plural_at + 7));
+    const PluralExpression expression = PluralExpression::Parse(expression_text);
     for (unsigned long n = 0; n <= kPluralCheckedUpTo; ++n) {
       const unsigned long form = expression.Evaluate(n);
       if (form >= nplurals)

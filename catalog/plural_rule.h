@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@
 inline constexpr unsigned long kPluralCheckedUpTo = 1000;
 // The most forms a header may declare; more is taken for a mistake.
 inline constexpr int kMaxPluralForms = 10;
+// The longest expression that is evaluated, in bytes: 64 KB. gettext reads
+// longer ones, slowly; a longer one counts as invalid, so that no header can
+// hold Open up.
+inline constexpr std::size_t kMaxPluralExpressionBytes = 64 * 1024;
 
 struct PluralRule {
   enum class Origin {
@@ -46,7 +51,9 @@ struct PluralRule {
 // '=', none may precede it) must start with a decimal number, and the text
 // after the first "plural=" is parsed as a PluralExpression. The rule is
 // valid when the expression gives, for every n from 0 to 1000, a value below
-// nplurals without a fault, and nplurals is between 1 and kMaxPluralForms.
+// nplurals without a fault, nplurals is between 1 and kMaxPluralForms, and
+// the expression (up to its ';' or line end) is no longer than
+// kMaxPluralExpressionBytes, whatever gettext would make of it.
 // Otherwise the catalog has `longest_entry` forms, the number of forms of its
 // longest plural entry, and at least 2. Never throws.
 PluralRule ReadPluralRule(std::string_view header, int longest_entry);

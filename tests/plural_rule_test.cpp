@@ -235,6 +235,15 @@ TEST(PluralRule, LabelsTabsWithTheNumbersTheyServe) {
   EXPECT_EQ(ReadPluralRule("", 4).TabLabel(0), "");
 }
 
+// A valid expression of at least `bytes` bytes that gives 0: a balanced
+// tree of sums in parentheses, "((n*0+n*0)+(n*0+n*0))", a few dozen deep,
+// which takes as long to evaluate as it is long.
+std::string BalancedSum(std::size_t bytes) {
+  std::string tree = "n*0";
+  while (tree.size() < bytes) tree = "(" + tree + "+" + tree + ")";
+  return tree;
+}
+
 TEST(PluralRule, FallsBackToTheLongestEntryAndSaysWhy) {
   struct Case {
     std::string header;
@@ -262,6 +271,26 @@ TEST(PluralRule, FallsBackToTheLongestEntryAndSaysWhy) {
        "Plural-Forms in the header is not valid (nplurals = 99999999999999999999999 is not between "
        "1 and 10): 2 forms assumed"},
       {"Plural-Forms: nplurals=3; plural=n%3;\n", 5, 3, ""},
+      // No expression longer than 64 KB is evaluated, however valid.
+      {"Plural-Forms: nplurals=2; plural=0" + std::string(kMaxPluralExpressionBytes - 1, ' ') +
+           ";\n",
+       2, 2, ""},
+      {"Plural-Forms: nplurals=2; plural=0" + std::string(kMaxPluralExpressionBytes, ' ') + ";\n",
+       3, 3,
+       "Plural-Forms in the header is not valid (the expression is longer than 64 KB): 3 forms "
+       "assumed"},
+      {"Plural-Forms: nplurals=2; plural=0" + std::string(kMaxPluralExpressionBytes, ' '), 2, 2,
+       "Plural-Forms in the header is not valid (the expression is longer than 64 KB): 2 forms "
+       "assumed"},
+      {"Plural-Forms: nplurals=2; plural=" + BalancedSum(3 << 20) + ";\n", 2, 2,
+       "Plural-Forms in the header is not valid (the expression is longer than 64 KB): 2 forms "
+       "assumed"},
+      // What follows the expression's end is no part of it.
+      {"Plural-Forms: nplurals=2; plural=n!=1;" + std::string(kMaxPluralExpressionBytes, ' '), 2, 2,
+       ""},
+      {"Plural-Forms: nplurals=2; plural=n!=1\nX-Long: " +
+           std::string(kMaxPluralExpressionBytes, 'x') + "\n",
+       2, 2, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
