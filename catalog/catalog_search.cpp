@@ -5,7 +5,13 @@
 namespace {
 
 // Keeps the fields apart, so that a match never spans two of them.
-constexpr QChar kFieldBreak = QChar(0);
+constexpr char kFieldBreak = '\0';
+
+std::string FoldedNeedle(const QString& needle) { return needle.toCaseFolded().toStdString(); }
+
+bool Holds(const std::string& folded, const std::string& needle) {
+  return folded.find(needle) != std::string::npos;
+}
 
 }  // namespace
 
@@ -18,8 +24,8 @@ void CatalogSearch::Reset(const CatalogCodec& codec) {
   slots_.clear();
 }
 
-QString CatalogSearch::Fold(const std::string& bytes) const {
-  return codec_.Decode(bytes).toCaseFolded();
+std::string CatalogSearch::Fold(const std::string& bytes) const {
+  return codec_.Decode(bytes).toCaseFolded().toStdString();
 }
 
 const CatalogSearch::Folded& CatalogSearch::FoldedSlot(const Catalog& catalog, std::int32_t slot) {
@@ -42,8 +48,9 @@ const CatalogSearch::Folded& CatalogSearch::FoldedSlot(const Catalog& catalog, s
   }
   const std::string& msgid = plural ? plural_msgid : catalog.MsgIds.at(s);
   const std::string& translation = plural ? plural_forms : catalog.MsgStrs.at(s);
-  if (!folded.read || folded.msgid != msgid) {
-    folded.msgid = msgid;
+  const std::uint64_t msgid_print = TextFingerprint(msgid);
+  if (!folded.read || folded.msgid != msgid_print) {
+    folded.msgid = msgid_print;
     std::string comments;
     if (s < catalog.Layout().listed.size())
       ForEachNote(catalog.PoText, catalog.Record(slot).comments, [&](std::string_view line) {
@@ -56,8 +63,9 @@ const CatalogSearch::Folded& CatalogSearch::FoldedSlot(const Catalog& catalog, s
                    kFieldBreak + Fold(comments);
     folded.read = false;
   }
-  if (!folded.read || folded.translation != translation) {
-    folded.translation = translation;
+  const std::uint64_t translation_print = TextFingerprint(translation);
+  if (!folded.read || folded.translation != translation_print) {
+    folded.translation = translation_print;
     folded.folded_translation = Fold(WithoutLineBreaks(translation));
   }
   folded.read = true;
@@ -66,20 +74,20 @@ const CatalogSearch::Folded& CatalogSearch::FoldedSlot(const Catalog& catalog, s
 
 bool CatalogSearch::Matches(const Catalog& catalog, std::int32_t slot, const QString& needle) {
   if (needle.isEmpty()) return false;
-  const QString folded_needle = needle.toCaseFolded();
+  const std::string folded_needle = FoldedNeedle(needle);
   const Folded& folded = FoldedSlot(catalog, slot);
-  return folded.fixed.contains(folded_needle) || folded.folded_translation.contains(folded_needle);
+  return Holds(folded.fixed, folded_needle) || Holds(folded.folded_translation, folded_needle);
 }
 
 int CatalogSearch::FormMatching(const Catalog& catalog, std::int32_t slot,
                                 const QString& needle) const {
   const PluralEntry* plural = catalog.Plurals.Entry(slot);
   if (plural == nullptr || needle.isEmpty()) return -1;
-  const QString folded_needle = needle.toCaseFolded();
+  const std::string folded_needle = FoldedNeedle(needle);
   for (int form = 0; form < catalog.Plurals.FormCount(slot); ++form)
-    if (Fold(catalog.Plurals.Form(slot, form)).contains(folded_needle)) return form;
-  if (!Fold(plural->msgid).contains(folded_needle) &&
-      Fold(plural->msgid_plural).contains(folded_needle))
+    if (Holds(Fold(catalog.Plurals.Form(slot, form)), folded_needle)) return form;
+  if (!Holds(Fold(plural->msgid), folded_needle) &&
+      Holds(Fold(plural->msgid_plural), folded_needle))
     return 1;
   return -1;
 }
@@ -88,12 +96,12 @@ std::int32_t CatalogSearch::FindNext(const Catalog& catalog, const QString& need
                                      std::int32_t from) {
   const std::int32_t count = catalog.EntryCount();
   if (needle.isEmpty() || count == 0) return -1;
-  const QString folded_needle = needle.toCaseFolded();
+  const std::string folded_needle = FoldedNeedle(needle);
   if (from < 0 || from >= count) from = count - 1;
   for (std::int32_t step = 1; step <= count; ++step) {
     const std::int32_t slot = (from + step) % count;
     const Folded& folded = FoldedSlot(catalog, slot);
-    if (folded.fixed.contains(folded_needle) || folded.folded_translation.contains(folded_needle))
+    if (Holds(folded.fixed, folded_needle) || Holds(folded.folded_translation, folded_needle))
       return slot;
   }
   return -1;

@@ -39,13 +39,17 @@ class CatalogSearch {
  private:
   struct Folded {
     bool read = false;
-    std::string msgid;        // the bytes the folded text was made from
-    std::string translation;  // ditto
-    QString fixed;            // msgid, references and comment lines
-    QString folded_translation;
+    // Fingerprints of the bytes the folded texts were made from: copies of
+    // the bytes would double what a large catalog takes.
+    std::uint64_t msgid = 0;
+    std::uint64_t translation = 0;
+    // Folded and kept in UTF-8, half of what UTF-16 takes of most texts.
+    std::string fixed;  // msgid, references and comment lines
+    std::string folded_translation;
   };
   const Folded& FoldedSlot(const Catalog& catalog, std::int32_t slot);
-  QString Fold(const std::string& bytes) const;
+  // `bytes` decoded, case-folded, in UTF-8.
+  std::string Fold(const std::string& bytes) const;
 
   CatalogCodec codec_;
   const char* text_data_ = nullptr;

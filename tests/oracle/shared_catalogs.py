@@ -147,11 +147,20 @@ def check(tool, path, workdir):
     # leaves fuzzy ones out), and a form of a plural entry when there is one.
     writable = [n for n, e in enumerate(ours) if not e["kept"] and not e["fuzzy"]]
     plain = [n for n in writable if not ours[n]["msgid_plural"]]
-    plural = [n for n in writable if ours[n]["msgid_plural"]]
+    # A plural entry with every form filled in, so that gettext checks the
+    # edited one against the others as it did before.
+    plural = [n for n in writable if ours[n]["msgid_plural"] and all(ours[n]["msgstrs"])]
     picked = plain[:: max(1, len(plain) // 12)][:12]
-    edits = [(n, -1, edit_text(n, charset)) for n in picked]
+    def like_msgid(n, text):
+        # msgfmt wants a translation to begin and end with a line feed where
+        # its msgid does; typed as the escape, as a translator types it.
+        msgid = ours[n]["key"][1]
+        return ("\\n" if msgid.startswith("\n") else "") + text + \
+            ("\\n" if msgid.endswith("\n") else "")
+    edits = [(n, -1, like_msgid(n, edit_text(n, charset))) for n in picked]
     if plural:
-        edits.append((plural[len(plural) // 2], 0, edit_text(9999, charset)))
+        n = plural[len(plural) // 2]
+        edits.append((n, 0, like_msgid(n, edit_text(9999, charset))))
     records = b""
     for n, form, text in edits:
         data = text.encode(charset)
@@ -169,7 +178,7 @@ def check(tool, path, workdir):
     want = {}
     ours_by_key = {e["key"]: e for e in ours}
     for n, form, text in edits:
-        want[ours[n]["key"]] = (form, text)
+        want[ours[n]["key"]] = (form, polib.unescape(text))
     # polib: only the edited values differ.
     _, after, _ = polib_entries(edited)
     for a, b in zip(theirs, after):
