@@ -13,7 +13,7 @@ source scripts/xvfb.sh
 ensure_packages "${TRANSLATE_PACKAGES[@]}" hyperfine xvfb xauth xdotool libxcb1-dev poedit
 build=${TRANSLATE_BENCH_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTRANSLATE_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target core_bench hostile_open_bench size_bench save_bench ui_bench empty_window work_loop_bench spelling_bench update_bench po_roundtrip make_catalog translate \
+cmake --build "$build" -j "$(nproc)" --target core_bench hostile_open_bench size_bench save_bench ui_bench empty_window work_loop_bench spelling_bench update_bench memory_bench po_roundtrip make_catalog translate \
   >/dev/null
 echo "cores: $(nproc)"
 
@@ -40,6 +40,9 @@ TRANSLATE_BENCH_DISPLAY=$DISPLAY "$build/bench/ui_bench" --benchmark_color=false
 
 echo "== the working loop, offscreen"
 "$build/bench/work_loop_bench" --benchmark_color=false
+
+echo "== translation memory: seeding, lookups local and on PostgreSQL, pre-translation, quality"
+"$build/bench/memory_bench" --benchmark_color=false
 
 echo "== spelling, offscreen"
 "$build/bench/spelling_bench" --benchmark_color=false

@@ -39,6 +39,13 @@ class MemoryBusy : public MemoryError {
   using MemoryError::MemoryError;
 };
 
+// A query of the team's server took longer than its time limit and was
+// stopped; the connection goes on.
+class MemoryTimeout : public MemoryError {
+ public:
+  using MemoryError::MemoryError;
+};
+
 // A compiled catalog (.mo) or a TMX file that cannot be read as one.
 class MemoryFormatError : public MemoryError {
  public:

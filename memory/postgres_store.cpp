@@ -17,6 +17,8 @@ using Clock = std::chrono::steady_clock;
 // Writes may take longer than a lookup: a save of a whole catalog is one
 // transaction of many statements, each held to this.
 constexpr int kWriteLimitMs = 5000;
+// How long a cancelled query may take to end before the connection is left.
+constexpr int kDrainMs = 200;
 
 constexpr const char* kSchema = R"sql(
 SELECT pg_advisory_xact_lock(7020260101);
@@ -28,7 +30,7 @@ CREATE TABLE IF NOT EXISTS tm_sources(
   msgid text NOT NULL,
   msgid_plural text NOT NULL);
 CREATE INDEX IF NOT EXISTS tm_sources_msgid ON tm_sources USING hash (msgid);
-CREATE INDEX IF NOT EXISTS tm_sources_trigrams ON tm_sources USING gin (msgid gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS tm_sources_trigram_distance ON tm_sources USING gist (msgid gist_trgm_ops);
 CREATE TABLE IF NOT EXISTS tm_translations(
   source_id bigint NOT NULL REFERENCES tm_sources(id),
   language text NOT NULL,
@@ -196,11 +198,15 @@ PostgresStore::Result PostgresStore::Run(const std::string& sql, const std::vect
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) {
         PQclear(held);
+        // A server that still answers is asked to stop the query, and the
+        // connection stays; one that does not is left.
+        bool cancelled = false;
         if (PGcancel* cancel = PQgetCancel(conn_)) {
           char ignored[256];
-          PQcancel(cancel, ignored, sizeof ignored);
+          cancelled = PQcancel(cancel, ignored, sizeof ignored) == 1;
           PQfreeCancel(cancel);
         }
+        if (cancelled && Drained()) throw MemoryTimeout("the team memory: a query took too long");
         Broken("no answer within the time limit");
       }
       pollfd wait{PQsocket(conn_), static_cast<short>(POLLIN | (flush == 1 ? POLLOUT : 0)), 0};
@@ -240,6 +246,23 @@ PostgresStore::Result PostgresStore::Run(const std::string& sql, const std::vect
     throw MemoryError("the team memory: " + WithoutPassword(failure, url_));
   }
   return Result(last);
+}
+
+bool PostgresStore::Drained() {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kDrainMs);
+  for (;;) {
+    while (!PQisBusy(conn_)) {
+      PGresult* result = PQgetResult(conn_);
+      if (!result) return PQstatus(conn_) == CONNECTION_OK;
+      PQclear(result);
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd wait{PQsocket(conn_), POLLIN, 0};
+    if (::poll(&wait, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+    if (!PQconsumeInput(conn_)) return false;
+  }
 }
 
 void PostgresStore::Transaction(const std::function<void()>& body) {
@@ -328,14 +351,23 @@ std::vector<MemoryUnit> PostgresStore::Exact(const std::vector<std::string>& lan
 std::vector<MemoryUnit> PostgresStore::Similar(const std::vector<std::string>& languages,
                                                const std::string& msgid,
                                                const std::vector<std::string>&, int limit) {
+  try {
+    return SimilarWithin(languages, msgid, limit);
+  } catch (const MemoryTimeout&) {
+    return {};  // no similar sources this time; exact ones came first
+  }
+}
+
+std::vector<MemoryUnit> PostgresStore::SimilarWithin(const std::vector<std::string>& languages,
+                                                     const std::string& msgid, int limit) {
   return Units(std::string("SELECT ") + kUnitColumns +
-                   " FROM (SELECT id, similarity(msgid, $1) AS likeness FROM tm_sources"
-                   " WHERE msgid % $1 AND EXISTS(SELECT 1 FROM tm_translations x"
-                   " WHERE x.source_id = tm_sources.id AND x.language = ANY($2::text[]))"
-                   " ORDER BY likeness DESC LIMIT $3::integer) f"
-                   " JOIN tm_sources s ON s.id = f.id"
-                   " JOIN tm_translations t ON t.source_id = s.id AND t.language = ANY($2::text[])"
-                   " ORDER BY f.likeness DESC, s.id",
+                   " FROM (SELECT id, msgid <-> $1 AS distance FROM tm_sources"
+          " WHERE msgid % $1 AND EXISTS(SELECT 1 FROM tm_translations x"
+          " WHERE x.source_id = tm_sources.id AND x.language = ANY($2::text[]))"
+          " ORDER BY msgid <-> $1 LIMIT $3::integer) f"
+          " JOIN tm_sources s ON s.id = f.id"
+          " JOIN tm_translations t ON t.source_id = s.id AND t.language = ANY($2::text[])"
+          " ORDER BY f.distance, s.id",
                {{msgid}, {LanguageArray(languages)}, {std::to_string(limit)}});
 }
 

@@ -7,11 +7,13 @@
 
 struct pg_conn;
 
-// The memory on a team's PostgreSQL server, with a trigram index (pg_trgm)
+// The memory on a team's PostgreSQL server, with a trigram index (pg_trgm, nearest sources first)
 // of the sources, so that every translator of the team sees what each saves.
-// No call waits for the server longer than kTimeLimitMs: past it, or when the
-// connection breaks, the call throws MemoryUnavailable, and so does every
-// later one. Messages never hold the password.
+// No call waits for the server longer than kTimeLimitMs (and a moment to
+// cancel): past it, or when the connection breaks, the call throws
+// MemoryUnavailable, and so does every later one, unless the server stopped
+// the query when asked: then a lookup of similar sources gives none, and any
+// other call throws MemoryTimeout. Messages never hold the password.
 class PostgresStore : public MemoryStore {
  public:
   static constexpr int kTimeLimitMs = 1000;
@@ -52,6 +54,11 @@ class PostgresStore : public MemoryStore {
   [[noreturn]] void Broken(const std::string& cause);
   void Insert(const MemoryUnit& unit);
   void Transaction(const std::function<void()>& body);
+  // Reads what is left of a cancelled query; true when the connection can
+  // go on.
+  bool Drained();
+  std::vector<MemoryUnit> SimilarWithin(const std::vector<std::string>& languages,
+                                        const std::string& msgid, int limit);
   std::vector<MemoryUnit> Units(const std::string& sql, const std::vector<Param>& params);
 
   std::string url_;

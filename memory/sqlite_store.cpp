@@ -43,6 +43,10 @@ CREATE VIRTUAL TABLE IF NOT EXISTS sources_vocabulary USING fts5vocab(sources_ft
 constexpr const char* kUnitColumns =
     "s.context, s.msgid, s.msgid_plural, t.language, t.kind, t.domain, t.file, t.date, t.forms";
 
+// The sources a similar lookup may rank by the full-text index: rarer words
+// are added to the query while their sources stay within it.
+constexpr std::int64_t kMatchBudget = 3000;
+
 // At most this many languages are looked for at once; fewer are repeated.
 constexpr int kLanguageSlots = 4;
 
@@ -340,8 +344,8 @@ std::vector<MemoryUnit> SqliteStore::Similar(const std::vector<std::string>& lan
   std::sort(counted.begin(), counted.end());
   std::string match;
   std::int64_t documents = 0;
-  for (std::size_t i = 0; i < counted.size() && i < 4; ++i) {
-    if (i > 0 && documents + counted[i].first > 20000) break;
+  for (std::size_t i = 0; i < counted.size() && i < 6; ++i) {
+    if (i > 0 && documents + counted[i].first > kMatchBudget) break;
     documents += counted[i].first;
     if (!match.empty()) match += " OR ";
     std::string quoted = counted[i].second;

@@ -1,0 +1,425 @@
+// The translation memory against its budgets, each beside a baseline of the
+// same run: seeding 100,000 pairs from the machine's compiled catalogs beside
+// reading those catalogs alone; a local lookup over them (p50, p95) beside the
+// exact lookup alone; the best score of a lookup against a brute-force scan
+// of every source; a lookup on a local PostgreSQL server; pre-translating
+// 15,000 entries beside storing the same translations without the memory.
+// Then the quality on the real catalogs: each one translated from the memory
+// of all the others plus the machine.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QStringList>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "catalog/editing_session.h"
+#include "catalog/work_loop.h"
+#include "memory/entry_query.h"
+#include "memory/mo_reader.h"
+#include "memory/po_escape.h"
+#include "memory/postgres_store.h"
+#include "memory/pre_translate.h"
+#include "memory/similarity.h"
+#include "memory/sqlite_store.h"
+#include "memory/translation_memory.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::string kCatalogs = TRANSLATE_CATALOGS_DIR;
+constexpr std::int64_t kPairs = 100000;
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+// A folder of the bench's own, removed at exit.
+const fs::path& Work() {
+  static const fs::path dir = [] {
+    char name[] = "/tmp/memory-bench-XXXXXX";
+    return fs::path(::mkdtemp(name));
+  }();
+  return dir;
+}
+
+// A locale root whose "fr" and "fr_BE" folders link the machine's French
+// catalogs and then German ones, up to 100,000 pairs: seeding "fr_BE" reads
+// both folders.
+const fs::path& LocaleRoot() {
+  static const fs::path root = [] {
+    const fs::path root = Work() / "locale";
+    std::int64_t pairs = 0;
+    for (const auto& [from, to] : {std::pair{"fr", "fr"}, std::pair{"de", "fr_BE"}}) {
+      fs::create_directories(root / to / "LC_MESSAGES");
+      std::vector<fs::path> files;
+      for (const auto& e :
+           fs::directory_iterator(fs::path("/usr/share/locale") / from / "LC_MESSAGES"))
+        if (e.path().extension() == ".mo") files.push_back(e.path());
+      std::sort(files.begin(), files.end());
+      for (const fs::path& file : files) {
+        if (pairs >= kPairs) break;
+        try {
+          pairs += static_cast<std::int64_t>(ReadMo(Bytes(file), file).messages.size());
+        } catch (const std::exception&) {
+          continue;
+        }
+        fs::create_symlink(file, root / to / "LC_MESSAGES" / file.filename());
+      }
+    }
+    return root;
+  }();
+  return root;
+}
+
+std::vector<std::string> MoFiles() {
+  std::vector<std::string> files;
+  for (const char* folder : {"fr", "fr_BE"})
+    for (const auto& e : fs::directory_iterator(LocaleRoot() / folder / "LC_MESSAGES"))
+      files.push_back(e.path().string());
+  return files;
+}
+
+std::string SeededDatabase() {
+  static const std::string path = [] {
+    const std::string path = (Work() / "seeded.sqlite").string();
+    TranslationMemory memory(std::make_unique<SqliteStore>(path, false));
+    memory.Seed(LocaleRoot().string(), "fr_BE");
+    return path;
+  }();
+  return path;
+}
+
+void BM_SeedFromTheMachine(benchmark::State& state) {
+  for (auto _ : state) {
+    const std::string path = (Work() / "seed-once.sqlite").string();
+    fs::remove(path);
+    TranslationMemory memory(std::make_unique<SqliteStore>(path, false));
+    const SeedReport report = memory.Seed(LocaleRoot().string(), "fr_BE");
+    state.counters["pairs"] = static_cast<double>(report.pairs);
+    state.counters["files"] = report.files;
+  }
+}
+BENCHMARK(BM_SeedFromTheMachine)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same catalogs read and decoded, nothing stored.
+void BM_ReadTheSameCatalogsOnly(benchmark::State& state) {
+  const std::vector<std::string> files = MoFiles();
+  for (auto _ : state) {
+    std::int64_t pairs = 0;
+    for (const std::string& file : files) {
+      try {
+        pairs += static_cast<std::int64_t>(ReadMo(Bytes(file), file).messages.size());
+      } catch (const std::exception&) {
+      }
+    }
+    state.counters["pairs"] = static_cast<double>(pairs);
+  }
+}
+BENCHMARK(BM_ReadTheSameCatalogsOnly)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Sources of the real French catalogs, which the machine's catalogs do not
+// hold as such: what a translator asks the memory for.
+std::vector<MemorySource> Queries(std::size_t count) {
+  static const std::vector<MemorySource> all = [] {
+    std::vector<MemorySource> all;
+    for (const char* name : {"gcc-fr.po", "inkscape-fr.po"}) {
+      EditingSession session;
+      session.Open(kCatalogs + "/" + name);
+      WorkLoop work(session);
+      work.Opened();
+      for (int slot = 0; slot < session.EntryCount(); ++slot) {
+        const EntryQuery q = QueryForEntry(session, work, slot);
+        if (q.source.msgid_plural.empty() && !q.source.msgid.empty()) all.push_back(q.source);
+      }
+    }
+    std::mt19937 random(20261226);
+    std::shuffle(all.begin(), all.end(), random);
+    return all;
+  }();
+  return std::vector<MemorySource>(
+      all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(count, all.size())));
+}
+
+void Lookups(benchmark::State& state, std::unique_ptr<MemoryStore> owned, bool exact_only) {
+  TranslationMemory memory(std::move(owned));
+  MemoryStore& store = memory.store();
+  const std::vector<MemorySource> queries = Queries(2000);
+  std::vector<double> times;
+  for (auto _ : state) {
+    for (const MemorySource& q : queries) {
+      const auto start = Clock::now();
+      if (exact_only)
+        benchmark::DoNotOptimize(store.Exact({"fr"}, q.msgid, q.msgid_plural));
+      else
+        benchmark::DoNotOptimize(memory.Lookup("fr", q, 1, 5, 40));
+      times.push_back(Ms(Clock::now() - start));
+    }
+  }
+  state.counters["p50_ms"] = Percentile(times, 0.5);
+  state.counters["p95_ms"] = Percentile(times, 0.95);
+  state.counters["queries"] = static_cast<double>(queries.size());
+  state.counters["sources"] = static_cast<double>(store.SourceCount());
+}
+
+void BM_LookupLocal(benchmark::State& state) {
+  Lookups(state, std::make_unique<SqliteStore>(SeededDatabase(), false), false);
+}
+BENCHMARK(BM_LookupLocal)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ExactLookupOnlyLocal(benchmark::State& state) {
+  Lookups(state, std::make_unique<SqliteStore>(SeededDatabase(), false), true);
+}
+BENCHMARK(BM_ExactLookupOnlyLocal)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_BestScoreAgainstBruteForce(benchmark::State& state) {
+  SqliteStore store(SeededDatabase(), false);
+  std::vector<ScoredText> sources;
+  store.ForEach([&](const MemoryUnit& u) {
+    if (u.language == "fr" && u.source.msgid_plural.empty() && u.forms.size() == 1 &&
+        !u.forms[0].empty())
+      sources.emplace_back(u.source.msgid);
+  });
+  const std::vector<MemorySource> queries = Queries(500);
+  std::vector<int> brute(queries.size(), 0);
+  for (auto _ : state) {
+    std::atomic<std::size_t> next = 0;
+    auto scan = [&] {
+      for (std::size_t i = next++; i < queries.size(); i = next++) {
+        const ScoredText q(queries[i].msgid);
+        int best = 0;
+        for (const ScoredText& s : sources)
+          best = std::max(best, SimilarityAtLeast(q, s, best + 1));
+        brute[i] = best;
+      }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
+      pool.emplace_back(scan);
+    for (std::thread& t : pool) t.join();
+  }
+  TranslationMemory memory(std::make_unique<SqliteStore>(SeededDatabase(), false));
+  int agree = 0, agree_40 = 0, over_40 = 0, agree_75 = 0, over_75 = 0;
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    const auto found = memory.Lookup("fr", queries[i], 1, 1, 0);
+    const int best = found.empty() ? 0 : found[0].score;
+    // The context makes an exact source 99; the scan looks at msgids alone.
+    const int want = brute[i] == 100 && !queries[i].context.empty() ? best : brute[i];
+    agree += best == want;
+    if (want >= 75) {
+      ++over_75;
+      agree_75 += best == want;
+    }
+    if (want >= 40) {
+      ++over_40;
+      agree_40 += best == want;
+    }
+  }
+  state.counters["agree_pct"] = 100.0 * agree / static_cast<double>(queries.size());
+  state.counters["agree_pct_40up"] = over_40 ? 100.0 * agree_40 / over_40 : 0;
+  state.counters["queries_40up"] = over_40;
+  state.counters["agree_pct_75up"] = over_75 ? 100.0 * agree_75 / over_75 : 0;
+  state.counters["queries_75up"] = over_75;
+}
+BENCHMARK(BM_BestScoreAgainstBruteForce)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A throwaway PostgreSQL server in the bench's folder, as the tests start one.
+class Server {
+ public:
+  Server() {
+    for (const auto& e : fs::directory_iterator("/usr/lib/postgresql"))
+      bin_ = (e.path() / "bin").string();
+    dir_ = (Work() / "pg").string();
+    fs::create_directories(dir_);
+    fs::permissions(Work(), fs::perms::all);
+    fs::permissions(dir_, fs::perms::all);
+    ok_ = Run({bin_ + "/initdb", "-D", dir_ + "/data", "-U", "postgres", "--auth=trust", "-E",
+               "UTF8", "--locale=C.UTF-8", "--no-sync"}) &&
+          Run({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-o",
+               "-k " + dir_ + " -c listen_addresses= -F", "-l", dir_ + "/log", "-w", "start"});
+  }
+  ~Server() {
+    if (ok_) Run({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-m", "immediate", "-w", "stop"});
+  }
+  bool ok() const { return ok_; }
+  std::string Url() const { return "host=" + dir_ + " dbname=postgres user=postgres"; }
+
+ private:
+  bool Run(const std::vector<std::string>& argv) {
+    QStringList args;
+    QString program = QString::fromStdString(argv[0]);
+    std::size_t first = 1;
+    if (::geteuid() == 0) {
+      program = "runuser";
+      args << "-u"
+           << "nobody"
+           << "--";
+      first = 0;
+    }
+    for (std::size_t i = first; i < argv.size(); ++i) args << QString::fromStdString(argv[i]);
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(dir_));
+    p.start(program, args);
+    return p.waitForFinished(120000) && p.exitCode() == 0;
+  }
+  std::string bin_, dir_;
+  bool ok_ = false;
+};
+
+void BM_LookupPostgres(benchmark::State& state) {
+  static Server server;
+  if (!server.ok()) return state.SkipWithError("no PostgreSQL server could be started");
+  auto store = std::make_unique<PostgresStore>(server.Url());
+  if (store->SourceCount() == 0) {
+    std::vector<MemoryUnit> units;
+    SqliteStore(SeededDatabase(), false).ForEach([&](const MemoryUnit& u) { units.push_back(u); });
+    for (std::size_t from = 0; from < units.size(); from += 2000) {
+      store->Upsert(std::vector<MemoryUnit>(
+          units.begin() + static_cast<std::ptrdiff_t>(from),
+          units.begin() + static_cast<std::ptrdiff_t>(std::min(units.size(), from + 2000))));
+    }
+  }
+  try {
+    Lookups(state, std::move(store), false);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_LookupPostgres)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 15,000 untranslated entries whose sources the memory holds.
+const std::string& PreTranslateCatalog() {
+  static const std::string path = [] {
+    std::vector<std::string> ids;
+    SqliteStore(SeededDatabase(), false).ForEach([&](const MemoryUnit& u) {
+      if (u.language == "fr" && u.source.context.empty() && u.source.msgid_plural.empty() &&
+          ids.size() < 15000 && (ids.empty() || ids.back() != u.source.msgid))
+        ids.push_back(u.source.msgid);
+    });
+    std::string text = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      std::string quoted = EscapeForBox(ids[i]);
+      for (std::size_t at = 0; (at = quoted.find("\r\n", at)) != std::string::npos;)
+        quoted.replace(at, 2, "\"\n\"");
+      text += "#: a.c:" + std::to_string(i) + "\nmsgid \"" + quoted + "\"\nmsgstr \"\"\n\n";
+    }
+    const std::string path = (Work() / "big-fr.po").string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }();
+  return path;
+}
+
+void PreTranslate(benchmark::State& state, bool with_memory) {
+  const int threshold = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    EditingSession session;
+    session.Open(PreTranslateCatalog());
+    WorkLoop work(session);
+    work.Opened();
+    std::vector<PreTranslation> plan;
+    if (!with_memory) {  // the same plan, made beforehand
+      plan = PlanPreTranslation(
+          session, work, "fr", threshold,
+          [] { return std::make_unique<SqliteStore>(SeededDatabase(), false); },
+          static_cast<int>(std::thread::hardware_concurrency()));
+    }
+    state.ResumeTiming();
+    const auto start = Clock::now();
+    if (with_memory)
+      plan = PlanPreTranslation(
+          session, work, "fr", threshold,
+          [] { return std::make_unique<SqliteStore>(SeededDatabase(), false); },
+          static_cast<int>(std::thread::hardware_concurrency()));
+    const double planned = Ms(Clock::now() - start);
+    const int filled = ApplyPreTranslation(session, work, plan);
+    state.counters["entries"] = session.EntryCount();
+    state.counters["filled"] = filled;
+    state.counters["lookups_ms"] = planned;
+  }
+}
+void BM_PreTranslate(benchmark::State& state) { PreTranslate(state, true); }
+void BM_StoreTheSameWithoutTheMemory(benchmark::State& state) { PreTranslate(state, false); }
+BENCHMARK(BM_PreTranslate)->Arg(100)->Arg(75)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreTheSameWithoutTheMemory)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Each real catalog translated from the memory of all the others plus the
+// machine's catalogs in its language.
+void Quality() {
+  std::vector<std::string> catalogs;
+  for (const auto& e : fs::directory_iterator(kCatalogs))
+    if (e.path().extension() == ".po") catalogs.push_back(e.path().string());
+  std::sort(catalogs.begin(), catalogs.end());
+  std::printf("\nquality: catalog, language, entries asked, exact, >= 75 %%, first = own\n");
+  for (const std::string& held_out : catalogs) {
+    EditingSession session;
+    session.Open(held_out);
+    const std::string language = SessionLanguage(session);
+    const std::string db = (Work() / ("quality-" + fs::path(held_out).stem().string())).string();
+    fs::remove(db);
+    TranslationMemory memory(std::make_unique<SqliteStore>(db, false));
+    memory.Seed("/usr/share/locale", language);
+    for (const std::string& other : catalogs) {
+      if (other == held_out) continue;
+      EditingSession o;
+      o.Open(other);
+      try {
+        memory.AddYours(other, SessionLanguage(o), "2026-12-26");
+      } catch (const std::exception&) {
+      }
+    }
+    // The catalog's own translations, as msgfmt compiles them.
+    QProcess msgfmt;
+    msgfmt.start("msgfmt", {"--output-file=-", QString::fromStdString(held_out)});
+    msgfmt.waitForFinished(60000);
+    const QByteArray mo = msgfmt.readAllStandardOutput();
+    const MoCatalog own = ReadMo(std::string_view(mo.constData(), mo.size()), held_out);
+    int asked = 0, exact = 0, good = 0, same = 0;
+    for (const MoCatalog::Message& m : own.messages) {
+      ++asked;
+      const auto found = memory.Lookup(language, m.source, static_cast<int>(m.forms.size()), 1, 0);
+      if (found.empty()) continue;
+      exact += found[0].score == 100;
+      good += found[0].score >= 75;
+      same += found[0].forms == m.forms;
+    }
+    std::printf("%s, %s, %d, %d (%.1f %%), %d (%.1f %%), %d (%.1f %% of all, %.1f %% of exact)\n",
+                fs::path(held_out).filename().c_str(), language.c_str(), asked, exact,
+                100.0 * exact / asked, good, 100.0 * good / asked, same, 100.0 * same / asked,
+                exact ? 100.0 * same / exact : 0.0);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  Quality();
+  fs::remove_all(Work());
+  return 0;
+}
