@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <filesystem>
 
+#include "5_ui/common_dialog.h"
 #include "bench/bench_catalogs.h"
-#include "ui/common_dialog.h"
 
 std::unique_ptr<Form1> StartBenchEditor(std::function<QString()> choose, MsgAnswer answer) {
   const std::string config =

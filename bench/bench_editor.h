@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "ui/form1.h"
-#include "ui/message_box.h"
+#include "5_ui/form1.h"
+#include "5_ui/message_box.h"
 
 // Starts the main window as the window benchmarks drive it, offscreen and
 // shown: the settings of an Arabic translator working in UTF-8, in the

@@ -9,14 +9,14 @@
 #include <map>
 #include <memory>
 
+#include "1_platform/file_stamp.h"
+#include "2_po_format/plural_rule.h"
+#include "3_catalog/catalog.h"
+#include "3_catalog/pot_mod.h"
+#include "4_session/editing_session.h"
+#include "4_session/work_loop.h"
 #include "bench/bench_catalogs.h"
 #include "bench/ratio_reporter.h"
-#include "catalog/catalog.h"
-#include "catalog/editing_session.h"
-#include "catalog/plural_rule.h"
-#include "catalog/pot_mod.h"
-#include "catalog/work_loop.h"
-#include "platform/file_stamp.h"
 #include "tests/catalogs/test_catalogs.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "2_po_format/binary_probe.h"
+#include "3_catalog/catalog.h"
+#include "3_catalog/pot_mod.h"
 #include "bench/bench_catalogs.h"
 #include "bench/ratio_reporter.h"
-#include "catalog/binary_probe.h"
-#include "catalog/catalog.h"
-#include "catalog/pot_mod.h"
 
 namespace {
 

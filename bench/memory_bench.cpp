@@ -22,16 +22,16 @@
 #include <sstream>
 #include <thread>
 
-#include "catalog/editing_session.h"
-#include "catalog/work_loop.h"
-#include "memory/entry_query.h"
-#include "memory/mo_reader.h"
-#include "memory/po_escape.h"
-#include "memory/postgres_store.h"
-#include "memory/pre_translate.h"
-#include "memory/similarity.h"
-#include "memory/sqlite_store.h"
-#include "memory/translation_memory.h"
+#include "4_memory/entry_query.h"
+#include "4_memory/mo_reader.h"
+#include "4_memory/po_escape.h"
+#include "4_memory/postgres_store.h"
+#include "4_memory/pre_translate.h"
+#include "4_memory/similarity.h"
+#include "4_memory/sqlite_store.h"
+#include "4_memory/translation_memory.h"
+#include "4_session/editing_session.h"
+#include "4_session/work_loop.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

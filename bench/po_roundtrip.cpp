@@ -4,8 +4,8 @@
 #include <exception>
 #include <memory>
 
-#include "catalog/catalog.h"
-#include "catalog/pot_mod.h"
+#include "3_catalog/catalog.h"
+#include "3_catalog/pot_mod.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -16,11 +16,11 @@
 #include <memory>
 #include <string>
 
+#include "1_platform/text_file_service.h"
+#include "3_catalog/pot_mod.h"
+#include "4_session/editing_session.h"
 #include "bench/bench_catalogs.h"
 #include "bench/ratio_reporter.h"
-#include "catalog/editing_session.h"
-#include "catalog/pot_mod.h"
-#include "platform/text_file_service.h"
 #include "tests/catalogs/test_catalogs.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include <memory>
 #include <string>
 
+#include "3_catalog/catalog.h"
+#include "3_catalog/pot_mod.h"
 #include "bench/bench_catalogs.h"
 #include "bench/ratio_reporter.h"
-#include "catalog/catalog.h"
-#include "catalog/pot_mod.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include <map>
 #include <memory>
 
+#include "4_session/editing_session.h"
+#include "4_spelling/catalog_spelling.h"
+#include "4_spelling/speller.h"
+#include "4_spelling/word_rules.h"
+#include "5_ui/form1.h"
 #include "bench/bench_catalogs.h"
 #include "bench/bench_editor.h"
-#include "catalog/editing_session.h"
-#include "spelling/catalog_spelling.h"
-#include "spelling/speller.h"
-#include "spelling/word_rules.h"
-#include "ui/form1.h"
 
 namespace {
 

@@ -22,13 +22,13 @@
 #include <memory>
 #include <vector>
 
+#include "5_ui/common_dialog.h"
+#include "5_ui/form1.h"
+#include "5_ui/message_box.h"
 #include "bench/bench_catalogs.h"
 #include "bench/bench_editor.h"
 #include "bench/long_lines_bench.h"
 #include "bench/window_start.h"
-#include "ui/common_dialog.h"
-#include "ui/form1.h"
-#include "ui/message_box.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <map>
 #include <string>
 
+#include "3_catalog/pot_mod.h"
+#include "4_session/editing_session.h"
+#include "4_session/merge_fields.h"
+#include "4_session/template_update.h"
+#include "4_session/word_diff.h"
 #include "bench/ratio_reporter.h"
-#include "catalog/editing_session.h"
-#include "catalog/merge_fields.h"
-#include "catalog/pot_mod.h"
-#include "catalog/template_update.h"
-#include "catalog/word_diff.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <map>
 #include <memory>
 
+#include "5_ui/common_dialog.h"
+#include "5_ui/form1.h"
+#include "5_ui/message_box.h"
 #include "bench/bench_catalogs.h"
 #include "bench/bench_editor.h"
-#include "ui/common_dialog.h"
-#include "ui/form1.h"
-#include "ui/message_box.h"
 
 namespace {
 

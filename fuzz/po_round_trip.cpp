@@ -7,15 +7,15 @@
 #include <stdexcept>
 #include <vector>
 
-#include "catalog/binary_probe.h"
-#include "catalog/entry_state.h"
-#include "catalog/po_errors.h"
-#include "catalog/po_record.h"
-#include "catalog/po_scanner.h"
-#include "catalog/pot_mod.h"
-#include "check/msg_mod.h"
-#include "platform/ascii_text.h"
-#include "platform/text_file_service.h"
+#include "1_platform/ascii_text.h"
+#include "1_platform/text_file_service.h"
+#include "2_po_format/binary_probe.h"
+#include "2_po_format/msg_mod.h"
+#include "2_po_format/po_errors.h"
+#include "2_po_format/po_record.h"
+#include "3_catalog/po_scanner.h"
+#include "3_catalog/pot_mod.h"
+#include "4_session/entry_state.h"
 
 namespace po_fuzz {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalog/catalog.h"
+#include "3_catalog/catalog.h"
 
 namespace po_fuzz {
 

@@ -1,6 +1,6 @@
 // Refusing a binary file on its first MiB, before it is read whole.
 
-#include "catalog/binary_probe.h"
+#include "2_po_format/binary_probe.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "catalog/catalog.h"
-#include "catalog/pot_mod.h"
+#include "3_catalog/catalog.h"
+#include "3_catalog/pot_mod.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "catalog/catalog_codec.h"
+#include "3_catalog/catalog_codec.h"
 
 #include <gtest/gtest.h>
 

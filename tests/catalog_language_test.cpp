@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog_language.h"
+#include "3_catalog/catalog_language.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "catalog/catalog_search.h"
+#include "4_session/catalog_search.h"
 #include "tests/po_fixtures.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "check/catalog_validation.h"
+#include "4_session/catalog_validation.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -1,13 +1,13 @@
-#include "settings/config_file_mod.h"
+#include "3_settings/config_file_mod.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <vector>
 
-#include "platform/file_error.h"
-#include "settings/translator_settings.h"
-#include "settings/window_settings.h"
+#include "1_platform/file_error.h"
+#include "3_settings/translator_settings.h"
+#include "3_settings/window_settings.h"
 #include "tests/settings_fixtures.h"
 #include "tests/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "catalog/editing_session.h"
+#include "4_session/editing_session.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "catalog/pot_mod.h"
+#include "3_catalog/pot_mod.h"
 #include "tests/po_fixtures.h"
 #include "tests/test_support.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog.h"
-#include "catalog/po_record.h"
-#include "catalog/pot_mod.h"
+#include "2_po_format/po_record.h"
+#include "3_catalog/catalog.h"
+#include "3_catalog/pot_mod.h"
 #include "tests/po_fixtures.h"
 #include "tests/test_support.h"
 

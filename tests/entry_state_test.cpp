@@ -3,9 +3,9 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "catalog/entry_state.h"
-#include "catalog/po_record.h"
-#include "catalog/pot_mod.h"
+#include "2_po_format/po_record.h"
+#include "3_catalog/pot_mod.h"
+#include "4_session/entry_state.h"
 #include "tests/po_fixtures.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/file_error.h"
-#include "platform/text_file_service.h"
+#include "1_platform/file_error.h"
+#include "1_platform/text_file_service.h"
 #include "tests/test_support.h"
 
 namespace {

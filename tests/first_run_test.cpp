@@ -1,4 +1,4 @@
-#include "settings/first_run.h"
+#include "3_settings/first_run.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

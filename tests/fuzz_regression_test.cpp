@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog.h"
-#include "catalog/pot_mod.h"
+#include "3_catalog/catalog.h"
+#include "3_catalog/pot_mod.h"
 #include "fuzz/po_round_trip.h"
 #include "tests/po_fixtures.h"
 #include "tests/test_support.h"

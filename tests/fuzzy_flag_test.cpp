@@ -6,9 +6,9 @@
 #include <set>
 #include <sstream>
 
-#include "catalog/entry_state.h"
-#include "catalog/fuzzy_flag.h"
-#include "catalog/pot_mod.h"
+#include "2_po_format/fuzzy_flag.h"
+#include "3_catalog/pot_mod.h"
+#include "4_session/entry_state.h"
 #include "tests/po_fixtures.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // case gives the value after "msgstr" as the file holds it and the value
 // that must come out, byte for byte.
 
-#include "catalog/header_fields.h"
+#include "2_po_format/header_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // only the fields it sets change, saving writes them, and gettext and polib
 // read them back.
 
-#include "catalog/header_update.h"
+#include "4_session/header_update.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <string>
 
-#include "catalog/editing_session.h"
-#include "catalog/header_fields.h"
-#include "catalog/plural_table.h"
-#include "catalog/pot_mod.h"
-#include "settings/header_settings.h"
+#include "2_po_format/header_fields.h"
+#include "2_po_format/plural_table.h"
+#include "3_catalog/pot_mod.h"
+#include "3_settings/header_settings.h"
+#include "4_session/editing_session.h"
 #include "test_support.h"
 
 namespace {

@@ -22,12 +22,12 @@
 #include <set>
 #include <vector>
 
-#include "catalog/catalog.h"
-#include "catalog/pot_mod.h"
-#include "platform/file_error.h"
-#include "platform/file_stamp.h"
-#include "platform/process_setup.h"
-#include "platform/text_file_service.h"
+#include "1_platform/file_error.h"
+#include "1_platform/file_stamp.h"
+#include "1_platform/process_setup.h"
+#include "1_platform/text_file_service.h"
+#include "3_catalog/catalog.h"
+#include "3_catalog/pot_mod.h"
 #include "tests/po_fixtures.h"
 
 namespace {
@@ -246,8 +246,7 @@ TEST(HostileFileSystemTest, AFailedSaveLeavesTheOldContentAndNothingElse) {
 
     // With room again the same save goes through, by the same route.
     PotMod::SavePo(path, *catalog);
-    EXPECT_NE(ReadBytes(path).find("msgstr \"a much longer translation 299\""),
-              std::string::npos)
+    EXPECT_NE(ReadBytes(path).find("msgstr \"a much longer translation 299\""), std::string::npos)
         << c.name;
     if (c.hard_link) {
       EXPECT_EQ(ReadBytes(folder + "/other.po"), ReadBytes(path)) << c.name;

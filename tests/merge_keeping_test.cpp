@@ -1,4 +1,4 @@
-#include "catalog/merge_keeping.h"
+#include "4_session/merge_keeping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "check/msg_mod.h"
+#include "2_po_format/msg_mod.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog_search.h"
-#include "catalog/entry_state.h"
-#include "catalog/pot_mod.h"
-#include "check/catalog_validation.h"
+#include "3_catalog/pot_mod.h"
+#include "4_session/catalog_search.h"
+#include "4_session/catalog_validation.h"
+#include "4_session/entry_state.h"
 #include "tests/po_fixtures.h"
 
 namespace {

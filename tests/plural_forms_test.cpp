@@ -1,8 +1,8 @@
 // Reading the forms of one plural entry, deciding whether saving can write it,
 // and the bytes a save writes for changed and filled-in forms.
-#include "catalog/plural_forms.h"
-#include "catalog/plural_writer.h"
-#include "catalog/pot_mod.h"
+#include "3_catalog/plural_forms.h"
+#include "3_catalog/plural_writer.h"
+#include "3_catalog/pot_mod.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The plural rule read from a header, checked against gettext's own verdict
 // (msgfmt --check) and against Python's reading of the same expression for
 // every n from 0 to 1000.
-#include "catalog/plural_rule.h"
+#include "2_po_format/plural_rule.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/plural_expression.h"
+#include "2_po_format/plural_expression.h"
 #include "tests/po_fixtures.h"
 #include "tests/test_support.h"
 

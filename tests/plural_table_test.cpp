@@ -3,7 +3,7 @@
 // 0 to 1000 the form that gettext's runtime (the C library's ngettext) picks
 // from the compiled catalog.
 
-#include "catalog/plural_table.h"
+#include "2_po_format/plural_table.h"
 
 #include <gtest/gtest.h>
 #include <libintl.h>
@@ -17,7 +17,7 @@
 #include <set>
 #include <string>
 
-#include "catalog/plural_rule.h"
+#include "2_po_format/plural_rule.h"
 #include "test_support.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "catalog/catalog.h"
-#include "catalog/pot_mod.h"
+#include "3_catalog/catalog.h"
+#include "3_catalog/pot_mod.h"
 #include "tests/catalogs/test_catalogs.h"
 #include "tests/test_support.h"
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "catalog/binary_probe.h"
-#include "catalog/catalog.h"
-#include "catalog/header_charset.h"
-#include "catalog/pot_mod.h"
-#include "platform/file_error.h"
+#include "1_platform/file_error.h"
+#include "2_po_format/binary_probe.h"
+#include "3_catalog/catalog.h"
+#include "3_catalog/header_charset.h"
+#include "3_catalog/pot_mod.h"
 #include "tests/po_fixtures.h"
 
 namespace {

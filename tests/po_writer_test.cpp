@@ -4,12 +4,12 @@
 #include <functional>
 #include <random>
 
-#include "catalog/catalog.h"
-#include "catalog/header_charset.h"
-#include "catalog/pot_mod.h"
-#include "check/msg_mod.h"
+#include "1_platform/file_error.h"
+#include "2_po_format/msg_mod.h"
+#include "3_catalog/catalog.h"
+#include "3_catalog/header_charset.h"
+#include "3_catalog/pot_mod.h"
 #include "fuzz/po_round_trip.h"
-#include "platform/file_error.h"
 #include "tests/po_fixtures.h"
 
 namespace {

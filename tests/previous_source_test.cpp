@@ -1,8 +1,8 @@
-#include "catalog/previous_source.h"
+#include "4_session/previous_source.h"
 
 #include <gtest/gtest.h>
 
-#include "catalog/work_loop.h"
+#include "4_session/work_loop.h"
 #include "tests/test_support.h"
 
 namespace {

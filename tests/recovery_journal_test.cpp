@@ -1,4 +1,4 @@
-#include "catalog/recovery_journal.h"
+#include "4_session/recovery_journal.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/append_log.h"
+#include "1_platform/append_log.h"
 #include "tests/test_support.h"
 
 namespace {

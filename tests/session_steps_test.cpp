@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "catalog/editing_session.h"
-#include "catalog/header_charset.h"
-#include "catalog/pot_mod.h"
-#include "catalog/work_loop.h"
+#include "3_catalog/header_charset.h"
+#include "3_catalog/pot_mod.h"
+#include "4_session/editing_session.h"
+#include "4_session/work_loop.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "settings/setting_codec.h"
+#include "3_settings/setting_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/config_file_mod.h"
+#include "3_settings/config_file_mod.h"
 #include "tests/test_support.h"
 
 namespace {

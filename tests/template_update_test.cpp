@@ -1,4 +1,4 @@
-#include "catalog/template_update.h"
+#include "4_session/template_update.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "catalog/pot_mod.h"
+#include "3_catalog/pot_mod.h"
 #include "tests/test_support.h"
 
 namespace {

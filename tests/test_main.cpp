@@ -2,7 +2,7 @@
 
 #include "tests/test_support.h"
 
-#include "platform/process_setup.h"
+#include "1_platform/process_setup.h"
 
 int main(int argc, char** argv) {
   IsolateHome();

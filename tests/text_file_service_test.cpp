@@ -1,4 +1,4 @@
-#include "platform/text_file_service.h"
+#include "1_platform/text_file_service.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

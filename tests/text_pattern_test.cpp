@@ -1,4 +1,4 @@
-#include "catalog/text_pattern.h"
+#include "4_session/text_pattern.h"
 
 #include <gtest/gtest.h>
 

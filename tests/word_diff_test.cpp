@@ -1,4 +1,4 @@
-#include "catalog/word_diff.h"
+#include "4_session/word_diff.h"
 
 #include <gtest/gtest.h>
 

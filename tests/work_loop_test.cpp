@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "catalog/pot_mod.h"
-#include "catalog/work_loop.h"
+#include "3_catalog/pot_mod.h"
+#include "4_session/work_loop.h"
 #include "tests/po_fixtures.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "memory/memory_store.h"
+#include "4_memory/memory_store.h"
 #include "tests/test_support.h"
 
 // The header entry of a test catalog in `charset` with two plural forms.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/process_setup.h"
+#include "1_platform/process_setup.h"
 #include "tests/memory/postgres_cluster.h"
 #include "tests/test_support.h"
 

@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 #include <filesystem>
 
-#include "memory/memory_error.h"
-#include "memory/postgres_store.h"
-#include "memory/sqlite_store.h"
-#include "memory/translation_memory.h"
+#include "4_memory/memory_error.h"
+#include "4_memory/postgres_store.h"
+#include "4_memory/sqlite_store.h"
+#include "4_memory/translation_memory.h"
 #include "tests/memory/memory_fixtures.h"
 #include "tests/memory/postgres_cluster.h"
 #include "tests/test_support.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "memory/memory_error.h"
-#include "memory/mo_reader.h"
+#include "4_memory/memory_error.h"
+#include "4_memory/mo_reader.h"
 #include "tests/memory/memory_fixtures.h"
 #include "tests/test_support.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "memory/similarity.h"
+#include "4_memory/similarity.h"
 
 namespace {
 

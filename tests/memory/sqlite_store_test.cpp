@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "memory/memory_error.h"
-#include "memory/memory_location.h"
-#include "memory/sqlite_store.h"
-#include "memory/translation_memory.h"
+#include "4_memory/memory_error.h"
+#include "4_memory/memory_location.h"
+#include "4_memory/sqlite_store.h"
+#include "4_memory/translation_memory.h"
 #include "tests/memory/memory_fixtures.h"
 #include "tests/test_support.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "memory/memory_error.h"
-#include "memory/po_escape.h"
-#include "memory/sqlite_store.h"
-#include "memory/tmx.h"
+#include "4_memory/memory_error.h"
+#include "4_memory/po_escape.h"
+#include "4_memory/sqlite_store.h"
+#include "4_memory/tmx.h"
 #include "tests/memory/memory_fixtures.h"
 #include "tests/test_support.h"
 

@@ -35,8 +35,8 @@
 #include <string_view>
 #include <vector>
 
-#include "catalog/catalog.h"
-#include "catalog/pot_mod.h"
+#include "3_catalog/catalog.h"
+#include "3_catalog/pot_mod.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "spelling/catalog_spelling.h"
+#include "4_spelling/catalog_spelling.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <QElapsedTimer>
 #include <QSet>
 
-#include "catalog/catalog_language.h"
-#include "catalog/editing_session.h"
-#include "spelling/speller.h"
-#include "spelling/word_rules.h"
+#include "3_catalog/catalog_language.h"
+#include "4_session/editing_session.h"
+#include "4_spelling/speller.h"
+#include "4_spelling/word_rules.h"
 #include "tests/test_support.h"
 
 namespace {

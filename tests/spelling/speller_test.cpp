@@ -1,11 +1,11 @@
-#include "spelling/speller.h"
+#include "4_spelling/speller.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QStandardPaths>
 
-#include "spelling/dictionary_package.h"
+#include "4_spelling/dictionary_package.h"
 
 namespace {
 

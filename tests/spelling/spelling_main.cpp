@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-#include "platform/process_setup.h"
+#include "1_platform/process_setup.h"
 
 int main(int argc, char** argv) {
   // Enchant writes the translator's word list under XDG_CONFIG_HOME.

@@ -1,4 +1,4 @@
-#include "spelling/word_rules.h"
+#include "4_spelling/word_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/pot_mod.h"
+#include "3_catalog/pot_mod.h"
 #include "tests/po_fixtures.h"
 #include "tests/test_support.h"
 #include "tests/ui/ui_harness.h"

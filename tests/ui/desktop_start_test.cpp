@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/open_request.h"
+#include "5_ui/desktop_start.h"
+#include "5_ui/open_request.h"
 #include "tests/catalogs/test_catalogs.h"
 #include "tests/test_support.h"
 #include "tests/ui/ui_harness.h"
-#include "ui/desktop_start.h"
 
 namespace {
 

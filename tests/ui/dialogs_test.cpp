@@ -14,11 +14,11 @@
 #include <map>
 #include <ostream>
 
+#include "5_ui/twips.h"
 #include "tests/test_support.h"
 #include "tests/ui/dialog_reader.h"
 #include "tests/ui/layout_checks.h"
 #include "tests/ui/ui_harness.h"
-#include "ui/twips.h"
 
 namespace {
 

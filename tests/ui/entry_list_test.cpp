@@ -21,12 +21,12 @@
 #include <cctype>
 #include <string>
 
+#include "5_ui/entry_list_model.h"
+#include "5_ui/entry_row_delegate.h"
+#include "5_ui/shown_text.h"
+#include "5_ui/state_icons.h"
 #include "tests/test_support.h"
 #include "tests/ui/ui_harness.h"
-#include "ui/entry_list_model.h"
-#include "ui/entry_row_delegate.h"
-#include "ui/shown_text.h"
-#include "ui/state_icons.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "catalog/po_errors.h"
-#include "catalog/pot_mod.h"
+#include "2_po_format/po_errors.h"
+#include "3_catalog/pot_mod.h"
+#include "5_ui/failure_report.h"
 #include "tests/po_fixtures.h"
 #include "tests/test_support.h"
 #include "tests/ui/messages.h"
 #include "tests/ui/ui_harness.h"
-#include "ui/failure_report.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <filesystem>
 
-#include "catalog/pot_mod.h"
+#include "3_catalog/pot_mod.h"
 #include "tests/po_fixtures.h"
 #include "tests/ui/ui_harness.h"
 

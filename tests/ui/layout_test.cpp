@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "5_ui/twips.h"
 #include "tests/ui/layout_checks.h"
 #include "tests/ui/ui_harness.h"
-#include "ui/twips.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "ui/long_text_layout.h"
-#include "ui/replace_all.h"
-#include "ui/shown_text.h"
+#include "5_ui/long_text_layout.h"
+#include "5_ui/replace_all.h"
+#include "5_ui/shown_text.h"
 
 #include <gtest/gtest.h>
 

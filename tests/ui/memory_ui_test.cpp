@@ -6,14 +6,14 @@
 #include <QTest>
 #include <filesystem>
 
-#include "catalog/editing_session.h"
-#include "catalog/work_loop.h"
-#include "memory/entry_query.h"
-#include "memory/po_escape.h"
-#include "memory/sqlite_store.h"
-#include "memory/translation_memory.h"
+#include "4_memory/entry_query.h"
+#include "4_memory/po_escape.h"
+#include "4_memory/sqlite_store.h"
+#include "4_memory/translation_memory.h"
+#include "4_session/editing_session.h"
+#include "4_session/work_loop.h"
+#include "5_ui/suggest_panel.h"
 #include "tests/ui/ui_harness.h"
-#include "ui/suggest_panel.h"
 
 namespace {
 

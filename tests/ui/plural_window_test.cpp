@@ -10,7 +10,7 @@
 #include <QTest>
 #include <string>
 
-#include "catalog/pot_mod.h"
+#include "3_catalog/pot_mod.h"
 #include "tests/test_support.h"
 #include "tests/ui/layout_checks.h"
 #include "tests/ui/plural_catalog.h"

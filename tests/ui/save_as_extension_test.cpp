@@ -2,9 +2,9 @@
 #include <filesystem>
 #include <ostream>
 
+#include "5_ui/common_dialog.h"
 #include "tests/test_support.h"
 #include "tests/ui/ui_harness.h"
-#include "ui/common_dialog.h"
 
 namespace {
 

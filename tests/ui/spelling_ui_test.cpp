@@ -3,10 +3,10 @@
 #include <QStatusBar>
 #include <memory>
 
-#include "spelling/speller.h"
+#include "4_spelling/speller.h"
+#include "5_ui/spelling_box.h"
 #include "tests/ui/spelling_catalogs.h"
 #include "tests/ui/ui_harness.h"
-#include "ui/spelling_box.h"
 
 namespace {
 

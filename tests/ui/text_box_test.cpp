@@ -1,4 +1,4 @@
-#include "ui/text_box.h"
+#include "5_ui/text_box.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>

@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <sstream>
 
+#include "5_ui/desktop_start.h"
 #include "tests/test_support.h"
-#include "ui/desktop_start.h"
 
 namespace {
 

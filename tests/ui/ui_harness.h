@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "5_ui/common_dialog.h"
+#include "5_ui/form1.h"
+#include "5_ui/message_box.h"
 #include "tests/test_support.h"
-#include "ui/common_dialog.h"
-#include "ui/form1.h"
-#include "ui/message_box.h"
 
 // Shows a QString as text in test failures.
 inline void PrintTo(const QString& text, std::ostream* out) {

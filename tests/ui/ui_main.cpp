@@ -4,10 +4,10 @@
 
 #include <QApplication>
 
-#include "ui/suggest_panel.h"
+#include "5_ui/suggest_panel.h"
 
-#include "platform/process_setup.h"
-#include "ui/desktop_start.h"
+#include "1_platform/process_setup.h"
+#include "5_ui/desktop_start.h"
 
 int main(int argc, char** argv) {
   IsolateHome();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/pot_mod.h"
+#include "3_catalog/pot_mod.h"
 #include "tests/test_support.h"
 #include "tests/ui/messages.h"
 #include "tests/ui/ui_harness.h"

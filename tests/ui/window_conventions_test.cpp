@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog.h"
+#include "3_catalog/catalog.h"
 #include "tests/catalogs/test_catalogs.h"
 #include "tests/test_support.h"
 #include "tests/ui/ui_harness.h"

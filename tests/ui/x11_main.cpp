@@ -4,8 +4,8 @@
 
 #include <QApplication>
 
-#include "ui/suggest_panel.h"
 #include <cstdio>
+#include "5_ui/suggest_panel.h"
 
 // The window tests that need a real X server: keys sent by xdotool as a
 // keyboard sends them, and the layout as a real display shows it. Run under

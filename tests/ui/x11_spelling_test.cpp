@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "spelling/speller.h"
+#include "4_spelling/speller.h"
 #include "tests/ui/spelling_catalogs.h"
 #include "tests/ui/ui_harness.h"
 

@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <map>
 
+#include "5_ui/twips.h"
 #include "tests/test_support.h"
 #include "tests/ui/layout_checks.h"
 #include "tests/ui/plural_catalog.h"
 #include "tests/ui/readme_keys.h"
-#include "ui/twips.h"
 
 namespace {
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "2_po_format/po_record.h"
+
+// What the one reading of a text learnt of its entries, for everything that
+// works entry by entry. It describes one text only, which it recognises by
+// size and fingerprint.
+struct PoLayout {
+  // Every entry of the text in file order: the header, obsolete entries and
+  // trailing comment lines that no entry follows included.
+  std::vector<PoRecord> records;
+  // The forms of the plural entries, which each record points into.
+  std::vector<PoForm> forms;
+  // The record of each listed entry, by slot: every entry but the header, the
+  // obsolete ones and lines that hold no keyword at all.
+  std::vector<std::uint32_t> listed;
+  // The header entry's record (the first entry with an empty msgid and no
+  // msgctxt, wherever it stands), or -1 when the text has none.
+  std::int32_t header_record = -1;
+  // How many obsolete entries ("#~ msgid") the text holds.
+  std::int32_t obsolete = 0;
+  // The header entry's msgstr with its escapes decoded; empty when there is
+  // none.
+  std::string header;
+  // The charset the header entry declares, as written (see DeclaredCharset).
+  std::string charset;
+  // True once a reading into the catalog succeeded.
+  bool read = false;
+  // The size and TextFingerprint of the text the records describe.
+  std::size_t text_size = 0;
+  std::uint64_t text_fingerprint = 0;
+
+  // The record of listed entry `slot`. The slot must be listed.
+  const PoRecord& RecordOf(std::size_t slot) const { return records[listed[slot]]; }
+  // The forms of `record`, in file order.
+  const PoForm* FormsOf(const PoRecord& record) const { return forms.data() + record.first_form; }
+};
+
+// A 64-bit fingerprint of `text`: two texts that differ in any byte almost
+// surely differ in it. Linear in the size, at memory speed.
+std::uint64_t TextFingerprint(std::string_view text);

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "2_po_format/double_byte.h"
+#include "2_po_format/plural_rule.h"
+#include "2_po_format/po_layout.h"
+
+// The plural entries of a catalog ("msgid_plural" with "msgstr[0]",
+// "msgstr[1]", ...), kept beside the five tables, which hold of such an entry
+// only what they hold of any other. Texts are as in the tables: the quoted
+// pieces less their quotes, joined by CR LF, escapes as written.
+
+// The most forms an entry may hold and still be written: an index past this
+// is taken for damage, not for a language.
+inline constexpr int kMaxFormIndex = 99;
+
+// One msgstr[i] line of an entry, with its continuation lines, as read.
+struct PluralFormSpan {
+  int index = 0;
+  std::string text;  // the value as read
+  // Just past the "]" of the keyword, and just past the closing quote of the
+  // value's last quoted line: the part a changed form replaces.
+  std::size_t keyword_end = 0;
+  std::size_t value_end = 0;
+  bool crlf = false;  // the line end of the msgstr[i] line is CR LF
+};
+
+struct PluralEntry {
+  // The msgid and msgid_plural, which the tables do not hold as such.
+  std::string msgid;
+  std::string msgid_plural;
+  // The msgstr[i] lines in file order.
+  std::vector<PluralFormSpan> read;
+  // The current text of each form by index, from 0: the texts as read until
+  // the translator stores others. May be longer than `read`, for forms the
+  // file lacks.
+  std::vector<std::string> forms;
+  // Saving may replace forms and add missing ones; otherwise the entry is
+  // kept exactly as it stands and `kept_because` says why.
+  bool writable = false;
+  std::string kept_because;
+};
+
+// The plural entry `record` of `text` as PluralForms holds it, its forms
+// placed by `layout` and its msgid `msgid`. It is writable when the reader
+// kept no reason against it (PoRecord::kept): after its comment lines, an
+// optional msgctxt, one msgid, one msgid_plural and the lines msgstr[0],
+// msgstr[1], ... in this order, with keywords in lower case and every quoted
+// piece of its forms as saving would write it.
+PluralEntry PluralEntryOf(std::string_view text, const PoLayout& layout, const PoRecord& record,
+                          std::string msgid);
+
+// The first listed entry of `entry_text` read as a catalog and taken as a
+// plural entry, quoting read character by character in a double-byte
+// `charset`. Throws what ScanPo throws.
+PluralEntry ReadPluralEntry(std::string_view entry_text, DoubleByte charset = DoubleByte::kNone);
+
+// A catalog's plural entries and the rule their forms follow.
+class PluralForms {
+ public:
+  // The rule, and the number of forms an entry shows (see FormCount).
+  const PluralRule& rule() const { return rule_; }
+
+  // Reads every plural entry among the listed entries of `text`, which
+  // `layout` places slot by slot, with `msgids` their msgids (the MsgIds
+  // table); the header entry's decoded msgstr (PoLayout::header) gives the
+  // rule; `charset` is the text's kind of charset, which saving quotes the
+  // forms in.
+  void Read(std::string_view text, const PoLayout& layout, const std::vector<std::string>& msgids,
+            DoubleByte charset = DoubleByte::kNone);
+  DoubleByte charset() const { return charset_; }
+
+  // The plural entry at `slot`, or nullptr when the slot holds none.
+  const PluralEntry* Entry(std::int32_t slot) const;
+
+  // The number of forms entry `slot` shows: the rule's number of forms, or
+  // more when the file holds more; 0 for a slot without a plural entry.
+  int FormCount(std::int32_t slot) const;
+
+  // The current text of form `form` of entry `slot`; "" for a form the file
+  // lacks and the translator has not filled in. Throws std::out_of_range when
+  // the slot holds no plural entry or `form` is outside 0..FormCount-1.
+  const std::string& Form(std::int32_t slot, int form) const;
+
+  // Stores `text` as form `form` of entry `slot`. Throws as Form does.
+  void Store(std::int32_t slot, int form, const std::string& text);
+
+  // True when every form up to FormCount holds a character other than a line
+  // break. False for a slot without a plural entry.
+  bool AllFormsHoldText(std::int32_t slot) const;
+
+  // The number of slots Read looked at: Entry is nullptr from there on.
+  std::int32_t size() const { return static_cast<std::int32_t>(entries_.size()); }
+
+ private:
+  PluralRule rule_;
+  DoubleByte charset_ = DoubleByte::kNone;
+  // One per slot once any plural entry was read; `present_` says which.
+  std::vector<PluralEntry> entries_;
+  std::vector<bool> present_;
+  static const std::string kEmpty;
+};

@@ -1,0 +1,395 @@
+#include "3_catalog/po_scanner.h"
+
+#include "1_platform/ascii_text.h"
+#include "2_po_format/msg_mod.h"
+#include "3_catalog/header_charset.h"
+
+namespace {
+
+using AsciiText::IsGettextSpace;
+
+// Where an entry stands in gettext's grammar after the lines read so far.
+enum class Stage : std::uint8_t { kComments, kContext, kMsgid, kPlural, kValue };
+
+// The content of a line less the white space after its last token.
+std::size_t ContentEnd(std::string_view text, const PoLine& line) {
+  std::size_t end = line.content_end;
+  while (end > line.begin && IsGettextSpace(text[end - 1])) --end;
+  return end;
+}
+
+class Scanner {
+ public:
+  Scanner(std::string_view text, Catalog& catalog) : text_(text), catalog_(catalog) {}
+
+  PoLayout Scan() {
+    // Real catalogs hold an entry in every 150 to 250 bytes.
+    const std::size_t guess = text_.size() / 160 + 16;
+    layout_.records.reserve(guess);
+    layout_.listed.reserve(guess);
+    for (CatalogTable* table :
+         {&catalog_.MsgMods, &catalog_.MsgIds, &catalog_.MsgStrs, &catalog_.MsgComments})
+      table->reserve(guess);
+    for (std::size_t at = 0; at < text_.size();) {
+      const PoLine line = LineAt(text_, at);
+      Take(line);
+      at = line.next;
+    }
+    if (pending_) Resolve(PoLineClass());
+    if (open_) Finish();
+    JudgeAgainByCharset();
+    return std::move(layout_);
+  }
+
+ private:
+  void Take(const PoLine& line) {
+    const std::string_view content = line.Content(text_);
+    const PoLineClass cls = ClassifyLine(content);
+    if (cls.kind == PoLineKind::kBlank) return;
+    if (IsComment(cls.kind) && open_ && stage_ == Stage::kValue) {
+      // Whether these comments begin the next entry or stand inside this
+      // one, the next keyword tells.
+      if (!pending_) {
+        pending_ = true;
+        pending_begin_ = line.begin;
+        end_before_pending_ = last_line_end_;
+      }
+      last_line_end_ = line.next;
+      return;
+    }
+    if (pending_) Resolve(cls);
+    if (IsComment(cls.kind)) {
+      Begin(line);
+      if (stage_ != Stage::kComments) Keep(KeptReason::kCommentInside);
+      TakeComment(line, cls);
+      value_ = nullptr;
+    } else if (cls.kind == PoLineKind::kQuoted) {
+      Begin(line);
+      TakePiece(line, line.begin + cls.at, false);
+    } else if (IsKeyword(cls.kind)) {
+      const bool starts_entry = cls.kind == PoLineKind::kMsgctxt || cls.kind == PoLineKind::kMsgid;
+      if (open_ && stage_ == Stage::kValue && starts_entry) Finish();
+      Begin(line);
+      TakeKeyword(line, cls);
+    } else {
+      Begin(line);
+      Keep(KeptReason::kStrayLine);
+      value_ = nullptr;
+    }
+    last_line_end_ = line.next;
+  }
+
+  // Settles the comment lines that followed a value, now that `next`, the
+  // first line after them, is known: a msgstr, msgstr[i] or msgid_plural
+  // continues the entry they stand in, which gettext refuses; anything else
+  // makes them the first lines of the next entry.
+  void Resolve(const PoLineClass& next) {
+    pending_ = false;
+    const bool continues = next.kind == PoLineKind::kMsgstr ||
+                           next.kind == PoLineKind::kMsgstrForm ||
+                           next.kind == PoLineKind::kMsgidPlural;
+    const std::size_t end = last_line_end_;
+    if (continues) {
+      Keep(KeptReason::kCommentInside);
+    } else {
+      last_line_end_ = end_before_pending_;
+      Finish();
+    }
+    ForEachLine(text_, pending_begin_, end, [&](const PoLine& line) {
+      const PoLineClass cls = ClassifyLine(line.Content(text_));
+      if (cls.kind == PoLineKind::kBlank) return;
+      Begin(line);
+      TakeComment(line, cls);
+    });
+    value_ = nullptr;
+    last_line_end_ = end;
+  }
+
+  // Opens a record at `line` unless one is open.
+  void Begin(const PoLine& line) {
+    if (open_) return;
+    open_ = true;
+    record_ = PoRecord();
+    record_.entry.begin = static_cast<std::uint32_t>(line.begin);
+    record_.first_form = static_cast<std::uint32_t>(layout_.forms.size());
+    stage_ = Stage::kComments;
+    value_ = nullptr;
+    keyword_seen_ = false;
+    canonical_ = true;
+    source_canonical_ = true;
+    mods_.clear();
+    last_comment_ = TextSpan();
+  }
+
+  void Keep(KeptReason why) {
+    if (record_.kept == KeptReason::kNone) record_.kept = why;
+  }
+
+  void TakeComment(const PoLine& line, const PoLineClass& cls) {
+    if (record_.comments.empty()) record_.comments.begin = static_cast<std::uint32_t>(line.begin);
+    record_.comments.end = static_cast<std::uint32_t>(line.next);
+    const std::string_view content = line.Content(text_);
+    if (cls.kind == PoLineKind::kReference && !cls.obsolete) {
+      if (record_.references.empty())
+        record_.references.begin = static_cast<std::uint32_t>(line.begin);
+      record_.references.end = static_cast<std::uint32_t>(line.content_end);
+      if (!mods_.empty()) mods_ += "\r\n";
+      mods_ += content;
+      return;
+    }
+    last_comment_ = {static_cast<std::uint32_t>(line.begin + cls.at),
+                     static_cast<std::uint32_t>(line.content_end)};
+    if (cls.kind == PoLineKind::kFlags && !cls.obsolete) {
+      record_.flags = last_comment_;
+      ++record_.flag_lines;
+      record_.fuzzy = HasFuzzyFlag(last_comment_.Of(text_));
+    }
+  }
+
+  void TakeKeyword(const PoLine& line, const PoLineClass& cls) {
+    if (!keyword_seen_) {
+      keyword_seen_ = true;
+      record_.keywords = static_cast<std::uint32_t>(line.begin);
+      record_.obsolete = cls.obsolete;
+    } else if (record_.obsolete != cls.obsolete) {
+      Keep(KeptReason::kMixedObsolete);
+    }
+    if (!cls.exact) Keep(KeptReason::kKeywordCase);
+    TextSpan* value = nullptr;
+    form_ = nullptr;
+    msgstr_ = false;
+    switch (cls.kind) {
+      case PoLineKind::kMsgctxt:
+        if (stage_ != Stage::kComments || record_.has_msgctxt) {
+          Keep(KeptReason::kContextOrder);
+          break;
+        }
+        stage_ = Stage::kContext;
+        record_.has_msgctxt = true;
+        value = &record_.msgctxt;
+        break;
+      case PoLineKind::kMsgid:
+        if (stage_ != Stage::kComments && stage_ != Stage::kContext) {
+          Keep(KeptReason::kTwoMsgids);
+          break;
+        }
+        stage_ = Stage::kMsgid;
+        record_.has_msgid = true;
+        value = &record_.msgid;
+        break;
+      case PoLineKind::kMsgidPlural:
+        if (stage_ != Stage::kMsgid) {
+          Keep(KeptReason::kPluralOrder);
+          break;
+        }
+        stage_ = Stage::kPlural;
+        record_.plural = true;
+        value = &record_.msgid_plural;
+        break;
+      case PoLineKind::kMsgstr:
+        if (stage_ == Stage::kMsgid) {
+          value = &record_.msgstr;
+          msgstr_ = true;
+          record_.msgstr_keyword_end = static_cast<std::uint32_t>(line.begin + cls.rest);
+          record_.crlf = EndsInCrLf(line);
+        } else if (stage_ == Stage::kPlural || record_.form_count > 0) {
+          Keep(KeptReason::kMixedForms);
+        } else if (stage_ == Stage::kValue) {
+          Keep(KeptReason::kTwoMsgstrs);
+        } else {
+          Keep(KeptReason::kNoMsgid);
+        }
+        stage_ = Stage::kValue;
+        break;
+      case PoLineKind::kMsgstrForm:
+        if (stage_ == Stage::kPlural || (stage_ == Stage::kValue && record_.form_count > 0)) {
+          value = TakeForm(line, cls);
+        } else if (stage_ == Stage::kMsgid) {
+          Keep(KeptReason::kNoPlural);
+          record_.plural = true;
+          value = TakeForm(line, cls);
+        } else if (stage_ == Stage::kValue) {
+          Keep(KeptReason::kMixedForms);
+        } else {
+          Keep(KeptReason::kNoMsgid);
+        }
+        stage_ = Stage::kValue;
+        break;
+      default:
+        break;
+    }
+    value_ = value;
+    // The first piece follows the keyword after white space.
+    const std::size_t at = line.begin + cls.rest;
+    std::size_t piece = at;
+    while (piece < line.content_end && IsGettextSpace(text_[piece])) ++piece;
+    if (piece == line.content_end || text_[piece] != '"') {
+      Keep(KeptReason::kNoString);
+      if (value_) *value_ = {static_cast<std::uint32_t>(piece), static_cast<std::uint32_t>(piece)};
+      value_ = nullptr;
+      return;
+    }
+    TakePiece(line, piece, true);
+  }
+
+  // A msgstr[i] line: a form of its own, whose value follows.
+  TextSpan* TakeForm(const PoLine& line, const PoLineClass& cls) {
+    if (cls.form < 0 || cls.form > kMaxFormIndex) {
+      Keep(KeptReason::kFormIndex);
+      return nullptr;
+    }
+    if (cls.form != record_.form_count) Keep(KeptReason::kFormOrder);
+    PoForm form;
+    form.keyword_end = static_cast<std::uint32_t>(line.begin + cls.rest);
+    form.index = static_cast<std::uint16_t>(cls.form);
+    form.crlf = EndsInCrLf(line);
+    layout_.forms.push_back(form);
+    ++record_.form_count;
+    form_ = &layout_.forms.back();
+    return &form_->value;
+  }
+
+  // A quoted piece at `at` of `line`: the first of its keyword's value, or a
+  // continuation of the value being read.
+  void TakePiece(const PoLine& line, std::size_t at, bool first) {
+    if (value_ == nullptr) {
+      if (!first) Keep(KeptReason::kStrayQuote);
+      return;
+    }
+    const std::size_t end = ContentEnd(text_, line);
+    const std::string_view piece = text_.substr(at, end - at);
+    bool closed = true;
+    PieceText(piece, &closed);
+    if (!closed) Keep(KeptReason::kOpenString);
+    if (first) value_->begin = static_cast<std::uint32_t>(at);
+    value_->end = static_cast<std::uint32_t>(end);
+    // The tables hold the text between a line's first and last quote, which
+    // is what gettext reads only of a piece that is one plain string.
+    if (msgstr_ || form_)
+      canonical_ = canonical_ && MsgMod::IsCanonicalQuoted(piece, charset_);
+    else
+      source_canonical_ = source_canonical_ && MsgMod::IsCanonicalQuoted(piece, charset_);
+  }
+
+  // Whether `line` ends in CR LF; the last line of the text, when it has no
+  // line end, takes that of the line before it.
+  bool EndsInCrLf(const PoLine& line) const {
+    if (line.next > line.content_end) return line.Crlf();
+    return line.begin >= 2 && text_[line.begin - 2] == '\r';
+  }
+
+  void Finish() {
+    open_ = false;
+    record_.entry.end = static_cast<std::uint32_t>(last_line_end_);
+    if (stage_ != Stage::kValue)
+      Keep(record_.has_msgid ? KeptReason::kNoMsgstr : KeptReason::kNoMsgid);
+    if (!canonical_) Keep(KeptReason::kQuoting);
+    if (!source_canonical_) Keep(KeptReason::kSourceQuoting);
+    if (record_.form_count > 0) {
+      const PoForm* forms = layout_.forms.data() + record_.first_form;
+      record_.msgstr = {forms[0].value.begin, forms[record_.form_count - 1].value.end};
+    }
+    const std::uint32_t index = static_cast<std::uint32_t>(layout_.records.size());
+    if (record_.obsolete && record_.has_msgid) ++layout_.obsolete;
+    if (layout_.header_record < 0 && keyword_seen_ && IsHeader(record_)) {
+      layout_.header_record = static_cast<std::int32_t>(index);
+      ReadHeader();
+    } else if (keyword_seen_ && !record_.obsolete) {
+      List(index);
+    }
+    layout_.records.push_back(record_);
+  }
+
+  bool IsHeader(const PoRecord& r) const {
+    if (!r.has_msgid || r.has_msgctxt || r.obsolete) return false;
+    bool empty = true;
+    ForEachPiece(text_, r.msgid,
+                 [&](std::string_view piece) { empty = empty && PieceText(piece).empty(); });
+    return empty;
+  }
+
+  void ReadHeader() {
+    ForEachLine(text_, record_.entry.begin, record_.entry.end, [&](const PoLine& line) {
+      catalog_.HeaderLines.emplace_back(line.Content(text_));
+    });
+    const TextSpan value =
+        record_.form_count > 0 ? layout_.forms[record_.first_form].value : record_.msgstr;
+    ForEachPiece(text_, value, [&](std::string_view piece) {
+      layout_.header += DecodeEscapes(PieceText(piece));
+    });
+    layout_.charset = CharsetField(layout_.header);
+    charset_ = DoubleByteOf(layout_.charset);
+  }
+
+  void List(std::uint32_t index) {
+    layout_.listed.push_back(index);
+    catalog_.MsgMods.push_back(std::move(mods_));
+    catalog_.MsgIds.push_back(JoinedPieces(text_, record_.msgid, "\r\n"));
+    const TextSpan value =
+        record_.form_count > 0 ? layout_.forms[record_.first_form].value : record_.msgstr;
+    catalog_.MsgStrs.push_back(JoinedPieces(text_, value, "\r\n"));
+    catalog_.MsgComments.emplace_back(AsciiText::TrimSpaces(last_comment_.Of(text_)));
+    mods_ = std::string();
+  }
+
+  // Values read before the header named a double-byte charset are judged
+  // again in it.
+  void JudgeAgainByCharset() {
+    if (charset_ == DoubleByte::kNone || layout_.header_record <= 0) return;
+    for (std::int32_t r = 0; r < layout_.header_record; ++r) {
+      PoRecord& record = layout_.records[static_cast<std::size_t>(r)];
+      if (record.kept != KeptReason::kNone && record.kept != KeptReason::kQuoting) continue;
+      bool canonical = true;
+      const auto judge = [&](TextSpan value) {
+        ForEachPiece(text_, value, [&](std::string_view piece) {
+          std::size_t end = piece.size();
+          while (end > 0 && IsGettextSpace(piece[end - 1])) --end;
+          canonical = canonical && MsgMod::IsCanonicalQuoted(piece.substr(0, end), charset_);
+        });
+      };
+      if (record.form_count == 0) judge(record.msgstr);
+      for (std::uint16_t f = 0; f < record.form_count; ++f)
+        judge(layout_.forms[record.first_form + f].value);
+      record.kept = canonical ? KeptReason::kNone : KeptReason::kQuoting;
+    }
+  }
+
+  std::string_view text_;
+  Catalog& catalog_;
+  PoLayout layout_;
+
+  // The record being read.
+  bool open_ = false;
+  PoRecord record_;
+  Stage stage_ = Stage::kComments;
+  bool keyword_seen_ = false;
+  TextSpan* value_ = nullptr;     // the value quoted lines go on, if any
+  PoForm* form_ = nullptr;        // the form being read, if any
+  bool msgstr_ = false;           // the value being read is a plain msgstr
+  bool canonical_ = true;         // every translation piece so far reads back as written
+  bool source_canonical_ = true;  // and every other piece
+  std::string mods_;              // its reference lines, for MsgMods
+  TextSpan last_comment_;         // its last comment line but references
+  std::size_t last_line_end_ = 0;
+  // Comment lines after a value, not yet given to an entry: from
+  // pending_begin_ on, the entry before them ending at end_before_pending_.
+  bool pending_ = false;
+  std::size_t pending_begin_ = 0;
+  std::size_t end_before_pending_ = 0;
+  DoubleByte charset_ = DoubleByte::kNone;  // as far as it is known yet
+};
+
+}  // namespace
+
+void ClearTables(Catalog& catalog) {
+  for (CatalogTable* table : {&catalog.MsgComments, &catalog.MsgIds, &catalog.MsgStrs,
+                              &catalog.HeaderLines, &catalog.MsgMods})
+    table->clear();
+}
+
+PoLayout ScanPo(std::string_view text, Catalog& catalog, const std::string& path) {
+  if (text.size() > kMaxPoTextSize) throw TextTooLarge(path);
+  PoLayout layout = Scanner(text, catalog).Scan();
+  if (layout.listed.empty()) throw NoEntries(path);
+  return layout;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "2_po_format/po_errors.h"
+#include "3_catalog/catalog.h"
+
+// The one reading of a PO text: a single pass that divides it into entries
+// as gettext does (see 2_po_format/po_record.h), keeps a record of each, and
+// fills the five tables from the same pass.
+
+// Reads `text` into the five tables of `catalog`, which must have been
+// cleared, and returns its layout; its fingerprint is left for the caller to
+// set. Slot i of the entry tables is listed entry i (PoLayout::listed):
+// MsgMods its reference lines as read, joined by CR LF; MsgIds its msgid and
+// MsgStrs its msgstr (form 0 of a plural entry), each the text of its quoted
+// pieces less their quotes, escapes as written, joined by CR LF; MsgComments
+// its last comment line other than a reference line, trimmed of spaces.
+// HeaderLines holds the header entry's lines, and is empty when the text has
+// none. PoText, PoPath and the catalog's own layout are not touched; `path`
+// only names the file in failures.
+// An entry holding lines gettext would refuse is read as far as it goes and
+// kept as it stands (PoRecord::kept). Throws NoEntries when the text holds no
+// entry besides the header, and TextTooLarge past kMaxPoTextSize bytes.
+PoLayout ScanPo(std::string_view text, Catalog& catalog, const std::string& path);
+
+// Empties the five tables.
+void ClearTables(Catalog& catalog);

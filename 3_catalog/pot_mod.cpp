@@ -1,0 +1,117 @@
+#include "3_catalog/pot_mod.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "1_platform/text_file_service.h"
+#include "2_po_format/binary_probe.h"
+#include "2_po_format/fuzzy_flag.h"
+#include "2_po_format/msg_mod.h"
+#include "2_po_format/replacement.h"
+#include "3_catalog/plural_writer.h"
+#include "3_catalog/po_scanner.h"
+
+namespace PotMod {
+
+namespace {
+
+// The translations the translator changed, each as the replacement of its
+// entry's old value.
+void AddChangedTranslations(const Catalog& catalog, std::vector<Replacement>& replacements) {
+  const std::string_view text = catalog.PoText;
+  const PoLayout& layout = catalog.Layout();
+  const DoubleByte charset = DoubleByteOf(layout.charset);
+  for (std::size_t s = 0; s < layout.listed.size(); ++s) {
+    const PoRecord& record = layout.RecordOf(s);
+    const std::string& msgstr = catalog.MsgStrs[s];
+    if (!record.Writable() || record.plural || PiecesAre(text, record.msgstr, msgstr)) continue;
+    if (!IsWellFormed(charset, msgstr))
+      throw UnquotableTranslation(catalog.PoPath, static_cast<std::int32_t>(s));
+    Replacement r{record.msgstr_keyword_end, record.msgstr.end, " "};
+    MsgMod::AppendQuoted(r.bytes, msgstr, record.crlf ? "\r\n" : "\n", charset);
+    replacements.push_back(std::move(r));
+  }
+}
+
+// The flag lines of the written entries whose fuzzy flag was turned over.
+void AddFuzzyFlags(const Catalog& catalog, std::vector<Replacement>& replacements) {
+  const std::string_view text = catalog.PoText;
+  const PoLayout& layout = catalog.Layout();
+  const std::size_t toggled = std::min(layout.listed.size(), catalog.FuzzyToggled.size());
+  for (std::size_t s = 0; s < toggled; ++s) {
+    if (!catalog.FuzzyToggled[s] || !catalog.SavesSlot(static_cast<std::int32_t>(s))) continue;
+    const PoRecord& record = layout.RecordOf(s);
+    for (TextEdit& edit : FuzzyFlagEdits(text, record, !record.fuzzy))
+      replacements.push_back({edit.begin, edit.end, std::move(edit.text)});
+  }
+}
+
+}  // namespace
+
+void ReadPo(std::string text, Catalog& catalog, const std::string& path) {
+  ClearTables(catalog);
+  catalog.layout_ = PoLayout();
+  catalog.FuzzyToggled.clear();
+  catalog.HeaderEdit.reset();
+  catalog.Plurals = PluralForms();
+  PoLayout layout;
+  try {
+    layout = ScanPo(text, catalog, path);
+  } catch (...) {
+    ClearTables(catalog);
+    throw;
+  }
+  layout.text_size = text.size();
+  layout.text_fingerprint = TextFingerprint(text);
+  layout.read = true;
+  catalog.PoText = std::move(text);
+  catalog.layout_ = std::move(layout);
+  catalog.Plurals.Read(catalog.PoText, catalog.layout_, catalog.MsgIds,
+                       DoubleByteOf(catalog.layout_.charset));
+}
+
+void LoadPo(const std::string& path, Catalog& catalog) {
+  FileSystemObject fso;
+  SequentialFile file = fso.opentextfile(path);
+  const std::int64_t size = fso.filesize(path);
+  // A binary file is refused on its first MiB, before the rest is read.
+  const auto probe = std::min<std::int64_t>(size, kBinaryProbeBytes);
+  std::string text = file.read(probe);
+  if (HoldsNulOutsideQuotes(text)) throw NotACatalog(path);
+  if (size > probe) {
+    text.reserve(static_cast<std::size_t>(size));
+    text += file.read(size - probe);
+  }
+  file.Close();
+  ReadPo(std::move(text), catalog, path);
+}
+
+std::string ComposePo(const Catalog& catalog) {
+  if (!catalog.ReadFromPoText()) {
+    if (!catalog.Layout().read && catalog.PoText.empty()) throw NothingToSave(catalog.PoPath);
+    throw CatalogOutOfStep(catalog.PoPath);
+  }
+  // Each kind of change adds its replacements; they are applied in the order
+  // of their place in the text.
+  std::vector<Replacement> replacements;
+  AddChangedTranslations(catalog, replacements);
+  AddFuzzyFlags(catalog, replacements);
+  AddPluralChanges(catalog.Plurals, replacements);
+  if (catalog.HeaderEdit) replacements.push_back(*catalog.HeaderEdit);
+  std::stable_sort(replacements.begin(), replacements.end(),
+                   [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });
+  return ApplyReplacements(catalog.PoText, replacements);
+}
+
+void SavePo(const std::string& path, const Catalog& catalog) {
+  WriteText(path, ComposePo(catalog));
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  FileSystemObject fso;
+  WritableFile file = fso.createtextfile(path);
+  file.write(text);
+  file.Close();
+}
+
+}  // namespace PotMod

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "4_memory/memory_unit.h"
+
+// The size and modification time of a compiled catalog when it was read.
+struct SeededFile {
+  std::int64_t size = 0;
+  std::int64_t mtime = 0;
+  bool damaged = false;
+};
+
+// Where the memory's translations are kept: one interface, a local SQLite
+// database (SqliteStore) or a team's PostgreSQL server (PostgresStore). A
+// store serves one thread at a time; each thread opens its own.
+//
+// Every call may throw MemoryUnavailable (the store cannot be reached),
+// MemoryFull (its disk is full), MemoryBusy (a write waited longer than the
+// busy timeout; nothing was written) or MemoryError.
+class MemoryStore {
+ public:
+  virtual ~MemoryStore() = default;
+
+  // A name for messages: the database's path, or the server's host and
+  // database (never a password).
+  virtual std::string Name() const = 0;
+
+  // What was recorded of the compiled catalog at `path` when it was last
+  // read, or nothing when it never was.
+  virtual std::optional<SeededFile> Seeded(const std::string& path) = 0;
+  // Replaces everything the compiled catalog at `path` gave before with
+  // `units` (whose origin file is `path`) and records `stamp`, in one
+  // transaction.
+  virtual void ReplaceSeeded(const std::string& path, const SeededFile& stamp,
+                             const std::vector<MemoryUnit>& units) = 0;
+
+  // Adds each unit, or replaces the translation its source already has in its
+  // language from the same origin (kind and file), in one transaction.
+  virtual void Upsert(const std::vector<MemoryUnit>& units) = 0;
+
+  // Every translation into one of `languages` of the source with exactly
+  // this msgid and msgid_plural, whatever its context.
+  virtual std::vector<MemoryUnit> Exact(const std::vector<std::string>& languages,
+                                        const std::string& msgid,
+                                        const std::string& msgid_plural) = 0;
+
+  // Sources with a translation into one of `languages` whose msgid is like
+  // `msgid` (`words` are its words, SourceWords), at most `limit` of them,
+  // most alike first by the store's own measure; with every translation of
+  // each into those languages.
+  virtual std::vector<MemoryUnit> Similar(const std::vector<std::string>& languages,
+                                          const std::string& msgid,
+                                          const std::vector<std::string>& words, int limit) = 0;
+
+  // Calls `unit` with every translation held, language by language.
+  virtual void ForEach(const std::function<void(const MemoryUnit&)>& unit) = 0;
+
+  // The number of distinct sources held, and of translations.
+  virtual std::int64_t SourceCount() = 0;
+  virtual std::int64_t TranslationCount() = 0;
+};
+
+// Forms as stored: joined by NUL bytes, as in a compiled catalog.
+std::string JoinForms(const std::vector<std::string>& forms);
+std::vector<std::string> SplitForms(const std::string& joined);

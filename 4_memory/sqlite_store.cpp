@@ -1,0 +1,392 @@
+#include "4_memory/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "4_memory/memory_error.h"
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS sources(
+  id INTEGER PRIMARY KEY,
+  context TEXT NOT NULL,
+  msgid TEXT NOT NULL,
+  msgid_plural TEXT NOT NULL,
+  UNIQUE(msgid, msgid_plural, context));
+CREATE TABLE IF NOT EXISTS translations(
+  source_id INTEGER NOT NULL,
+  language TEXT NOT NULL,
+  kind INTEGER NOT NULL,
+  file TEXT NOT NULL,
+  domain TEXT NOT NULL,
+  date TEXT NOT NULL,
+  forms BLOB NOT NULL,
+  PRIMARY KEY(source_id, language, kind, file)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS translations_by_file ON translations(file, kind);
+CREATE TABLE IF NOT EXISTS seeded_files(
+  path TEXT PRIMARY KEY,
+  size INTEGER NOT NULL,
+  mtime INTEGER NOT NULL,
+  damaged INTEGER NOT NULL);
+CREATE VIRTUAL TABLE IF NOT EXISTS sources_fts USING fts5(
+  msgid, content='sources', content_rowid='id', tokenize='unicode61 remove_diacritics 0');
+CREATE VIRTUAL TABLE IF NOT EXISTS sources_vocabulary USING fts5vocab(sources_fts, 'row');
+)sql";
+
+// The columns every query of units selects, in this order.
+constexpr const char* kUnitColumns =
+    "s.context, s.msgid, s.msgid_plural, t.language, t.kind, t.domain, t.file, t.date, t.forms";
+
+// The sources a similar lookup may rank by the full-text index: rarer words
+// are added to the query while their sources stay within it.
+constexpr std::int64_t kMatchBudget = 3000;
+
+// At most this many languages are looked for at once; fewer are repeated.
+constexpr int kLanguageSlots = 4;
+
+}  // namespace
+
+class SqliteStore::Statement {
+ public:
+  Statement(SqliteStore& store, const char* sql) : store_(store) {
+    const int rc =
+        sqlite3_prepare_v3(store.db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+    if (rc != SQLITE_OK) store.Fail(rc, "preparing a query");
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+
+  Statement& Bind(int index, const std::string& text) {
+    Check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                            SQLITE_TRANSIENT));
+    return *this;
+  }
+  Statement& BindBlob(int index, const std::string& bytes) {
+    Check(sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
+                            SQLITE_TRANSIENT));
+    return *this;
+  }
+  Statement& Bind(int index, std::int64_t value) {
+    Check(sqlite3_bind_int64(stmt_, index, value));
+    return *this;
+  }
+  Statement& BindLanguages(int first, const std::vector<std::string>& languages) {
+    for (int i = 0; i < kLanguageSlots; ++i) {
+      const std::size_t from =
+          std::min(static_cast<std::size_t>(i), languages.empty() ? 0 : languages.size() - 1);
+      Bind(first + i, languages.empty() ? std::string() : languages[from]);
+    }
+    return *this;
+  }
+  // True while a row is there.
+  bool Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    sqlite3_reset(stmt_);
+    if (rc != SQLITE_DONE) store_.Fail(rc, "reading or writing");
+    return false;
+  }
+  void Run() {
+    while (Step()) {
+    }
+  }
+  void Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  std::string Text(int column) const {
+    const auto* text = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+                : std::string();
+  }
+  std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+  MemoryUnit Unit() const {
+    MemoryUnit unit;
+    unit.source.context = Text(0);
+    unit.source.msgid = Text(1);
+    unit.source.msgid_plural = Text(2);
+    unit.language = Text(3);
+    unit.origin.kind = static_cast<MemoryOrigin::Kind>(std::clamp<std::int64_t>(Int(4), 0, 2));
+    unit.origin.domain = Text(5);
+    unit.origin.file = Text(6);
+    unit.origin.date = Text(7);
+    unit.forms = SplitForms(Text(8));
+    return unit;
+  }
+
+ private:
+  void Check(int rc) {
+    if (rc != SQLITE_OK) store_.Fail(rc, "binding a value");
+  }
+  SqliteStore& store_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+SqliteStore::SqliteStore(const std::string& path, bool check) : path_(path) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string cause = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) throw MemoryDamaged(path + ": " + cause);
+    if (rc == SQLITE_FULL) throw MemoryFull(path + ": " + cause);
+    throw MemoryUnavailable(path + ": " + cause);
+  }
+  try {
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db_, 0);
+    if (check) {
+      Statement integrity(*this, "PRAGMA integrity_check");
+      std::string verdict;
+      while (integrity.Step()) verdict += integrity.Text(0);
+      if (verdict != "ok") throw MemoryDamaged(path + ": fails its integrity check");
+    }
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=NORMAL");
+    Exec(kSchema);
+  } catch (...) {
+    statements_.clear();
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+SqliteStore::~SqliteStore() {
+  statements_.clear();
+  sqlite3_close(db_);
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::OpenOrRebuild(const std::string& path,
+                                                        std::string* set_aside) {
+  try {
+    return std::make_unique<SqliteStore>(path, true);
+  } catch (const MemoryDamaged&) {
+    const std::string aside =
+        path + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString();
+    std::error_code error;
+    std::filesystem::rename(path, aside, error);
+    if (error)
+      throw MemoryUnavailable(path + ": cannot set the damaged database aside: " + error.message());
+    for (const char* suffix : {"-wal", "-shm"}) {
+      std::filesystem::rename(path + suffix, aside + suffix, error);
+    }
+    if (set_aside) *set_aside = aside;
+    return std::make_unique<SqliteStore>(path, false);
+  }
+}
+
+void SqliteStore::Fail(int rc, const std::string& doing) const {
+  const std::string cause =
+      path_ + ": " + doing + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+  const int system_error = db_ ? sqlite3_system_errno(db_) : 0;
+  if ((rc & 0xff) == SQLITE_IOERR &&
+      (system_error == ENOSPC || system_error == EFBIG || system_error == EDQUOT))
+    throw MemoryFull(cause);
+  switch (rc & 0xff) {
+    case SQLITE_FULL:
+      throw MemoryFull(cause);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      throw MemoryBusy(cause);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      throw MemoryDamaged(cause);
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+      throw MemoryUnavailable(cause);
+    default:
+      throw MemoryError(cause);
+  }
+}
+
+void SqliteStore::Exec(const char* sql) {
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+  sqlite3_free(message);
+  if (rc != SQLITE_OK) Fail(rc, "setting up");
+}
+
+SqliteStore::Statement& SqliteStore::Prepared(const char* sql) {
+  for (auto& [key, statement] : statements_) {
+    if (key == sql) {
+      statement->Reset();
+      return *statement;
+    }
+  }
+  statements_.emplace_back(sql, std::make_unique<Statement>(*this, sql));
+  return *statements_.back().second;
+}
+
+void SqliteStore::Transaction(const std::function<void()>& body) {
+  Exec("BEGIN IMMEDIATE");
+  try {
+    body();
+    Exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void SqliteStore::Insert(const MemoryUnit& unit) {
+  Prepared(
+      "INSERT INTO sources(context, msgid, msgid_plural) VALUES(?1, ?2, ?3) "
+      "ON CONFLICT DO NOTHING")
+      .Bind(1, unit.source.context)
+      .Bind(2, unit.source.msgid)
+      .Bind(3, unit.source.msgid_plural)
+      .Run();
+  std::int64_t id = 0;
+  if (sqlite3_changes(db_) > 0) {
+    id = sqlite3_last_insert_rowid(db_);
+    Prepared("INSERT INTO sources_fts(rowid, msgid) VALUES(?1, ?2)")
+        .Bind(1, id)
+        .Bind(2, unit.source.msgid)
+        .Run();
+  } else {
+    Statement& find =
+        Prepared("SELECT id FROM sources WHERE msgid = ?1 AND msgid_plural = ?2 AND context = ?3");
+    find.Bind(1, unit.source.msgid).Bind(2, unit.source.msgid_plural).Bind(3, unit.source.context);
+    if (!find.Step()) Fail(SQLITE_ERROR, "finding a source");
+    id = find.Int(0);
+    find.Reset();
+  }
+  Prepared(
+      "INSERT INTO translations(source_id, language, kind, file, domain, date, forms) "
+      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+      "ON CONFLICT(source_id, language, kind, file) DO UPDATE SET "
+      "domain = excluded.domain, date = excluded.date, forms = excluded.forms")
+      .Bind(1, id)
+      .Bind(2, unit.language)
+      .Bind(3, static_cast<std::int64_t>(unit.origin.kind))
+      .Bind(4, unit.origin.file)
+      .Bind(5, unit.origin.domain)
+      .Bind(6, unit.origin.date)
+      .BindBlob(7, JoinForms(unit.forms))
+      .Run();
+}
+
+std::optional<SeededFile> SqliteStore::Seeded(const std::string& path) {
+  Statement& query = Prepared("SELECT size, mtime, damaged FROM seeded_files WHERE path = ?1");
+  query.Bind(1, path);
+  if (!query.Step()) return std::nullopt;
+  SeededFile file{query.Int(0), query.Int(1), query.Int(2) != 0};
+  query.Reset();
+  return file;
+}
+
+void SqliteStore::ReplaceSeeded(const std::string& path, const SeededFile& stamp,
+                                const std::vector<MemoryUnit>& units) {
+  Transaction([&] {
+    Prepared("DELETE FROM translations WHERE file = ?1 AND kind = 0").Bind(1, path).Run();
+    for (const MemoryUnit& unit : units) Insert(unit);
+    Prepared(
+        "INSERT OR REPLACE INTO seeded_files(path, size, mtime, damaged) "
+        "VALUES(?1, ?2, ?3, ?4)")
+        .Bind(1, path)
+        .Bind(2, stamp.size)
+        .Bind(3, stamp.mtime)
+        .Bind(4, std::int64_t{stamp.damaged ? 1 : 0})
+        .Run();
+  });
+}
+
+void SqliteStore::Upsert(const std::vector<MemoryUnit>& units) {
+  Transaction([&] {
+    for (const MemoryUnit& unit : units) Insert(unit);
+  });
+}
+
+std::vector<MemoryUnit> SqliteStore::Exact(const std::vector<std::string>& languages,
+                                           const std::string& msgid,
+                                           const std::string& msgid_plural) {
+  static const std::string sql =
+      std::string("SELECT ") + kUnitColumns +
+      " FROM sources s JOIN translations t ON t.source_id = s.id"
+      " WHERE s.msgid = ?1 AND s.msgid_plural = ?2 AND t.language IN (?3, ?4, ?5, ?6)";
+  Statement& query = Prepared(sql.c_str());
+  query.Bind(1, msgid).Bind(2, msgid_plural).BindLanguages(3, languages);
+  std::vector<MemoryUnit> units;
+  while (query.Step()) units.push_back(query.Unit());
+  return units;
+}
+
+std::vector<MemoryUnit> SqliteStore::Similar(const std::vector<std::string>& languages,
+                                             const std::string&,
+                                             const std::vector<std::string>& words, int limit) {
+  // The rarest words find the likeliest sources fastest: a common word
+  // matches half the index and ranks nothing.
+  std::vector<std::pair<std::int64_t, std::string>> counted;
+  for (const std::string& word : words) {
+    if (std::any_of(counted.begin(), counted.end(),
+                    [&](const auto& c) { return c.second == word; }))
+      continue;
+    Statement& vocabulary = Prepared("SELECT doc FROM sources_vocabulary WHERE term = ?1");
+    vocabulary.Bind(1, word);
+    if (vocabulary.Step()) {
+      counted.emplace_back(vocabulary.Int(0), word);
+      vocabulary.Reset();
+    }
+  }
+  if (counted.empty()) return {};
+  std::sort(counted.begin(), counted.end());
+  std::string match;
+  std::int64_t documents = 0;
+  for (std::size_t i = 0; i < counted.size() && i < 6; ++i) {
+    if (i > 0 && documents + counted[i].first > kMatchBudget) break;
+    documents += counted[i].first;
+    if (!match.empty()) match += " OR ";
+    std::string quoted = counted[i].second;
+    for (std::size_t at = 0; (at = quoted.find('"', at)) != std::string::npos; at += 2)
+      quoted.insert(at, 1, '"');
+    match += '"' + quoted + '"';
+  }
+  static const std::string sql =
+      std::string("SELECT ") + kUnitColumns +
+      " FROM (SELECT rowid AS id, rank FROM sources_fts WHERE sources_fts MATCH ?1"
+      " AND EXISTS(SELECT 1 FROM translations x WHERE x.source_id = sources_fts.rowid"
+      " AND x.language IN (?3, ?4, ?5, ?6))"
+      " ORDER BY rank LIMIT ?2) f"
+      " JOIN sources s ON s.id = f.id"
+      " JOIN translations t ON t.source_id = s.id AND t.language IN (?3, ?4, ?5, ?6)"
+      " ORDER BY f.rank";
+  Statement& query = Prepared(sql.c_str());
+  query.Bind(1, match).Bind(2, std::int64_t{limit}).BindLanguages(3, languages);
+  std::vector<MemoryUnit> units;
+  while (query.Step()) units.push_back(query.Unit());
+  return units;
+}
+
+void SqliteStore::ForEach(const std::function<void(const MemoryUnit&)>& unit) {
+  static const std::string sql = std::string("SELECT ") + kUnitColumns +
+                                 " FROM translations t JOIN sources s ON s.id = t.source_id"
+                                 " ORDER BY t.language, s.id, t.kind, t.file";
+  Statement& query = Prepared(sql.c_str());
+  while (query.Step()) unit(query.Unit());
+}
+
+std::int64_t SqliteStore::SourceCount() {
+  Statement& query = Prepared("SELECT count(*) FROM sources");
+  std::int64_t count = query.Step() ? query.Int(0) : 0;
+  query.Reset();
+  return count;
+}
+
+std::int64_t SqliteStore::TranslationCount() {
+  Statement& query = Prepared("SELECT count(*) FROM translations");
+  std::int64_t count = query.Step() ? query.Int(0) : 0;
+  query.Reset();
+  return count;
+}

@@ -1,0 +1,287 @@
+#include "4_session/editing_session.h"
+
+#include <stdexcept>
+#include <tuple>
+
+#include "1_platform/text_file_service.h"
+#include "2_po_format/msg_mod.h"
+#include "2_po_format/plural_table.h"
+#include "2_po_format/po_record.h"
+#include "3_catalog/header_charset.h"
+#include "3_catalog/pot_mod.h"
+
+EditingSession::EditingSession(std::string charset_setting)
+    : catalog_(std::make_unique<Catalog>()), charset_setting_(std::move(charset_setting)) {}
+
+void EditingSession::Open(const std::string& path) {
+  const FileFault not_a_file = FileSystemObject().WhyNotAFile(path);
+  if (not_a_file == FileFault::kMissing) {
+    catalog_->PoPath = path;
+    throw CatalogNotFound(path);
+  }
+  if (not_a_file != FileFault::kUnknown) throw CatalogNotFound(path, not_a_file);
+  // The catalog in force stays whole until the new one has been read.
+  auto loaded = std::make_unique<Catalog>();
+  PotMod::LoadPo(path, *loaded);
+  loaded->PoPath = path;
+  catalog_ = std::move(loaded);
+  codec_ = CatalogCodec::ForCatalog(*catalog_, charset_setting_);
+  stamp_ = FileStamp::Of(path, catalog_->PoText);
+  unsaved_ = false;
+  ClearShown();
+  // The journal of the catalog that was in force goes with it.
+  journal_->End();
+  BeginJournal();
+}
+
+void EditingSession::Adopt(std::string text) {
+  auto adopted = std::make_unique<Catalog>();
+  PotMod::ReadPo(std::move(text), *adopted, catalog_->PoPath);
+  adopted->PoPath = catalog_->PoPath;
+  catalog_ = std::move(adopted);
+  codec_ = CatalogCodec::ForCatalog(*catalog_, charset_setting_);
+  unsaved_ = true;
+  ClearShown();
+  // The steps name slots of the catalog that was replaced.
+  history_.Clear();
+  step_.reset();
+  step_depth_ = 0;
+}
+
+QString EditingSession::ModuleText(int slot) const {
+  return codec_.Decode(catalog_->MsgMods.at(slot));
+}
+
+bool EditingSession::HasContext(int slot) const { return catalog_->Record(slot).has_msgctxt; }
+
+QString EditingSession::ContextOf(int slot) const {
+  const PoRecord& record = catalog_->Record(slot);
+  if (!record.has_msgctxt) return QString();
+  return codec_.Decode(JoinedPieces(catalog_->PoText, record.msgctxt, std::string_view()));
+}
+
+QString EditingSession::FirstSourceLine(int slot) const {
+  const std::string& msgid = catalog_->MsgIds.at(static_cast<std::size_t>(slot));
+  std::size_t begin = 0;
+  // A msgid written as "" followed by its lines begins with an empty line.
+  if (msgid.compare(0, 2, "\r\n") == 0) begin = 2;
+  const std::size_t end = msgid.find("\r\n", begin);
+  return codec_.Decode(msgid.substr(begin, end == std::string::npos ? end : end - begin));
+}
+
+ShownEntry EditingSession::Show(int slot) {
+  if (FormCount(slot) > 0) return ShowForm(slot, 0);
+  ShownEntry entry;
+  entry.slot = slot;
+  entry.msgid = codec_.Decode(catalog_->MsgIds.at(slot), &msgid_clean_);
+  entry.translation = codec_.Decode(catalog_->MsgStrs.at(slot), &translation_clean_);
+  entry.comment = codec_.Decode(catalog_->MsgComments.at(slot));
+  shown_slot_ = slot;
+  shown_form_.reset();
+  shown_msgid_ = entry.msgid;
+  shown_translation_ = entry.translation;
+  return entry;
+}
+
+ShownEntry EditingSession::ShowForm(int slot, int form) {
+  const PluralForms& plurals = catalog_->Plurals;
+  const std::string& text = plurals.Form(slot, form);
+  const PluralEntry& plural = *plurals.Entry(slot);
+  ShownEntry entry;
+  entry.slot = slot;
+  entry.form = form;
+  entry.forms = plurals.FormCount(slot);
+  entry.msgid = codec_.Decode(form == 0 ? plural.msgid : plural.msgid_plural, &msgid_clean_);
+  entry.translation = codec_.Decode(text, &translation_clean_);
+  entry.comment = codec_.Decode(catalog_->MsgComments.at(slot));
+  shown_slot_ = slot;
+  shown_form_ = form;
+  shown_msgid_ = entry.msgid;
+  shown_translation_ = entry.translation;
+  return entry;
+}
+
+QString EditingSession::FormLabel(int form) const {
+  return QString::fromStdString(catalog_->Plurals.rule().TabLabel(form));
+}
+
+QString EditingSession::PluralRuleStatus() const {
+  for (int slot = 0; slot < catalog_->Plurals.size(); ++slot)
+    if (catalog_->Plurals.Entry(slot) != nullptr)
+      return QString::fromStdString(catalog_->Plurals.rule().StatusText());
+  return QString();
+}
+
+QString EditingSession::KeptBecause(int slot) const {
+  if (slot < 0 || slot >= EntryCount() || catalog_->SavesSlot(slot)) return QString();
+  const PluralEntry* plural = catalog_->Plurals.Entry(slot);
+  if (plural != nullptr) return QString::fromStdString(plural->kept_because);
+  if (static_cast<std::size_t>(slot) >= catalog_->Layout().listed.size()) return QString();
+  return QString::fromLatin1(::KeptBecause(catalog_->Record(slot).kept));
+}
+
+const std::string& EditingSession::ShownSource() const {
+  if (!shown_form_) return catalog_->MsgIds.at(*shown_slot_);
+  const PluralEntry& plural = *catalog_->Plurals.Entry(*shown_slot_);
+  return *shown_form_ == 0 ? plural.msgid : plural.msgid_plural;
+}
+
+void EditingSession::StoreShown(const std::string& bytes) {
+  if (shown_form_)
+    catalog_->Plurals.Store(*shown_slot_, *shown_form_, bytes);
+  else
+    catalog_->MsgStrs.at(*shown_slot_) = bytes;
+}
+
+void EditingSession::ClearShown() {
+  shown_slot_.reset();
+  shown_form_.reset();
+  shown_msgid_.clear();
+  shown_translation_.clear();
+  msgid_clean_ = translation_clean_ = true;
+}
+
+bool EditingSession::HasUnstoredEdit(const QString& translation) const {
+  return shown_slot_ && translation != shown_translation_;
+}
+
+QString EditingSession::CheckShown(const QString& translation) const {
+  return QString::fromStdString(MsgMod::CheckMsg(shown_msgid_, translation));
+}
+
+StoreResult EditingSession::Store(const QString& translation) {
+  if (!shown_slot_) return StoreResult::kNoEntry;
+  // A store saving will not write changes nothing the file would hold.
+  if (!catalog_->SavesSlot(*shown_slot_)) return StoreText(translation);
+  BeginStep();
+  NoteEntry(*shown_slot_);
+  StoreResult result = StoreResult::kNoEntry;
+  try {
+    result = StoreText(translation);
+  } catch (...) {
+    EndStep();
+    throw;
+  }
+  EndStep();
+  return result;
+}
+
+StoreResult EditingSession::StoreText(const QString& translation) {
+  const int slot = *shown_slot_;
+  if (translation == shown_msgid_ && translation != shown_translation_) {
+    StoreShown(ShownSource());
+    translation_clean_ = msgid_clean_;
+  } else if (translation != shown_translation_) {
+    const bool lossy =
+        (!translation_clean_ || !msgid_clean_) && translation.contains(QChar::ReplacementCharacter);
+    const std::optional<std::string> bytes = codec_.Encode(translation);
+    if (!bytes || lossy) return StoreResult::kRefused;
+    StoreShown(*bytes);
+    translation_clean_ = true;
+  } else {
+    return catalog_->SavesSlot(slot) ? StoreResult::kStored : StoreResult::kKept;
+  }
+  shown_translation_ = translation;
+  if (!catalog_->SavesSlot(slot)) return StoreResult::kKept;
+  return StoreResult::kStored;
+}
+
+std::string EditingSession::LanguageLackingPluralRule() const {
+  return ::LanguageLackingPluralRule(*catalog_);
+}
+
+HeaderUpdate EditingSession::UpdateHeader(const HeaderSettings& settings, const QDateTime& now,
+                                          const std::string& plural_language) {
+  HeaderUpdateRequest request{settings, now, "ISO-8859-1", std::string()};
+  // The charset the catalog is read in, as ForCatalog chose it.
+  const std::string declared = DeclaredCharset(*catalog_);
+  if (!declared.empty() && CatalogCodec::ForName(declared))
+    request.read_charset = declared;
+  else if (!charset_setting_.empty() && CatalogCodec::ForName(charset_setting_))
+    request.read_charset = charset_setting_;
+  if (const StandardPluralRule* rule = FindStandardPluralRule(plural_language))
+    request.plural_rule = std::string(rule->rule);
+  HeaderUpdate update = PlanHeaderUpdate(*catalog_, codec_, request);
+  if (!update.edit) return update;
+  BeginStep();
+  NoteHeader();
+  catalog_->HeaderEdit = *update.edit;
+  if (!update.new_charset.empty()) codec_ = *CatalogCodec::ForName(update.new_charset);
+  EndStep();
+  return update;
+}
+
+namespace {
+
+// The checks before Save writes `path`: a missing or read-only file is
+// refused before anything is written.
+void CheckSaveTarget(const std::string& path) {
+  FileSystemObject fso;
+  if (!fso.fileexists(path)) throw FileError(path, "no such file", fso.WhyNotAFile(path));
+  if (fso.isreadonly(path)) throw FileError(path, "the file is read-only", FileFault::kReadOnly);
+}
+
+}  // namespace
+
+void EditingSession::CheckSave() const {
+  PotMod::ComposePo(*catalog_);
+  CheckSaveTarget(catalog_->PoPath);
+}
+
+bool EditingSession::ChangedOnDisk() const {
+  return stamp_ && stamp_->ChangedOnDisk(catalog_->PoPath);
+}
+
+void EditingSession::Save() {
+  Save([] { return true; });
+}
+
+bool EditingSession::Save(const std::function<bool()>& may_overwrite, std::string* written) {
+  std::string text = PotMod::ComposePo(*catalog_);
+  CheckSaveTarget(catalog_->PoPath);
+  if (ChangedOnDisk() && !may_overwrite()) return false;
+  Write(catalog_->PoPath, std::move(text), written);
+  Saved();
+  return true;
+}
+
+bool EditingSession::WouldReplace(const std::string& path) const {
+  return FileSystemObject().fileexists(path);
+}
+
+void EditingSession::SaveAs(const std::string& path, bool replacing, std::string* written) {
+  std::string text = PotMod::ComposePo(*catalog_);
+  if (replacing) {
+    FileSystemObject fso;
+    if (!fso.fileexists(path))
+      throw CannotOverwrite(path, "the file is gone", fso.WhyNotAFile(path));
+    if (fso.isreadonly(path))
+      throw CannotOverwrite(path, "the file is read-only", FileFault::kReadOnly);
+  }
+  Write(path, std::move(text), written);
+  // Only a file written becomes the current one: after a failure the next
+  // Save still goes where the catalog came from.
+  catalog_->PoPath = path;
+  Saved();
+}
+
+void EditingSession::Saved() {
+  // Undo goes on past a save; the file now holds what the journal held.
+  history_.SetClean();
+  journal_bases_.clear();
+  header_base_.reset();
+  journal_->Clear(Identity());
+}
+
+void EditingSession::Write(const std::string& path, std::string text, std::string* written) {
+  // The file is replaced in one step, never deleted first.
+  FileSystemObject fso;
+  WritableFile file = fso.createtextfile(path);
+  file.write(text);
+  file.Close();
+  // The stamp holds what was written: reading the file back would only take
+  // as long again, and could take in another program's write.
+  stamp_ = FileStamp::Of(path, text);
+  unsaved_ = false;
+  if (written) *written = std::move(text);
+}

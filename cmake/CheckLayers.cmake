@@ -1,0 +1,42 @@
+# Fails when a file of a layer includes a file of a higher layer. A layer is
+# a folder at the top of the tree whose name begins with its height
+# (1_platform, 2_po_format, ..., 5_ui); folders of one height stand beside
+# each other. Every include of the tree names its folder from the top of the
+# tree, so an include that names none, or a folder that is no layer (tests/,
+# bench/), runs upward too.
+#   cmake -DROOT=<top of the tree> -P CheckLayers.cmake
+if(NOT ROOT)
+  message(FATAL_ERROR "usage: cmake -DROOT=<top of the tree> -P CheckLayers.cmake")
+endif()
+file(GLOB layers RELATIVE ${ROOT} LIST_DIRECTORIES true ${ROOT}/[0-9]_*)
+set(problems "")
+set(count 0)
+foreach(layer IN LISTS layers)
+  if(NOT IS_DIRECTORY ${ROOT}/${layer})
+    continue()
+  endif()
+  string(SUBSTRING ${layer} 0 1 height)
+  file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
+  foreach(source IN LISTS sources)
+    math(EXPR count "${count} + 1")
+    file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS lines)
+      string(REGEX MATCH "\"([^\"]+)\"" quoted "${line}")
+      set(included "${CMAKE_MATCH_1}")
+      if(included MATCHES "^([0-9])_[a-z_]+/")
+        if(CMAKE_MATCH_1 GREATER height)
+          string(APPEND problems "  ${source} includes ${included}, a higher layer\n")
+        endif()
+      else()
+        string(APPEND problems "  ${source} includes ${included}, which is in no layer\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(count EQUAL 0)
+  message(FATAL_ERROR "no layer folders under ${ROOT}")
+endif()
+if(problems)
+  message(FATAL_ERROR "includes that run up the layers:\n${problems}")
+endif()
+message(STATUS "${count} files of the layers include only their own or lower layers")

@@ -1,5 +1,0 @@
-#include "platform/process_setup.h"
-
-#include <csignal>
-
-void PrepareProcess() { std::signal(SIGXFSZ, SIG_IGN); }
