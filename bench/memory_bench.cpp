@@ -22,6 +22,7 @@
 #include <sstream>
 #include <thread>
 
+#include "3_catalog/catalog_language.h"
 #include "4_memory/entry_query.h"
 #include "4_memory/mo_reader.h"
 #include "4_memory/po_escape.h"
@@ -381,7 +382,23 @@ void Quality() {
     const std::string db = (Work() / ("quality-" + fs::path(held_out).stem().string())).string();
     fs::remove(db);
     TranslationMemory memory(std::make_unique<SqliteStore>(db, false));
-    memory.Seed("/usr/share/locale", language);
+    const SeedReport seeded = memory.Seed("/usr/share/locale", language);
+    // The machine may hold the same project's own compiled catalog: it is
+    // left out, so that the catalog is translated from other projects only.
+    const std::string stem = fs::path(held_out).stem().string();
+    const std::string project = stem.substr(0, stem.find_last_of("-_"));
+    int left_out = 0;
+    for (const std::string& folder : LanguageFallbacks(language)) {
+      std::error_code error;
+      for (const auto& e :
+           fs::directory_iterator(fs::path("/usr/share/locale") / folder / "LC_MESSAGES", error)) {
+        const std::string domain = e.path().stem().string();
+        if (domain.rfind(project.substr(0, project.find('_')), 0) == 0) {
+          memory.store().ReplaceSeeded(e.path().string(), SeededFile{}, {});
+          ++left_out;
+        }
+      }
+    }
     for (const std::string& other : catalogs) {
       if (other == held_out) continue;
       EditingSession o;
@@ -406,10 +423,12 @@ void Quality() {
       good += found[0].score >= 75;
       same += found[0].forms == m.forms;
     }
-    std::printf("%s, %s, %d, %d (%.1f %%), %d (%.1f %%), %d (%.1f %% of all, %.1f %% of exact)\n",
-                fs::path(held_out).filename().c_str(), language.c_str(), asked, exact,
-                100.0 * exact / asked, good, 100.0 * good / asked, same, 100.0 * same / asked,
-                exact ? 100.0 * same / exact : 0.0);
+    std::printf(
+        "%s, %s, %d, %d (%.1f %%), %d (%.1f %%), %d (%.1f %%); %lld pairs of %d "
+        "catalogs, %d of the same project left out\n",
+        fs::path(held_out).filename().c_str(), language.c_str(), asked, exact,
+        100.0 * exact / asked, good, 100.0 * good / asked, same, 100.0 * same / asked,
+        static_cast<long long>(seeded.pairs), seeded.files, left_out);
   }
 }
 
