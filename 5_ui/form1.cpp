@@ -524,7 +524,6 @@ bool Form1::StoreTranslation() {
   // Ctrl+Z now reaches the catalog's steps, the store among them.
   if (result != StoreResult::kRefused) Text2->document()->clearUndoRedoStacks();
   ReportJournal();
-  SpellingStored();
   if (const std::optional<int> slot = session_.ShownSlot();
       slot && *slot < list_model_->rowCount()) {
     DecorateRow(*slot);
@@ -809,7 +808,12 @@ void Form1::BuildWorkMenu(QMenu* edit) {
       &Form1::mnu_header_Click);
 }
 
-void Form1::DecorateRow(int slot) { list_model_->StateChanged(slot); }
+void Form1::DecorateRow(int slot) {
+  list_model_->StateChanged(slot);
+  // Whatever changed the entry's state (a store, an undo, a pre-translation)
+  // may have changed its words too.
+  SpellingChanged(slot);
+}
 
 void Form1::ShowStats() {
   const StateCounts& n = work_.Counts();

@@ -167,8 +167,8 @@ class Form1 : public QMainWindow {
   void SaySpellingOff();
   // Before `entry` is shown: its source's words are never flagged.
   void ShowSpellingSource(const ShownEntry& entry);
-  // After a store: the shown entry is checked again as stored.
-  void SpellingStored();
+  // After entry `slot`'s translation may have changed: it is checked again.
+  void SpellingChanged(int slot);
   void mnu_nextmisspelled_Click();
 
   // Undo and redo of the catalog's steps, and recovery of steps an earlier

@@ -85,10 +85,9 @@ void Form1::ShowSpellingSource(const ShownEntry& entry) {
   spelling_box_->SetSource(std::move(source));
 }
 
-void Form1::SpellingStored() {
-  const std::optional<int> slot = session_.ShownSlot();
-  if (slot && *slot < session_.EntryCount())
-    spelling_.Update(*slot, EntryForSpelling(session_, *slot));
+void Form1::SpellingChanged(int slot) {
+  if (slot >= 0 && slot < session_.EntryCount())
+    spelling_.Update(slot, EntryForSpelling(session_, slot));
 }
 
 void Form1::mnu_nextmisspelled_Click() {

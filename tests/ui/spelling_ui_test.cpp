@@ -151,6 +151,20 @@ TEST_F(SpellingUiTest, NextMisspelledWalksTheCatalogRound) {
   EXPECT_TRUE(messages().empty());
 }
 
+TEST_F(SpellingUiTest, UndoingAStoreBringsItsMisspellingBack) {
+  OPEN_OR_SKIP("fr", {"Ouvrir", "Fermerr"});
+  form().SelectEntry(1);
+  TypeTranslation(QStringLiteral("Fermer"));
+  Click("Command2");
+  Trigger("mnu_nextmisspelled");
+  EXPECT_EQ(form().statusBar()->currentMessage(), "No misspelled words");
+  Trigger("mnu_undo");
+  ASSERT_EQ(form().catalog().MsgStrs.at(1), "Fermerr");
+  form().SelectEntry(0);
+  Trigger("mnu_nextmisspelled");
+  EXPECT_EQ(form().session().ShownSlot(), 1);
+}
+
 TEST_F(SpellingUiTest, AnUpdateFromATemplateIsCheckedAnew) {
   OPEN_OR_SKIP("fr", {"Ouvrir", "Fermerr"});
   // The template puts a new entry first: the misspelled one becomes entry 2.
