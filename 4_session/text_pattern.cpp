@@ -53,8 +53,11 @@ int Rejoin(const QString& pieces, int at) {
 TextPattern::TextPattern(const QString& needle, MatchOptions options) : options_(options) {
   empty_ = needle.isEmpty();
   QString pattern = options.regex ? needle : QRegularExpression::escape(needle);
+  // An escape such as \n before a word ends the word before it, as it does
+  // in the text gettext reads, though its letter is a word character here.
   if (options.whole_words)
-    pattern = QStringLiteral("(?<!\\w)(?:") + pattern + QStringLiteral(")(?!\\w)");
+    pattern =
+        QStringLiteral("(?:(?<!\\w)|(?<=\\\\[ntrfvab]))(?:") + pattern + QStringLiteral(")(?!\\w)");
   QRegularExpression::PatternOptions flags = QRegularExpression::UseUnicodePropertiesOption;
   if (!options.match_case) flags |= QRegularExpression::CaseInsensitiveOption;
   expression_ = QRegularExpression(pattern, flags);

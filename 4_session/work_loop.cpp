@@ -72,6 +72,20 @@ void WorkLoop::SetFuzzy(std::int32_t slot, bool fuzzy) {
   session_.EndStep();
 }
 
+void WorkLoop::ReplaceAll(const ReplacePlan& plan) {
+  if (plan.changes.empty()) return;
+  Catalog& catalog = session_.catalog();
+  session_.BeginStep();
+  for (const PlannedReplacement& change : plan.changes) {
+    session_.NoteEntry(change.slot);
+    SetTranslation(catalog, change.slot, change.form, change.bytes);
+  }
+  session_.EndStep();
+  for (const PlannedReplacement& change : plan.changes)
+    if (change.slot < states_.size()) states_.Refresh(catalog, change.slot);
+  session_.ClearShown();
+}
+
 const CatalogStep* WorkLoop::Undo() { return Refreshed(session_.Undo()); }
 
 const CatalogStep* WorkLoop::Redo() { return Refreshed(session_.Redo()); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "4_session/catalog_replace.h"
 #include "4_session/catalog_search.h"
 #include "4_session/catalog_validation.h"
 #include "4_session/editing_session.h"
@@ -40,6 +41,11 @@ class WorkLoop {
   // save writes it. Throws std::invalid_argument when
   // CanSetFuzzy is false.
   void SetFuzzy(std::int32_t slot, bool fuzzy);
+
+  // Makes the changes of `plan` (PlanReplaceAll on this session's catalog, as
+  // it stands) as one step, and forgets the entry shown, whose text may have
+  // changed.
+  void ReplaceAll(const ReplacePlan& plan);
 
   // EditingSession::Undo and Redo, with the states of the entries the step
   // changed read again.

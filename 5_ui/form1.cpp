@@ -193,8 +193,11 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent), CD1(new CommonDialog(this))
   // area: the column's captions stay whole and the buttons below the
   // translation frame stay in sight.
   Resize();
-  const int least_width = Label3->x() + std::max(CaptionWidth(Label3),
-                                                 CaptionWidth(Label4, MessagesCaption(INT32_MAX)));
+  // The find bar's two rows fit as well.
+  const int least_width =
+      std::max(Label3->x() +
+                   std::max(CaptionWidth(Label3), CaptionWidth(Label4, MessagesCaption(INT32_MAX))),
+               FFind->minimumSizeHint().width());
   const int least_height = std::max(FButtons->y() + FButtons->childrenRect().bottom() + 1,
                                     Label4->y() + Label4->height());
   // The find bar, the panels below the controls and the status bar lie
@@ -776,6 +779,8 @@ void Form1::BuildWorkBars() {
   FFind = new FindBar(this);
   addToolBar(Qt::BottomToolBarArea, FFind);
   connect(FFind, &FindBar::FindNextRequested, this, &Form1::mnu_findnext_Click);
+  connect(FFind, &FindBar::ReplaceRequested, this, &Form1::BReplace_Click);
+  connect(FFind, &FindBar::ReplaceAllRequested, this, &Form1::BReplaceAll_Click);
   LStats = MakeLabel(this, "LStats", QString());
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
   statusBar()->addPermanentWidget(LStats);
@@ -853,6 +858,7 @@ void Form1::mnu_find_Click() { FFind->Focus(); }
 void Form1::mnu_findnext_Click() {
   const QString text = FFind->Text();
   if (text.isEmpty()) return FFind->Focus();
+  if (FindWithOptions()) return;
   const int slot = work_.FindNext(text, CurrentRow());
   if (slot < 0) return statusBar()->showMessage(tr("Not found: ") + text);
   SelectForm(slot, work_.FormMatching(text, slot));

@@ -189,6 +189,13 @@ class Form1 : public QMainWindow {
   void OfferRecovery();
   QString restored_status_;
 
+  // Replace: the match in the translation shown as an edit not stored, or
+  // every match in every translation as one step, after a question.
+  void BReplace_Click();
+  void BReplaceAll_Click();
+  // Find Next with the find bar's options; false when none is set.
+  bool FindWithOptions();
+
   // File commands, settings and About.
   void ShowTitle();
   QString CatalogFolder() const;

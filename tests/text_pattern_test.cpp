@@ -42,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"MatchCase", "File file FILE", "file", kCase, "x", "File x FILE", 1},
         ReplaceCase{"WholeWords", "file files profile file.", "file", kWords, "x",
                     "x files profile x.", 2},
+        ReplaceCase{"WholeWordsAfterAnEscape", "du\\nfile\\tfile\\\\file", "file", kWords, "x",
+                    "du\\nx\\tx\\\\x", 3},
         ReplaceCase{"WholeWordsArabic", "ملف ملفات ملف", "ملف", kWords, "س", "س ملفات س", 2},
         ReplaceCase{"AcrossTwoPieces", "Bad Referer \r\nheader here", "Referer header", kPlain,
                     "R-h", "Bad R-h here", 1},
