@@ -364,7 +364,6 @@ void Form1::BuildMenus() {
 
 void Form1::Load() {
   settings_ = TranslatorSettings();
-  session_.catalog().PoText.clear();
   if (PrepareFirstRun(kConfigPath)) AskFirstSettings();
 
   ApplySettings(ReadWindowSettings(kConfigPath));

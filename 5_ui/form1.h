@@ -52,11 +52,12 @@ class Form1 : public QMainWindow {
   // and leaves the window empty and waiting for a catalog.
   void Load();
 
-  // The catalog in force and the settings in memory, for the program's life.
-  Catalog& catalog() { return session_.catalog(); }
+  // The catalog in force and the session behind the window, to read: every
+  // change goes through the window's commands, which go through the session.
+  const Catalog& catalog() const { return session_.catalog(); }
   // The editing session behind the window: the catalog, its charset, the
   // entry shown and what is stored but not saved.
-  EditingSession& session() { return session_; }
+  const EditingSession& session() const { return session_; }
   TranslatorSettings& settings() { return settings_; }
   // Which entries hold a misspelled word, checked in the background.
   CatalogSpelling& spelling() { return spelling_; }
