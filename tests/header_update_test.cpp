@@ -71,11 +71,7 @@ TEST_P(RealCatalogHeader, ChangesOnlyTheThreeFieldsAndGettextReadsThem) {
   std::filesystem::permissions(path, std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
   EditingSession session("CP1256");
-  try {
-    session.Open(path);
-  } catch (const std::exception& failure) {
-    GTEST_SKIP() << "the reader does not open it yet: " << failure.what();
-  }
+  session.Open(path);
   const HeaderUpdate update = session.UpdateHeader(Settings(), kNow);
   EXPECT_EQ(update.refused, "");
   EXPECT_TRUE(update.skipped.empty());
