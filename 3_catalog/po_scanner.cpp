@@ -63,9 +63,11 @@ class Scanner {
       if (stage_ != Stage::kComments) Keep(KeptReason::kCommentInside);
       TakeComment(line, cls);
       value_ = nullptr;
+      DropPendingString();
     } else if (cls.kind == PoLineKind::kQuoted) {
       Begin(line);
-      TakePiece(line, line.begin + cls.at, false);
+      TakePiece(line, line.begin + cls.at, string_pending_);
+      string_pending_ = false;
     } else if (IsKeyword(cls.kind)) {
       const bool starts_entry = cls.kind == PoLineKind::kMsgctxt || cls.kind == PoLineKind::kMsgid;
       if (open_ && stage_ == Stage::kValue && starts_entry) Finish();
@@ -75,6 +77,7 @@ class Scanner {
       Begin(line);
       Keep(KeptReason::kStrayLine);
       value_ = nullptr;
+      DropPendingString();
     }
     last_line_end_ = line.next;
   }
@@ -114,6 +117,7 @@ class Scanner {
     record_.first_form = static_cast<std::uint32_t>(layout_.forms.size());
     stage_ = Stage::kComments;
     value_ = nullptr;
+    string_pending_ = false;
     keyword_seen_ = false;
     canonical_ = true;
     source_canonical_ = true;
@@ -158,6 +162,7 @@ class Scanner {
     TextSpan* value = nullptr;
     form_ = nullptr;
     msgstr_ = false;
+    DropPendingString();
     switch (cls.kind) {
       case PoLineKind::kMsgctxt:
         if (stage_ != Stage::kComments || record_.has_msgctxt) {
@@ -224,9 +229,15 @@ class Scanner {
     std::size_t piece = at;
     while (piece < line.content_end && IsGettextSpace(text_[piece])) ++piece;
     if (piece == line.content_end || text_[piece] != '"') {
-      Keep(KeptReason::kNoString);
       if (value_) *value_ = {static_cast<std::uint32_t>(piece), static_cast<std::uint32_t>(piece)};
-      value_ = nullptr;
+      // gettext reads the keyword's string from the next line ("msgid" over
+      // "\"C\""), so a quoted line there is this value's first piece: read as
+      // a stray line, the msgid was empty and the entry taken for the header.
+      string_pending_ = value_ != nullptr && piece == line.content_end;
+      if (!string_pending_) {
+        Keep(KeptReason::kNoString);
+        value_ = nullptr;
+      }
       return;
     }
     TakePiece(line, piece, true);
@@ -278,7 +289,15 @@ class Scanner {
     return line.begin >= 2 && text_[line.begin - 2] == '\r';
   }
 
+  // A keyword whose string gettext looked for on the next lines and did not
+  // find: the entry is kept as it stands.
+  void DropPendingString() {
+    if (string_pending_) Keep(KeptReason::kNoString);
+    string_pending_ = false;
+  }
+
   void Finish() {
+    DropPendingString();
     open_ = false;
     record_.entry.end = static_cast<std::uint32_t>(last_line_end_);
     if (stage_ != Stage::kValue)
@@ -366,6 +385,7 @@ class Scanner {
   TextSpan* value_ = nullptr;     // the value quoted lines go on, if any
   PoForm* form_ = nullptr;        // the form being read, if any
   bool msgstr_ = false;           // the value being read is a plain msgstr
+  bool string_pending_ = false;   // a keyword without a string waits for its first piece
   bool canonical_ = true;         // every translation piece so far reads back as written
   bool source_canonical_ = true;  // and every other piece
   std::string mods_;              // its reference lines, for MsgMods
