@@ -291,6 +291,10 @@ const char* KeptBecause(KeptReason reason) {
       return "its source text holds a quoted line the editor cannot show as gettext reads it";
     case KeptReason::kMixedObsolete:
       return "it mixes obsolete lines with others";
+    case KeptReason::kNulByte:
+      return "a quoted string holds a NUL byte";
+    case KeptReason::kCharset:
+      return "the catalog's charset cannot be edited here";
   }
   return "";
 }

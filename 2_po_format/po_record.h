@@ -197,6 +197,8 @@ enum class KeptReason : std::uint8_t {
   kQuoting,        // its translation is not quoted the way saving writes it
   kSourceQuoting,  // its msgctxt, msgid or msgid_plural is not one plain string a line
   kMixedObsolete,  // obsolete and active lines in one entry
+  kNulByte,        // a quoted string holds a NUL byte, where gettext ends the string
+  kCharset,        // the header's charset does not keep the PO syntax (KeepsPoSyntax)
 };
 
 // The reason in a few words, to follow "saving will not write it, as ...".

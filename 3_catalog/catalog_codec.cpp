@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 #include <cerrno>
 
+#include "3_catalog/charset_syntax.h"
 #include "3_catalog/header_charset.h"
 
 namespace {
@@ -66,6 +67,20 @@ bool QtConverts(const std::string& name) {
   return QStringDecoder(name.c_str()).isValid() && QStringEncoder(name.c_str()).isValid();
 }
 
+// True when Qt's converter for `name` reads and writes every ASCII character
+// as itself. Some of ICU's converters read a byte of ASCII as another
+// character (its CP949 reads 5C as the won sign); the C library's converter
+// of the same name may not.
+bool QtKeepsAscii(const std::string& name) {
+  std::string ascii = "\t\n\r";
+  for (char c = 0x20; c < 0x7f; ++c) ascii += c;
+  QStringEncoder encoder(name.c_str(), QStringConverter::Flag::Stateless);
+  QStringDecoder decoder(name.c_str(), QStringConverter::Flag::Stateless);
+  const QByteArray bytes = encoder(QString::fromLatin1(ascii));
+  const QString text = decoder(QByteArrayView(ascii.data(), static_cast<qsizetype>(ascii.size())));
+  return bytes == QByteArray::fromStdString(ascii) && text == QString::fromLatin1(ascii);
+}
+
 bool IconvConverts(const std::string& name) {
   return Iconv("UTF-8", name.c_str()).valid() && Iconv(name.c_str(), "UTF-8").valid();
 }
@@ -80,7 +95,10 @@ CatalogCodec::CatalogCodec(Engine engine, std::string name, QString display_name
 
 std::optional<CatalogCodec> CatalogCodec::ForName(const std::string& name) {
   if (name.empty()) return std::nullopt;
-  if (QtConverts(name)) {
+  const bool qt = QtConverts(name);
+  if (qt && !QtKeepsAscii(name) && IconvConverts(name))
+    return CatalogCodec(Engine::kIconv, name, QString::fromStdString(name));
+  if (qt) {
     // Some converters have no name of their own to show.
     const char* own = QStringDecoder(name.c_str()).name();
     const QString shown = own && *own ? QString::fromLatin1(own) : QString::fromStdString(name);
@@ -91,8 +109,12 @@ std::optional<CatalogCodec> CatalogCodec::ForName(const std::string& name) {
 }
 
 CatalogCodec CatalogCodec::ForCatalog(const Catalog& catalog, const std::string& fallback) {
-  for (const std::string& name : {DeclaredCharset(catalog), fallback})
+  for (const std::string& name : {DeclaredCharset(catalog), fallback}) {
+    // Decoded in such a charset, the catalog's ASCII would show as garbage and
+    // a typed text would be written in bytes that break the file.
+    if (!KeepsPoSyntax(name)) continue;
     if (std::optional<CatalogCodec> codec = ForName(name)) return *codec;
+  }
   return CatalogCodec();
 }
 

@@ -15,13 +15,14 @@ class CatalogCodec {
   // Latin-1, which maps every byte to a character and back.
   CatalogCodec();
 
-  // The charset the catalog's header declares when it can be converted here;
-  // otherwise `fallback` (the translator's Charset setting) when it can;
-  // otherwise Latin-1.
+  // The charset the catalog's header declares when it can be converted here
+  // and keeps the PO syntax (KeepsPoSyntax); otherwise `fallback` (the
+  // translator's Charset setting) when it can and does; otherwise Latin-1.
   static CatalogCodec ForCatalog(const Catalog& catalog, const std::string& fallback);
 
   // The codec for the charset `name`, or nothing when neither Qt nor iconv
-  // converts it.
+  // converts it. Qt's converter is taken unless it reads an ASCII character
+  // as another one and iconv's does not.
   static std::optional<CatalogCodec> ForName(const std::string& name);
 
   // The charset's name: the converter's own name where it has one, otherwise

@@ -2,6 +2,7 @@
 
 #include "1_platform/ascii_text.h"
 #include "2_po_format/msg_mod.h"
+#include "3_catalog/charset_syntax.h"
 #include "3_catalog/header_charset.h"
 
 namespace {
@@ -38,6 +39,7 @@ class Scanner {
     if (pending_) Resolve(PoLineClass());
     if (open_) Finish();
     JudgeAgainByCharset();
+    KeepAllForCharset();
     return std::move(layout_);
   }
 
@@ -270,8 +272,10 @@ class Scanner {
     const std::size_t end = ContentEnd(text_, line);
     const std::string_view piece = text_.substr(at, end - at);
     bool closed = true;
-    PieceText(piece, &closed);
+    const std::string_view quoted = PieceText(piece, &closed);
     if (!closed) Keep(KeptReason::kOpenString);
+    // gettext ends the string at the NUL; what the editor shows would differ.
+    if (quoted.find('\0') != std::string_view::npos) Keep(KeptReason::kNulByte);
     if (first) value_->begin = static_cast<std::uint32_t>(at);
     value_->end = static_cast<std::uint32_t>(end);
     // The tables hold the text between a line's first and last quote, which
@@ -349,6 +353,14 @@ class Scanner {
     catalog_.MsgStrs.push_back(JoinedPieces(text_, value, "\r\n"));
     catalog_.MsgComments.emplace_back(AsciiText::TrimSpaces(last_comment_.Of(text_)));
     mods_ = std::string();
+  }
+
+  // In a charset whose bytes of the PO syntax are not ASCII's, no entry can
+  // be written back safely: every one is kept as it stands.
+  void KeepAllForCharset() {
+    if (layout_.charset.empty() || KeepsPoSyntax(layout_.charset)) return;
+    for (PoRecord& record : layout_.records)
+      if (record.kept == KeptReason::kNone) record.kept = KeptReason::kCharset;
   }
 
   // Values read before the header named a double-byte charset are judged

@@ -7,6 +7,7 @@
 #include "2_po_format/msg_mod.h"
 #include "2_po_format/plural_table.h"
 #include "2_po_format/po_record.h"
+#include "3_catalog/charset_syntax.h"
 #include "3_catalog/header_charset.h"
 #include "3_catalog/pot_mod.h"
 
@@ -110,6 +111,13 @@ QString EditingSession::PluralRuleStatus() const {
     if (catalog_->Plurals.Entry(slot) != nullptr)
       return QString::fromStdString(catalog_->Plurals.rule().StatusText());
   return QString();
+}
+
+QString EditingSession::CharsetStatus() const {
+  const std::string& charset = catalog_->Layout().charset;
+  if (charset.empty() || KeepsPoSyntax(charset)) return QString();
+  return QStringLiteral("The charset %1 cannot be edited here: the catalog is read-only.")
+      .arg(QString::fromLatin1(charset));
 }
 
 QString EditingSession::KeptBecause(int slot) const {

@@ -142,6 +142,11 @@ class EditingSession {
   // What to tell the translator after Open when the header gives no valid
   // plural rule and the catalog has plural entries; empty otherwise.
   QString PluralRuleStatus() const;
+  // What to tell the translator after Open when the header's charset does not
+  // keep the PO syntax (KeepsPoSyntax), so that every entry is kept as it
+  // stands: "The charset UTF-16 cannot be edited here: the catalog is
+  // read-only."; empty otherwise.
+  QString CharsetStatus() const;
   // Shows form `form` of plural entry `slot` as Show does; Show(slot) shows
   // form 0. Throws std::out_of_range when the entry has no such form.
   ShownEntry ShowForm(int slot, int form);

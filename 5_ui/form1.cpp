@@ -648,9 +648,12 @@ void Form1::ListEntries() {
   ShowPluralRuleStatus();
 }
 
-// Said beside what the status bar already says of the catalog.
+// Said beside what the status bar already says of the catalog; a charset
+// that makes the whole catalog read-only says why every entry is kept.
 void Form1::ShowPluralRuleStatus() {
   const QString plural_rule = session_.PluralRuleStatus();
+  const QString charset = session_.CharsetStatus();
+  if (!charset.isEmpty()) statusBar()->showMessage(charset);
   const QString said = statusBar()->currentMessage();
   if (!plural_rule.isEmpty())
     statusBar()->showMessage(said.isEmpty() ? plural_rule : said + "; " + plural_rule);

@@ -110,6 +110,15 @@ TEST(BinaryProbeTest, NulsThatDoNotRefuseAFileReadItWhole) {
     EXPECT_EQ(catalog.PoText.size(), text.size());
     EXPECT_EQ(PotMod::ComposePo(catalog), text);
   }
+  // gettext ends a string at its NUL, so the entry that holds one is kept as
+  // it stands, and only that entry.
+  Catalog catalog;
+  WriteBytes(dir.File("in.po"), cases[0] + "\n#: z.c:2\nmsgid \"e\"\nmsgstr \"\"\n");
+  PotMod::LoadPo(dir.File("in.po"), catalog);
+  ASSERT_EQ(catalog.EntryCount(), 2);
+  EXPECT_FALSE(catalog.SavesSlot(0));
+  EXPECT_EQ(catalog.Record(0).kept, KeptReason::kNulByte);
+  EXPECT_TRUE(catalog.SavesSlot(1));
 }
 
 // No real catalog is taken for a binary file.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QAbstractItemView>
+#include <QStatusBar>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -234,6 +235,19 @@ TEST_F(FileFailureTest, SavingBeforeAnyOpenSaysNoCatalogIsOpen) {
   Choose(dir().File("new.po"));
   Trigger("mnu_saveas");
   EXPECT_EQ(Last(), (kSaveAsFailed + " | No catalog is open.").toStdString());
+}
+
+// A catalog whose charset does not write the PO syntax as ASCII opens
+// read-only, and the status bar says why.
+TEST_F(FileFailureTest, ACharsetThatCannotBeEditedIsSaidInTheStatusBar) {
+  const std::string path = dir().File("utf16.po");
+  WriteBytes(path, Replaced(kTwo, "charset=UTF-8", "charset=UTF-16"));
+  OpenFile(path);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_TRUE(form().statusBar()->currentMessage().startsWith(
+      "The charset UTF-16 cannot be edited here: the catalog is read-only."))
+      << form().statusBar()->currentMessage().toStdString();
+  EXPECT_FALSE(form().catalog().SavesSlot(0));
 }
 
 // Without gettext's msgfmt the box itself names the package to install.
