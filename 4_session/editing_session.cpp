@@ -180,8 +180,10 @@ StoreResult EditingSession::StoreText(const QString& translation) {
     StoreShown(ShownSource());
     translation_clean_ = msgid_clean_;
   } else if (translation != shown_translation_) {
-    const bool lossy =
-        (!translation_clean_ || !msgid_clean_) && translation.contains(QChar::ReplacementCharacter);
+    // A NUL (pasted in) would end the string for gettext.
+    const bool lossy = ((!translation_clean_ || !msgid_clean_) &&
+                        translation.contains(QChar::ReplacementCharacter)) ||
+                       translation.contains(QChar(u'\0'));
     const std::optional<std::string> bytes = codec_.Encode(translation);
     if (!bytes || lossy) return StoreResult::kRefused;
     StoreShown(*bytes);

@@ -163,7 +163,8 @@ class EditingSession {
   // the msgid takes the msgid's bytes; any other text is encoded in the
   // catalog's charset, and refused when the charset cannot hold it or when it
   // holds a replacement character standing for bytes that did not decode
-  // (storing it would overwrite those bytes for good). After kStored and
+  // (storing it would overwrite those bytes for good), or a NUL, where
+  // gettext would end the string. After kStored and
   // kKept the text counts as shown.
   StoreResult Store(const QString& translation);
 

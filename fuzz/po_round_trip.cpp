@@ -49,6 +49,8 @@ std::string TypedTranslation(std::string_view bytes, std::uint64_t input_hash, s
   const std::size_t length = (h >> 24) % 48;
   std::string text(bytes.substr(start, length));
   text += kEndings[(h >> 40) % std::size(kEndings)];
+  // No translation stored holds a NUL (gettext would end the string there).
+  std::erase(text, '\0');
   return text;
 }
 

@@ -124,6 +124,7 @@ TEST(CharsetSyntaxTest, SuchACharsetSettingIsNeverUsed) {
     EXPECT_EQ(session.codec().Name(), "ISO-8859-1");
     EXPECT_TRUE(session.CharsetStatus().isEmpty());
     session.Show(0);
+    EXPECT_EQ(session.Store(QStringLiteral("Da\0tei")), StoreResult::kRefused) << "a NUL";
     EXPECT_EQ(session.Store("Datei \"neu\"\\n"), StoreResult::kStored);
     session.Save();
     const std::string saved = ReadBytes(path);
