@@ -1,12 +1,12 @@
-#include "catalog/charset_syntax.h"
+#include "3_catalog/charset_syntax.h"
 
 #include <QString>
 #include <map>
 #include <mutex>
 #include <optional>
 
-#include "catalog/catalog_codec.h"
-#include "check/double_byte.h"
+#include "2_po_format/double_byte.h"
+#include "3_catalog/catalog_codec.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 // with every entry kept as it stands and save byte for byte, and such a
 // charset is never used to show or write a catalog.
 
-#include "catalog/charset_syntax.h"
+#include "3_catalog/charset_syntax.h"
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <string>
 
-#include "catalog/catalog_codec.h"
-#include "catalog/editing_session.h"
-#include "catalog/pot_mod.h"
+#include "3_catalog/catalog_codec.h"
+#include "3_catalog/pot_mod.h"
+#include "4_session/editing_session.h"
 #include "tests/test_support.h"
 
 namespace {
