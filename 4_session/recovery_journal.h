@@ -36,7 +36,7 @@ struct JournalStep {
 struct JournalIdentity {
   std::string path;
   std::uint64_t size = 0;
-  std::uint64_t hash = 0;  // TextFingerprint of the file's bytes
+  std::uint64_t hash = 0;  // the hash of the file's bytes that its FileStamp holds
 };
 
 // A journal left by an earlier session.
