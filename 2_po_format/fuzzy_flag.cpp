@@ -13,6 +13,18 @@ std::string FlagLine(const std::vector<std::string>& flags) {
   return line;
 }
 
+// The flags of a "#," line for writing it again: a flag that takes an
+// argument ("range: 0..10") stays one flag with it, as gettext reads it.
+std::vector<std::string> FlagsToWrite(std::string_view line) {
+  std::vector<std::string> flags = FlagsOfLine(line);
+  for (std::size_t i = 0; i + 1 < flags.size(); ++i)
+    if (flags[i].size() > 1 && flags[i].back() == ':') {
+      flags[i] += ' ' + flags[i + 1];
+      flags.erase(flags.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
+  return flags;
+}
+
 }  // namespace
 
 std::vector<TextEdit> FuzzyFlagEdits(std::string_view text, const PoRecord& record, bool fuzzy) {
@@ -36,14 +48,17 @@ std::vector<TextEdit> FuzzyFlagEdits(std::string_view text, const PoRecord& reco
   });
   if (has_previous) before = &previous;
 
+  // gettext takes an entry's flags from its last "#," line alone; clearing
+  // takes fuzzy out of every line, so that an earlier one cannot bring it back.
   std::vector<TextEdit> edits;
   bool has_fuzzy = false;
-  for (const FlagAt& f : flag_lines) {
+  for (std::size_t i = 0; i < flag_lines.size(); ++i) {
+    const FlagAt& f = flag_lines[i];
     const std::string_view mark = text.substr(f.mark, f.line.content_end - f.mark);
-    std::vector<std::string> flags = FlagsOfLine(mark);
+    std::vector<std::string> flags = FlagsToWrite(mark);
     const auto kept_end = std::remove(flags.begin(), flags.end(), std::string("fuzzy"));
     if (kept_end == flags.end()) continue;
-    has_fuzzy = true;
+    if (i + 1 == flag_lines.size()) has_fuzzy = true;
     flags.erase(kept_end, flags.end());
     if (flags.empty())
       edits.push_back({f.line.begin, f.line.next, std::string()});
@@ -53,11 +68,10 @@ std::vector<TextEdit> FuzzyFlagEdits(std::string_view text, const PoRecord& reco
   if (has_fuzzy == fuzzy) return {};
   if (!fuzzy) return edits;
 
-  // gettext takes an entry's flags from its last "#," line alone.
   if (!flag_lines.empty()) {
     const FlagAt& last = flag_lines.back();
     std::vector<std::string> flags =
-        FlagsOfLine(text.substr(last.mark, last.line.content_end - last.mark));
+        FlagsToWrite(text.substr(last.mark, last.line.content_end - last.mark));
     flags.insert(flags.begin(), "fuzzy");
     return {{last.mark, last.line.content_end, FlagLine(flags)}};
   }

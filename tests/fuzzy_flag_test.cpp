@@ -52,14 +52,35 @@ const std::vector<FlagCase>& Cases() {
        {"#, c-format no-wrap"},
        true,
        {"#, fuzzy, c-format, no-wrap"}},
+      // With several "#," lines gettext reads the last one alone.
+      {"set, fuzzy on an earlier line only",
+       {"#, fuzzy", "#, c-format"},
+       true,
+       {"#, fuzzy", "#, fuzzy, c-format"}},
+      {"clear, fuzzy over fuzzy", {"#, fuzzy", "#, fuzzy"}, true, {}},
+      {"clear, fuzzy on both of two lines",
+       {"#, fuzzy, c-format", "#, fuzzy"},
+       true,
+       {"#, c-format"}},
+      // A flag with an argument stays whole.
+      {"set, a flag with an argument", {"#, range: 0..10"}, true, {"#, fuzzy, range: 0..10"}},
+      {"clear, a flag with an argument", {"#, fuzzy, range: 0..10"}, true, {"#, range: 0..10"}},
+      // A flag line indented by a tab is one for gettext.
+      {"set, tab-indented flag line", {"\t#, c-format"}, true, {"\t#, fuzzy, c-format"}},
+      {"clear, tab-indented flag line", {"\t#, fuzzy"}, true, {}},
   };
   return cases;
 }
 
+// As gettext reads it: by the entry's last "#," line.
 bool FuzzyBefore(const FlagCase& k) {
-  for (const std::string& line : k.before)
-    if (line.find("fuzzy") != std::string::npos) return true;
-  return false;
+  bool fuzzy = false;
+  for (const std::string& line : k.before) {
+    const std::size_t mark = line.find_first_not_of(" \t");
+    if (mark != std::string::npos && line.compare(mark, 2, "#,") == 0)
+      fuzzy = line.find("fuzzy") != std::string::npos;
+  }
+  return fuzzy;
 }
 
 std::string Join(const std::vector<std::string>& lines, const std::string& eol) {
@@ -174,7 +195,9 @@ TEST_P(FuzzyFlagTest, WritesEachFlagLineShapeAsMsgattribDoes) {
     ++changed;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string content = line.substr(2);
-    EXPECT_TRUE(content.rfind("#,", 0) == 0 || content == "msgstr \"old 1 %s\"" ||
+    const std::string flags =
+        content.substr(std::min(content.size(), content.find_first_not_of(" \t")));
+    EXPECT_TRUE(flags.rfind("#,", 0) == 0 || content == "msgstr \"old 1 %s\"" ||
                 content == "msgstr \"edited %s\"")
         << "diff touched: " << line;
   }
