@@ -452,9 +452,12 @@ std::string CheckAgainstSimpleReading(const Catalog& c) {
     if (r.fuzzy != e.fuzzy)
       return at + (e.fuzzy ? "gettext's grammar reads it as fuzzy" : "it is fuzzy only to us");
     // What gettext reads without fault, saving may write unless its quoting
-    // would not read back or a form is missing from the rule.
+    // would not read back, a string holds a NUL (which ends it for gettext,
+    // so the text shown would not be what the file holds), or the charset
+    // does not write the PO syntax as ASCII.
     if (r.kept != KeptReason::kNone && r.kept != KeptReason::kQuoting &&
-        r.kept != KeptReason::kSourceQuoting)
+        r.kept != KeptReason::kSourceQuoting && r.kept != KeptReason::kNulByte &&
+        r.kept != KeptReason::kCharset)
       return at + std::string("kept as it stands although gettext reads it: ") +
              KeptBecause(r.kept);
   }
