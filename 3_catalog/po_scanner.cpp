@@ -325,10 +325,24 @@ class Scanner {
 
   bool IsHeader(const PoRecord& r) const {
     if (!r.has_msgid || r.has_msgctxt || r.obsolete) return false;
-    bool empty = true;
-    ForEachPiece(text_, r.msgid,
-                 [&](std::string_view piece) { empty = empty && PieceText(piece).empty(); });
-    return empty;
+    // The msgid's strings as gettext lexes them, also where a line holds
+    // more than one ("" <CR> ""): empty only when every string is.
+    const std::string_view value = r.msgid.Of(text_);
+    bool inside = false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      const char c = value[i];
+      if (inside) {
+        if (c == '"')
+          inside = false;
+        else
+          return false;
+      } else if (c == '"') {
+        inside = true;
+      } else if (!IsGettextSpace(c) && c != '\n') {
+        return false;
+      }
+    }
+    return !inside;
   }
 
   void ReadHeader() {
