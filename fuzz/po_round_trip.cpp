@@ -436,8 +436,11 @@ std::string CheckAgainstSimpleReading(const Catalog& c) {
       msgstrs.push_back(JoinedPieces(c.PoText, layout.FormsOf(r)[f].value, ""));
     // Texts whose quoting the tables cannot hold as gettext reads it are
     // those of an entry kept as it stands for that reason.
-    const bool source_shown = r.kept != KeptReason::kSourceQuoting;
-    const bool translation_shown = r.kept != KeptReason::kQuoting;
+    // A NUL ends a string for gettext, so an entry kept for one shows
+    // neither its source nor its translation as gettext cuts them.
+    const bool source_shown =
+        r.kept != KeptReason::kSourceQuoting && r.kept != KeptReason::kNulByte;
+    const bool translation_shown = r.kept != KeptReason::kQuoting && r.kept != KeptReason::kNulByte;
     if (r.has_msgctxt != e.has_msgctxt || r.plural != e.plural ||
         msgstrs.size() != e.msgstrs.size())
       return at + "the keywords differ from gettext's grammar";
