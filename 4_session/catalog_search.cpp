@@ -1,16 +1,86 @@
 #include "4_session/catalog_search.h"
 
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
 #include "2_po_format/po_record.h"
 
 namespace {
 
-// Keeps the fields apart, so that a match never spans two of them.
-constexpr char kFieldBreak = '\0';
+// Ends each field, so that a match never spans two of them.
+constexpr char kFieldEnd = '\0';
 
-std::string FoldedNeedle(const QString& needle) { return needle.toCaseFolded().toStdString(); }
+// The needle as the texts are folded; empty when it can match nothing: a NUL
+// would only ever match across fields.
+std::string FoldedNeedle(const QString& needle) {
+  std::string folded = needle.toCaseFolded().toStdString();
+  if (folded.find(kFieldEnd) != std::string::npos) folded.clear();
+  return folded;
+}
 
-bool Holds(const std::string& folded, const std::string& needle) {
-  return folded.find(needle) != std::string::npos;
+bool Holds(std::string_view haystack, std::string_view needle) {
+  return ::memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
+}
+
+// A fingerprint of `text` that tells almost surely whether it changed, eight
+// bytes a step: most translations are shorter than a line, where hashes made
+// for long texts spend most of their time starting and ending. Each step is
+// a bijection of the state, so texts of one length that differ in one word
+// always differ in it.
+std::uint64_t Print(std::string_view text) {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  std::uint64_t h = (n + 1) * 0x9e3779b97f4a7c15ull;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = (h ^ word) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  }
+  if (n > 0) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, n);
+    h = (h ^ word) * 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+// Of what the translator wrote for entry `slot`: its translation, or every
+// form of a plural entry, each ended by a NUL.
+std::string TranslationOf(const Catalog& catalog, std::size_t slot) {
+  const auto s = static_cast<std::int32_t>(slot);
+  if (catalog.Plurals.Entry(s) == nullptr) return catalog.MsgStrs.at(slot);
+  std::string forms;
+  for (int form = 0; form < catalog.Plurals.FormCount(s); ++form)
+    (forms += catalog.Plurals.Form(s, form)) += kFieldEnd;
+  return forms;
+}
+
+// Print of TranslationOf, without putting the forms together.
+std::uint64_t TranslationPrint(const Catalog& catalog, std::size_t slot) {
+  const auto s = static_cast<std::int32_t>(slot);
+  if (catalog.Plurals.Entry(s) == nullptr) return Print(catalog.MsgStrs[slot]);
+  std::uint64_t print = 0x9e3779b97f4a7c15ull;
+  for (int form = 0; form < catalog.Plurals.FormCount(s); ++form)
+    print = (print ^ Print(catalog.Plurals.Form(s, form))) * 0x100000001b3ull + 1;
+  return print;
+}
+
+// True when the codec reads each of these bytes as itself, alone and next to
+// the others: the shift sequences of HZ and UTF-7 are among them.
+bool ReadsAsciiAsIs(const CatalogCodec& codec) {
+  std::string probe = "~{A~}+AGE-";
+  for (int byte = 0; byte < 0x80; ++byte) probe += static_cast<char>(byte);
+  const QString decoded = codec.Decode(probe);
+  return decoded == QString::fromLatin1(probe.data(), static_cast<qsizetype>(probe.size()));
+}
+
+bool IsAscii(std::string_view bytes) {
+  unsigned char any = 0;
+  for (char c : bytes) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
 }
 
 }  // namespace
@@ -19,75 +89,201 @@ CatalogSearch::CatalogSearch(const CatalogCodec& codec) { Reset(codec); }
 
 void CatalogSearch::Reset(const CatalogCodec& codec) {
   codec_ = codec;
+  ascii_as_is_ = ReadsAsciiAsIs(codec_);
+  folded_ = false;
   text_data_ = nullptr;
   text_size_ = 0;
-  slots_.clear();
+  text_fingerprint_ = 0;
+  buffer_ = std::string();
+  starts_ = {};
+  translation_at_ = {};
+  translation_prints_ = {};
+  moved_.clear();
+  moved_bytes_ = 0;
 }
 
-std::string CatalogSearch::Fold(const std::string& bytes) const {
-  return codec_.Decode(bytes).toCaseFolded().toStdString();
+void CatalogSearch::FoldInto(std::string& out, std::string_view bytes) const {
+  if (ascii_as_is_ && IsAscii(bytes)) {
+    // Folding an ASCII letter is making it small, as for any other text.
+    const std::size_t at = out.size();
+    out.append(bytes);
+    for (std::size_t i = at; i < out.size(); ++i)
+      if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
+    return;
+  }
+  out += codec_.Decode(std::string(bytes)).toCaseFolded().toStdString();
 }
 
-const CatalogSearch::Folded& CatalogSearch::FoldedSlot(const Catalog& catalog, std::int32_t slot) {
-  if (catalog.PoText.data() != text_data_ || catalog.PoText.size() != text_size_) {
-    // Another text: what was read of the old one says nothing of it.
-    slots_.assign(catalog.MsgIds.size(), Folded());
-    text_data_ = catalog.PoText.data();
-    text_size_ = catalog.PoText.size();
-  }
-  const std::size_t s = static_cast<std::size_t>(slot);
-  Folded& folded = slots_.at(s);
-  // A plural entry is found by its msgid, its msgid_plural and every form.
-  const PluralEntry* plural = catalog.Plurals.Entry(slot);
-  std::string plural_msgid;
-  std::string plural_forms;
-  if (plural != nullptr) {
-    plural_msgid = plural->msgid + std::string(1, '\0') + plural->msgid_plural;
-    for (int form = 0; form < catalog.Plurals.FormCount(slot); ++form)
-      plural_forms += catalog.Plurals.Form(slot, form) + std::string(1, '\0');
-  }
-  const std::string& msgid = plural ? plural_msgid : catalog.MsgIds.at(s);
-  const std::string& translation = plural ? plural_forms : catalog.MsgStrs.at(s);
-  const std::uint64_t msgid_print = TextFingerprint(msgid);
-  if (!folded.read || folded.msgid != msgid_print) {
-    folded.msgid = msgid_print;
-    std::string comments;
+void CatalogSearch::FoldAll(const Catalog& catalog) {
+  const std::size_t count = catalog.MsgIds.size();
+  buffer_.clear();
+  buffer_.reserve(catalog.PoText.size());
+  starts_.assign(count + 1, 0);
+  translation_at_.assign(count, 0);
+  translation_prints_.assign(count, 0);
+  moved_.clear();
+  moved_bytes_ = 0;
+  std::string comments;
+  for (std::size_t s = 0; s < count; ++s) {
+    starts_[s] = buffer_.size();
+    const auto slot = static_cast<std::int32_t>(s);
+    // Texts are searched as gettext joins their quoted pieces, so that a
+    // phrase split across two pieces is found.
+    if (const PluralEntry* plural = catalog.Plurals.Entry(slot)) {
+      FoldInto(buffer_, WithoutLineBreaks(plural->msgid));
+      buffer_ += kFieldEnd;
+      FoldInto(buffer_, WithoutLineBreaks(plural->msgid_plural));
+    } else {
+      FoldInto(buffer_, WithoutLineBreaks(catalog.MsgIds[s]));
+    }
+    buffer_ += kFieldEnd;
+    FoldInto(buffer_, catalog.MsgMods.at(s));
+    buffer_ += kFieldEnd;
+    comments.clear();
     if (s < catalog.Layout().listed.size())
       ForEachNote(catalog.PoText, catalog.Record(slot).comments, [&](std::string_view line) {
         comments.append(line);
         comments += '\n';
       });
-    // Texts are searched as gettext joins their quoted pieces, so that a
-    // phrase split across two pieces is found.
-    folded.fixed = Fold(WithoutLineBreaks(msgid)) + kFieldBreak + Fold(catalog.MsgMods.at(s)) +
-                   kFieldBreak + Fold(comments);
-    folded.read = false;
+    FoldInto(buffer_, comments);
+    buffer_ += kFieldEnd;
+    translation_at_[s] = buffer_.size();
+    FoldInto(buffer_, WithoutLineBreaks(TranslationOf(catalog, s)));
+    buffer_ += kFieldEnd;
+    translation_prints_[s] = TranslationPrint(catalog, s);
   }
-  const std::uint64_t translation_print = TextFingerprint(translation);
-  if (!folded.read || folded.translation != translation_print) {
-    folded.translation = translation_print;
-    folded.folded_translation = Fold(WithoutLineBreaks(translation));
+  starts_[count] = buffer_.size();
+  folded_ = true;
+  text_data_ = catalog.PoText.data();
+  text_size_ = catalog.PoText.size();
+  text_fingerprint_ = catalog.Layout().text_fingerprint;
+}
+
+void CatalogSearch::Refold(std::size_t slot, const std::string& translation) {
+  std::string folded;
+  FoldInto(folded, WithoutLineBreaks(translation));
+  folded += kFieldEnd;
+  const auto moved = moved_.find(static_cast<std::int32_t>(slot));
+  if (moved != moved_.end()) {
+    moved_bytes_ -= moved->second.size();
+    moved_.erase(moved);
   }
-  folded.read = true;
-  return folded;
+  char* place = buffer_.data() + translation_at_[slot];
+  const std::size_t room = starts_[slot + 1] - translation_at_[slot];
+  if (folded.size() <= room) {
+    std::memcpy(place, folded.data(), folded.size());
+    std::memset(place + folded.size(), kFieldEnd, room - folded.size());
+    return;
+  }
+  std::memset(place, kFieldEnd, room);
+  moved_bytes_ += folded.size();
+  moved_.emplace(static_cast<std::int32_t>(slot), std::move(folded));
+}
+
+void CatalogSearch::Compact() {
+  std::string next;
+  next.reserve(buffer_.size() + moved_bytes_);
+  const std::size_t count = translation_at_.size();
+  for (std::size_t s = 0; s < count; ++s) {
+    const std::size_t begin = starts_[s];
+    const std::size_t end = starts_[s + 1];
+    const std::size_t at = translation_at_[s];
+    starts_[s] = next.size();
+    next.append(buffer_, begin, at - begin);
+    translation_at_[s] = next.size();
+    const auto moved = moved_.find(static_cast<std::int32_t>(s));
+    if (moved != moved_.end())
+      next += moved->second;
+    else
+      next.append(buffer_, at, end - at);
+  }
+  starts_[count] = next.size();
+  buffer_ = std::move(next);
+  moved_.clear();
+  moved_bytes_ = 0;
+}
+
+bool CatalogSearch::FoldedFrom(const Catalog& catalog) const {
+  return folded_ && catalog.PoText.data() == text_data_ && catalog.PoText.size() == text_size_ &&
+         catalog.Layout().text_fingerprint == text_fingerprint_ &&
+         translation_at_.size() == catalog.MsgIds.size();
+}
+
+void CatalogSearch::Refresh(const Catalog& catalog) {
+  if (!FoldedFrom(catalog)) {
+    // Another text: what was read of the old one says nothing of it. The
+    // msgids, references and comments change only with the text.
+    FoldAll(catalog);
+    return;
+  }
+  const std::size_t count = translation_at_.size();
+  // The translations lie all over the heap: asking for the bytes a few slots
+  // ahead keeps the processor from waiting for each one in turn.
+  constexpr std::size_t kAhead = 16;
+  for (std::size_t s = 0; s < count; ++s) {
+    if (s + kAhead < count) __builtin_prefetch(catalog.MsgStrs[s + kAhead].data());
+    const std::uint64_t print = TranslationPrint(catalog, s);
+    if (print == translation_prints_[s]) continue;
+    Refold(s, TranslationOf(catalog, s));
+    translation_prints_[s] = print;
+  }
+  // Kept aside, translations are searched one by one; a Replace All over the
+  // whole catalog would leave most of them there.
+  if (moved_bytes_ > buffer_.size() / 4) Compact();
+}
+
+std::int32_t CatalogSearch::SlotAt(std::size_t offset) const {
+  const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+  return static_cast<std::int32_t>(after - starts_.begin() - 1);
+}
+
+std::int32_t CatalogSearch::FirstIn(std::int32_t begin, std::int32_t end,
+                                    std::string_view needle) const {
+  if (begin >= end) return -1;
+  const std::size_t from = starts_[static_cast<std::size_t>(begin)];
+  const std::size_t to = starts_[static_cast<std::size_t>(end)];
+  const void* at = ::memmem(buffer_.data() + from, to - from, needle.data(), needle.size());
+  const std::int32_t in_buffer =
+      at == nullptr
+          ? -1
+          : SlotAt(static_cast<std::size_t>(static_cast<const char*>(at) - buffer_.data()));
+  const std::int32_t limit = in_buffer < 0 ? end : in_buffer;
+  for (auto moved = moved_.lower_bound(begin); moved != moved_.end() && moved->first < limit;
+       ++moved)
+    if (Holds(moved->second, needle)) return moved->first;
+  return in_buffer;
 }
 
 bool CatalogSearch::Matches(const Catalog& catalog, std::int32_t slot, const QString& needle) {
-  if (needle.isEmpty()) return false;
+  if (slot < 0 || slot >= catalog.EntryCount())
+    throw std::out_of_range("no listed entry in slot " + std::to_string(slot));
   const std::string folded_needle = FoldedNeedle(needle);
-  const Folded& folded = FoldedSlot(catalog, slot);
-  return Holds(folded.fixed, folded_needle) || Holds(folded.folded_translation, folded_needle);
+  if (folded_needle.empty()) return false;
+  const auto s = static_cast<std::size_t>(slot);
+  if (!FoldedFrom(catalog)) {
+    FoldAll(catalog);
+  } else if (const std::uint64_t print = TranslationPrint(catalog, s);
+             print != translation_prints_[s]) {
+    Refold(s, TranslationOf(catalog, s));
+    translation_prints_[s] = print;
+  }
+  return FirstIn(slot, slot + 1, folded_needle) == slot;
 }
 
 int CatalogSearch::FormMatching(const Catalog& catalog, std::int32_t slot,
                                 const QString& needle) const {
   const PluralEntry* plural = catalog.Plurals.Entry(slot);
-  if (plural == nullptr || needle.isEmpty()) return -1;
   const std::string folded_needle = FoldedNeedle(needle);
+  if (plural == nullptr || folded_needle.empty()) return -1;
+  const auto folded = [this](const std::string& bytes) {
+    std::string out;
+    FoldInto(out, bytes);
+    return out;
+  };
   for (int form = 0; form < catalog.Plurals.FormCount(slot); ++form)
-    if (Holds(Fold(catalog.Plurals.Form(slot, form)), folded_needle)) return form;
-  if (!Holds(Fold(plural->msgid), folded_needle) &&
-      Holds(Fold(plural->msgid_plural), folded_needle))
+    if (Holds(folded(catalog.Plurals.Form(slot, form)), folded_needle)) return form;
+  if (!Holds(folded(plural->msgid), folded_needle) &&
+      Holds(folded(plural->msgid_plural), folded_needle))
     return 1;
   return -1;
 }
@@ -95,14 +291,10 @@ int CatalogSearch::FormMatching(const Catalog& catalog, std::int32_t slot,
 std::int32_t CatalogSearch::FindNext(const Catalog& catalog, const QString& needle,
                                      std::int32_t from) {
   const std::int32_t count = catalog.EntryCount();
-  if (needle.isEmpty() || count == 0) return -1;
   const std::string folded_needle = FoldedNeedle(needle);
+  if (folded_needle.empty() || count == 0) return -1;
   if (from < 0 || from >= count) from = count - 1;
-  for (std::int32_t step = 1; step <= count; ++step) {
-    const std::int32_t slot = (from + step) % count;
-    const Folded& folded = FoldedSlot(catalog, slot);
-    if (Holds(folded.fixed, folded_needle) || Holds(folded.folded_translation, folded_needle))
-      return slot;
-  }
-  return -1;
+  Refresh(catalog);
+  const std::int32_t after = FirstIn(from + 1, count, folded_needle);
+  return after >= 0 ? after : FirstIn(0, from + 1, folded_needle);
 }

@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "3_catalog/catalog.h"
@@ -13,6 +15,11 @@
 // pieces of msgids and translations joined as gettext joins them. A row
 // matches when the text is in its msgid, its translation, its reference lines
 // or its comment lines; a plural entry also by its msgid_plural and every form.
+//
+// The first search of a catalog folds the texts of every entry once, into
+// one buffer in slot order; later searches fold again only the translations
+// that changed since, so that a search costs about one pass over that buffer
+// and one over the translations.
 class CatalogSearch {
  public:
   // Decodes with `codec`.
@@ -33,26 +40,51 @@ class CatalogSearch {
   // -1 when neither does or the entry is not plural.
   int FormMatching(const Catalog& catalog, std::int32_t slot, const QString& needle) const;
 
-  // True when listed entry `slot` holds `needle`, ignoring case.
+  // True when listed entry `slot` holds `needle`, ignoring case. Throws
+  // std::out_of_range for a slot that is not listed.
   bool Matches(const Catalog& catalog, std::int32_t slot, const QString& needle);
 
  private:
-  struct Folded {
-    bool read = false;
-    // Fingerprints of the bytes the folded texts were made from: copies of
-    // the bytes would double what a large catalog takes.
-    std::uint64_t msgid = 0;
-    std::uint64_t translation = 0;
-    // Folded and kept in UTF-8, half of what UTF-16 takes of most texts.
-    std::string fixed;  // msgid, references and comment lines
-    std::string folded_translation;
-  };
-  const Folded& FoldedSlot(const Catalog& catalog, std::int32_t slot);
-  // `bytes` decoded, case-folded, in UTF-8.
-  std::string Fold(const std::string& bytes) const;
+  // Brings the folded texts up to date with `catalog`: all of them for
+  // another text than the last one seen, else the changed translations.
+  void Refresh(const Catalog& catalog);
+  // True when the folded texts were made from the text `catalog` holds now.
+  bool FoldedFrom(const Catalog& catalog) const;
+  void FoldAll(const Catalog& catalog);
+  void Refold(std::size_t slot, const std::string& translation);
+  // Puts every translation kept aside back into the buffer.
+  void Compact();
+  // The first slot in [begin, end) whose texts hold `needle`, or -1.
+  std::int32_t FirstIn(std::int32_t begin, std::int32_t end, std::string_view needle) const;
+  std::int32_t SlotAt(std::size_t offset) const;
+
+  // Appends `bytes` decoded, case-folded, in UTF-8.
+  void FoldInto(std::string& out, std::string_view bytes) const;
 
   CatalogCodec codec_;
+  // The codec reads every ASCII byte as that character, so that a text of
+  // ASCII bytes alone folds without decoding.
+  bool ascii_as_is_ = false;
+
+  // The text the folded texts come from.
+  bool folded_ = false;
   const char* text_data_ = nullptr;
   std::size_t text_size_ = 0;
-  std::vector<Folded> slots_;
+  std::uint64_t text_fingerprint_ = 0;
+
+  // Every slot's folded texts in slot order, each field ended by a NUL so
+  // that no match spans two of them: the msgid (with the msgid_plural), the
+  // reference lines, the comment lines, then the translation (every form).
+  // Slot s takes [starts_[s], starts_[s + 1]); its translation begins at
+  // translation_at_[s]. A translation that changed is written in its place
+  // when it fits, the rest filled with NULs, or else into moved_, its place
+  // then filled with NULs alone.
+  std::string buffer_;
+  std::vector<std::size_t> starts_;
+  std::vector<std::size_t> translation_at_;
+  // Fingerprints of each translation's bytes as last folded: copies of the
+  // bytes would double what a large catalog takes.
+  std::vector<std::uint64_t> translation_prints_;
+  std::map<std::int32_t, std::string> moved_;
+  std::size_t moved_bytes_ = 0;
 };

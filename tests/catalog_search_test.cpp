@@ -120,3 +120,95 @@ TEST(CatalogSearchTest, FindsAPhraseSplitAcrossQuotedPieces) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every entry holds "id N" and "old N"; the plural entries every fifth one.
+std::string EntriesWithPlurals(int entries) {
+  std::string text =
+      "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+      "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n";
+  for (int i = 0; i < entries; ++i) {
+    const std::string n = std::to_string(i);
+    text += "\n#: src/main.c:" + n + "\nmsgid \"id " + n + "\"\n";
+    text += i % 5 == 4 ? "msgid_plural \"ids " + n + "\"\nmsgstr[0] \"old " + n +
+                             "\"\nmsgstr[1] \"olds " + n + "\"\n"
+                       : "msgstr \"old " + n + "\"\n";
+  }
+  return text;
+}
+
+// What a search that has seen every change finds must be what one that reads
+// the catalog afresh finds, from every row, for needles of every field.
+void ExpectSameAsAFreshSearch(CatalogSearch& kept, const Catalog& catalog,
+                              const std::vector<QString>& needles) {
+  for (const QString& needle : needles)
+    for (std::int32_t from = -1; from < catalog.EntryCount(); ++from) {
+      CatalogSearch fresh(*CatalogCodec::ForName("UTF-8"));
+      ASSERT_EQ(kept.FindNext(catalog, needle, from), fresh.FindNext(catalog, needle, from))
+          << needle.toStdString() << " from " << from;
+    }
+}
+
+// Translations that grow past what they took, shrink, empty and grow again,
+// one by one and all at once, as storing, Replace All and undo change them.
+TEST(CatalogSearchTest, FollowsEveryChangedTranslation) {
+  TempDir dir;
+  auto c = LoadText(dir, EntriesWithPlurals(30));
+  CatalogSearch search(*CatalogCodec::ForName("UTF-8"));
+  ASSERT_EQ(search.FindNext(*c, "old 7", 0), 7);
+  const std::vector<QString> needles = {"old 7",  "new",   "NEW 12", "longer text",
+                                        "olds 9", "short", "id 2",   "main.c:29"};
+
+  c->MsgStrs.at(7) = "a much longer text than it had: new";  // no longer fits its place
+  c->MsgStrs.at(12) = "new 12";                              // fits
+  c->MsgStrs.at(3) = "";
+  c->Plurals.Store(9, 1, "new olds 9, longer than before");
+  c->Plurals.Store(14, 0, "short");
+  EXPECT_EQ(search.FindNext(*c, "old 7", 0), -1);
+  EXPECT_EQ(search.FindNext(*c, "new", 0), 7);
+  EXPECT_EQ(search.FindNext(*c, "new", 7), 9);  // a form kept aside, before the next in place
+  EXPECT_EQ(search.FindNext(*c, "new", 9), 12);
+  EXPECT_TRUE(search.Matches(*c, 7, "LONGER"));
+  EXPECT_FALSE(search.Matches(*c, 3, "old 3"));
+  EXPECT_FALSE(search.Matches(*c, 3, "ld 3"));  // nothing left of the longer text
+  ExpectSameAsAFreshSearch(search, *c, needles);
+
+  // Back as read, then every translation longer than its place at once.
+  c->MsgStrs.at(7) = "old 7";
+  EXPECT_EQ(search.FindNext(*c, "old 7", 0), 7);
+  for (std::int32_t slot = 0; slot < c->EntryCount(); ++slot) {
+    const std::string text = "new longer text " + std::to_string(slot);
+    if (c->Plurals.Entry(slot) != nullptr)
+      c->Plurals.Store(slot, 0, text);
+    else
+      c->MsgStrs.at(static_cast<std::size_t>(slot)) = text;
+  }
+  EXPECT_EQ(search.FindNext(*c, "longer text 29", 0), 29);
+  EXPECT_EQ(search.FindNext(*c, "new", 29), 0);
+  ExpectSameAsAFreshSearch(search, *c, needles);
+  c->MsgStrs.at(5) = "short";
+  ExpectSameAsAFreshSearch(search, *c, needles);
+}
+
+// ASCII folds without decoding; every other text is decoded and folded by
+// Qt, and a needle folds the same way, whichever of the two it meets.
+TEST(CatalogSearchTest, FoldsAsciiAndOtherTextsAlike) {
+  TempDir dir;
+  auto c = LoadText(dir,
+                    "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                    "#: a.c:1\nmsgid \"KELVIN\"\nmsgstr \"\"\n\n"
+                    "#: b.c:2\nmsgid \"\xc3\x89\x63ole OPEN\"\nmsgstr \"\"\n\n"
+                    "#: c.c:3\nmsgid \"\xe2\x84\xaa\x65lvin sign\"\nmsgstr \"\"\n");
+  CatalogSearch search(*CatalogCodec::ForName("UTF-8"));
+  EXPECT_EQ(search.FindNext(*c, "open", 2), 1);
+  EXPECT_EQ(search.FindNext(*c, QString::fromUtf8("\xc3\xa9\x63OLE"), 2), 1);
+  // The Kelvin sign folds to a small k.
+  EXPECT_EQ(search.FindNext(*c, "kelvin sign", 0), 2);
+  EXPECT_EQ(search.FindNext(*c, QString::fromUtf8("\xe2\x84\xaa\x65lvin"), 2), 0);
+  // A NUL matches nothing: it would only ever match between two fields.
+  EXPECT_EQ(search.FindNext(*c, QString(QChar(0)), 0), -1);
+  EXPECT_EQ(search.FindNext(*c, QStringLiteral("kelvin") + QChar(0), 0), -1);
+}
+
+}  // namespace
