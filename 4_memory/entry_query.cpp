@@ -9,11 +9,11 @@ std::string Decoded(const EditingSession& session, const std::string& bytes) {
 }
 }  // namespace
 
-EntryQuery QueryForEntry(const EditingSession& session, const WorkLoop& work, int slot) {
+EntryQuery QueryForEntry(const EditingSession& session, int slot) {
   if (slot < 0 || slot >= session.EntryCount()) throw std::out_of_range("no such entry");
   const Catalog& catalog = session.catalog();
   EntryQuery query;
-  query.source.context = UnescapeShown(work.NotesOf(slot).context.toStdString());
+  query.source.context = UnescapeShown(session.work().NotesOf(slot).context.toStdString());
   if (const PluralEntry* plural = catalog.Plurals.Entry(slot)) {
     query.source.msgid = Decoded(session, plural->msgid);
     query.source.msgid_plural = Decoded(session, plural->msgid_plural);

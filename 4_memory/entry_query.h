@@ -6,7 +6,6 @@
 #include "4_memory/memory_unit.h"
 #include "4_memory/translation_memory.h"
 #include "4_session/editing_session.h"
-#include "4_session/work_loop.h"
 
 // What the memory is asked for one entry of the session's catalog.
 struct EntryQuery {
@@ -17,7 +16,7 @@ struct EntryQuery {
 // The query for listed entry `slot`: its msgctxt, msgid and, for a plural
 // entry, msgid_plural, decoded from the catalog's charset and unescaped.
 // Throws std::out_of_range for a slot that is not listed.
-EntryQuery QueryForEntry(const EditingSession& session, const WorkLoop& work, int slot);
+EntryQuery QueryForEntry(const EditingSession& session, int slot);
 
 // The language of the session's catalog (CatalogLanguage of its header and
 // path); "" when it has none.

@@ -7,14 +7,15 @@
 #include <thread>
 
 std::vector<PreTranslation> PlanPreTranslation(
-    const EditingSession& session, const WorkLoop& work, const std::string& language, int threshold,
+    const EditingSession& session, const std::string& language, int threshold,
     const std::function<std::unique_ptr<MemoryStore>()>& open, int threads) {
+  const WorkLoop& work = session.work();
   std::vector<int> listed;
   std::vector<EntryQuery> queries;
   for (int slot = 0; slot < work.States().size(); ++slot) {
     if (work.States().At(slot) != EntryState::kUntranslated) continue;
     listed.push_back(slot);
-    queries.push_back(QueryForEntry(session, work, slot));
+    queries.push_back(QueryForEntry(session, slot));
   }
   std::vector<std::optional<Suggestion>> best(queries.size());
   std::atomic<std::size_t> next = 0;
@@ -48,26 +49,35 @@ std::vector<PreTranslation> PlanPreTranslation(
   return plan;
 }
 
-int ApplyPreTranslation(EditingSession& session, WorkLoop& work,
-                        const std::vector<PreTranslation>& plan) {
+int ApplyPreTranslation(EditingSession& session, const std::vector<PreTranslation>& plan) {
   int filled = 0;
-  for (const PreTranslation& entry : plan) {
-    const int forms = session.FormCount(entry.slot);
-    bool stored = true;
-    if (forms == 0) {
-      session.Show(entry.slot);
-      stored = work.Store(SuggestionBoxText(entry.suggestion, 0)) == StoreResult::kStored;
-    } else {
-      for (int form = 0; form < forms && stored; ++form) {
-        session.ShowForm(entry.slot, form);
-        stored = work.Store(SuggestionBoxText(entry.suggestion, form)) == StoreResult::kStored;
+  session.BeginStep();
+  try {
+    for (const PreTranslation& entry : plan) {
+      const int forms = session.FormCount(entry.slot);
+      bool stored = true;
+      if (forms == 0) {
+        session.Show(entry.slot);
+        stored =
+            session.Store(SuggestionBoxText(entry.suggestion, 0)).result == StoreResult::kStored;
+      } else {
+        for (int form = 0; form < forms && stored; ++form) {
+          session.ShowForm(entry.slot, form);
+          stored = session.Store(SuggestionBoxText(entry.suggestion, form)).result ==
+                   StoreResult::kStored;
+        }
+      }
+      if (stored && session.work().CanSetFuzzy(entry.slot)) {
+        session.SetFuzzy(entry.slot, true);
+        ++filled;
       }
     }
-    if (stored && work.CanSetFuzzy(entry.slot)) {
-      work.SetFuzzy(entry.slot, true);
-      ++filled;
-    }
+  } catch (...) {
+    session.EndStep();
+    session.ClearShown();
+    throw;
   }
+  session.EndStep();
   session.ClearShown();
   return filled;
 }

@@ -10,7 +10,6 @@
 #include "4_memory/memory_store.h"
 #include "4_memory/translation_memory.h"
 #include "4_session/editing_session.h"
-#include "4_session/work_loop.h"
 
 // Pre-translation: every untranslated entry that has a suggestion at or above
 // a threshold gets the best one, marked fuzzy for the translator to review.
@@ -27,13 +26,12 @@ struct PreTranslation {
 // over `threads` threads, each with a store of its own from `open`. Throws
 // what the stores throw.
 std::vector<PreTranslation> PlanPreTranslation(
-    const EditingSession& session, const WorkLoop& work, const std::string& language, int threshold,
+    const EditingSession& session, const std::string& language, int threshold,
     const std::function<std::unique_ptr<MemoryStore>()>& open, int threads);
 
 // Stores each planned suggestion as the entry's translation, form by form
 // for a plural entry, through the session as a typed translation is stored,
 // and marks the entry fuzzy. An entry whose text the catalog's charset cannot
-// hold is left as it was. Leaves no entry shown. Returns how many entries were
-// filled.
-int ApplyPreTranslation(EditingSession& session, WorkLoop& work,
-                        const std::vector<PreTranslation>& plan);
+// hold is left as it was. The whole plan is one step, which one Undo takes
+// back. Leaves no entry shown. Returns how many entries were filled.
+int ApplyPreTranslation(EditingSession& session, const std::vector<PreTranslation>& plan);

@@ -30,6 +30,7 @@ void EditingSession::Open(const std::string& path) {
   stamp_ = FileStamp::Of(path, catalog_->PoText);
   unsaved_ = false;
   ClearShown();
+  work_.Opened(*catalog_, codec_);
   // The journal of the catalog that was in force goes with it.
   journal_->End();
   BeginJournal();
@@ -43,6 +44,7 @@ void EditingSession::Adopt(std::string text) {
   codec_ = CatalogCodec::ForCatalog(*catalog_, charset_setting_);
   unsaved_ = true;
   ClearShown();
+  work_.Opened(*catalog_, codec_);
   // The steps name slots of the catalog that was replaced.
   history_.Clear();
   step_.reset();
@@ -55,11 +57,7 @@ QString EditingSession::ModuleText(int slot) const {
 
 bool EditingSession::HasContext(int slot) const { return catalog_->Record(slot).has_msgctxt; }
 
-QString EditingSession::ContextOf(int slot) const {
-  const PoRecord& record = catalog_->Record(slot);
-  if (!record.has_msgctxt) return QString();
-  return codec_.Decode(JoinedPieces(catalog_->PoText, record.msgctxt, std::string_view()));
-}
+QString EditingSession::ContextOf(int slot) const { return work_.ContextOf(slot); }
 
 QString EditingSession::FirstSourceLine(int slot) const {
   const std::string& msgid = catalog_->MsgIds.at(static_cast<std::size_t>(slot));
@@ -134,11 +132,16 @@ const std::string& EditingSession::ShownSource() const {
   return *shown_form_ == 0 ? plural.msgid : plural.msgid_plural;
 }
 
-void EditingSession::StoreShown(const std::string& bytes) {
-  if (shown_form_)
+bool EditingSession::StoreShown(const std::string& bytes) {
+  if (shown_form_) {
+    const bool changed = catalog_->Plurals.Form(*shown_slot_, *shown_form_) != bytes;
     catalog_->Plurals.Store(*shown_slot_, *shown_form_, bytes);
-  else
-    catalog_->MsgStrs.at(*shown_slot_) = bytes;
+    return changed;
+  }
+  std::string& stored = catalog_->MsgStrs.at(*shown_slot_);
+  const bool changed = stored != bytes;
+  stored = bytes;
+  return changed;
 }
 
 void EditingSession::ClearShown() {
@@ -157,27 +160,61 @@ QString EditingSession::CheckShown(const QString& translation) const {
   return QString::fromStdString(MsgMod::CheckMsg(shown_msgid_, translation));
 }
 
-StoreResult EditingSession::Store(const QString& translation) {
-  if (!shown_slot_) return StoreResult::kNoEntry;
+StoreOutcome EditingSession::Store(const QString& translation) {
+  if (!shown_slot_) return StoreOutcome{};
+  const int slot = *shown_slot_;
   // A store saving will not write changes nothing the file would hold.
-  if (!catalog_->SavesSlot(*shown_slot_)) return StoreText(translation);
+  if (!catalog_->SavesSlot(slot)) return StoreText(translation);
   BeginStep();
-  NoteEntry(*shown_slot_);
-  StoreResult result = StoreResult::kNoEntry;
+  NoteEntry(slot);
+  StoreOutcome outcome;
   try {
-    result = StoreText(translation);
+    outcome = StoreText(translation);
+    // The flag that goes with the store is undone with it.
+    if (outcome.result == StoreResult::kStored && outcome.changed && work_.IsFuzzy(slot))
+      work_.SetFuzzy(*catalog_, slot, false);
   } catch (...) {
     EndStep();
     throw;
   }
   EndStep();
-  return result;
+  // Inside an outer step, which refreshes only once it ends.
+  work_.Changed(slot);
+  return outcome;
 }
 
-StoreResult EditingSession::StoreText(const QString& translation) {
+void EditingSession::SetFuzzy(std::int32_t slot, bool fuzzy) {
+  if (!work_.CanSetFuzzy(slot))
+    throw std::invalid_argument("the fuzzy flag of entry " + std::to_string(slot) +
+                                " cannot be saved");
+  if (fuzzy == work_.IsFuzzy(slot)) return;
+  BeginStep();
+  NoteEntry(slot);
+  work_.SetFuzzy(*catalog_, slot, fuzzy);
+  EndStep();
+}
+
+void EditingSession::ReplaceAll(const ReplacePlan& plan) {
+  if (plan.changes.empty()) return;
+  BeginStep();
+  try {
+    for (const PlannedReplacement& change : plan.changes) {
+      NoteEntry(change.slot);
+      SetTranslation(*catalog_, change.slot, change.form, change.bytes);
+    }
+  } catch (...) {
+    EndStep();
+    throw;
+  }
+  EndStep();
+  ClearShown();
+}
+
+StoreOutcome EditingSession::StoreText(const QString& translation) {
   const int slot = *shown_slot_;
+  bool changed = false;
   if (translation == shown_msgid_ && translation != shown_translation_) {
-    StoreShown(ShownSource());
+    changed = StoreShown(ShownSource());
     translation_clean_ = msgid_clean_;
   } else if (translation != shown_translation_) {
     // A NUL (pasted in) would end the string for gettext.
@@ -185,15 +222,13 @@ StoreResult EditingSession::StoreText(const QString& translation) {
                         translation.contains(QChar::ReplacementCharacter)) ||
                        translation.contains(QChar(u'\0'));
     const std::optional<std::string> bytes = codec_.Encode(translation);
-    if (!bytes || lossy) return StoreResult::kRefused;
-    StoreShown(*bytes);
+    if (!bytes || lossy) return StoreOutcome{StoreResult::kRefused, false};
+    changed = StoreShown(*bytes);
     translation_clean_ = true;
-  } else {
-    return catalog_->SavesSlot(slot) ? StoreResult::kStored : StoreResult::kKept;
   }
   shown_translation_ = translation;
-  if (!catalog_->SavesSlot(slot)) return StoreResult::kKept;
-  return StoreResult::kStored;
+  return StoreOutcome{catalog_->SavesSlot(slot) ? StoreResult::kStored : StoreResult::kKept,
+                      changed};
 }
 
 std::string EditingSession::LanguageLackingPluralRule() const {

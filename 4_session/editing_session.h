@@ -11,9 +11,11 @@
 #include "1_platform/file_stamp.h"
 #include "3_catalog/catalog.h"
 #include "3_catalog/catalog_codec.h"
+#include "4_session/catalog_replace.h"
 #include "4_session/edit_history.h"
 #include "4_session/header_update.h"
 #include "4_session/recovery_journal.h"
+#include "4_session/work_loop.h"
 
 // Open found no file at the path it was given: nothing is there
 // (FileFault::kMissing), or a folder, a pipe, a device or a socket is
@@ -54,26 +56,38 @@ enum class StoreResult {
   kNoEntry,  // nothing stored: no entry is shown
 };
 
+// What storing came to, and whether the catalog now holds another text for
+// the entry (the form shown) than before.
+struct StoreOutcome {
+  StoreResult result = StoreResult::kNoEntry;
+  bool changed = false;
+};
+
 // The translator's work on one catalog, without any window: the catalog in
 // force, the charset its texts are shown in, the entry last shown and what
 // has been stored but not yet saved. The windows show what it gives and ask
 // the translator what it asks; every rule of opening, showing, storing and
 // saving lives here.
 //
-// Texts given and returned hold their lines joined by CR LF. Features that
-// work entry by entry (entry states, statistics, search, the fuzzy flag,
-// validation, plural forms) belong in this layer too.
+// Texts given and returned hold their lines joined by CR LF. It is the one
+// door to the catalog in force: every change goes through it, and it keeps
+// its working loop (work(): entry states, counts, search, validation) up to
+// date by itself, so that no caller has a step to remember after Open, a
+// template's merge, a store, an undo or a Replace All.
 class EditingSession {
  public:
   // `charset_setting` is the translator's Charset setting: the catalogs'
   // charset when their header names none that can be converted.
   explicit EditingSession(std::string charset_setting = std::string());
 
-  // The catalog in force: an empty one until the first successful Open.
+  // The catalog in force: an empty one until the first successful Open. It
+  // changes only through this session.
   const Catalog& catalog() const { return *catalog_; }
-  Catalog& catalog() { return *catalog_; }
   // The charset the catalog's texts are shown and stored in.
   const CatalogCodec& codec() const { return codec_; }
+  // The working loop over the catalog in force, up to date with every change
+  // made through this session.
+  const WorkLoop& work() const { return work_; }
 
   // Opening.
 
@@ -165,8 +179,20 @@ class EditingSession {
   // holds a replacement character standing for bytes that did not decode
   // (storing it would overwrite those bytes for good), or a NUL, where
   // gettext would end the string. After kStored and
-  // kKept the text counts as shown.
-  StoreResult Store(const QString& translation);
+  // kKept the text counts as shown. When the store changed the translation
+  // of a fuzzy entry, the flag goes as well, in the same step: the
+  // translator has dealt with the entry.
+  StoreOutcome Store(const QString& translation);
+
+  // Sets the fuzzy flag of listed entry `slot` as one step; the next save
+  // writes it. Throws std::invalid_argument when WorkLoop::CanSetFuzzy is
+  // false.
+  void SetFuzzy(std::int32_t slot, bool fuzzy);
+
+  // Makes the changes of `plan` (PlanReplaceAll on this session's catalog, as
+  // it stands) as one step, and forgets the entry shown, whose text may have
+  // changed.
+  void ReplaceAll(const ReplacePlan& plan);
 
   // Check Message: MsgMod::CheckMsg of the source text shown against
   // `translation`, the text in the translation box, by characters; the
@@ -198,8 +224,9 @@ class EditingSession {
   // them. Throws std::logic_error outside a step.
   void NoteHeader();
   // Ends the step begun last. The outermost EndStep adds the step to the
-  // history, when anything noted changed, and appends it to the recovery
-  // journal; steps undone are then dropped. Never throws for the journal: a
+  // history, when anything noted changed, appends it to the recovery
+  // journal and reads the states of its entries again; steps undone are
+  // then dropped. Never throws for the journal: a
   // journal that cannot be written is turned off (JournalFailure).
   void EndStep();
 
@@ -207,9 +234,10 @@ class EditingSession {
   bool CanRedo() const { return history_.CanRedo(); }
   // Takes back the last step, or makes again the last one undone: puts the
   // translations, fuzzy flags, header and charset it changed back as they
-  // were before it (or after it), journals that, and forgets the entry shown,
-  // whose texts may have changed. Returns the step, to select its entry and
-  // refresh what shows its entries; nullptr when there is none.
+  // were before it (or after it), journals that, reads the states of its
+  // entries again, and forgets the entry shown, whose texts may have changed.
+  // Returns the step, to select its entry and refresh what shows its entries;
+  // nullptr when there is none.
   const CatalogStep* Undo();
   const CatalogStep* Redo();
 
@@ -294,6 +322,9 @@ class EditingSession {
   void Saved();
   // Puts the before (or after) values of `step` into the catalog.
   void ApplyStep(const CatalogStep& step, bool forward);
+  // Reads again the states of the entries `step` changed, and the charset
+  // when it changed the header.
+  void Refresh(const CatalogStep& step);
   // Appends to the journal the values `step` has left (before or after).
   void Journal(const CatalogStep& step, bool forward);
   JournalChange JournalKey(std::int32_t slot, int form) const;
@@ -314,14 +345,17 @@ class EditingSession {
   std::unique_ptr<Catalog> catalog_;
   std::string charset_setting_;
   CatalogCodec codec_;
+  // Holds the address of *catalog_, which a move of the session keeps.
+  WorkLoop work_{*catalog_, codec_};
   // The current file as last read or written, to notice changes by others.
   std::optional<FileStamp> stamp_;
   bool unsaved_ = false;
 
-  StoreResult StoreText(const QString& translation);
-  // The bytes of the source text shown, and the value a store replaces.
+  StoreOutcome StoreText(const QString& translation);
+  // The bytes of the source text shown; the value a store replaces, and
+  // whether `bytes` differ from it.
   const std::string& ShownSource() const;
-  void StoreShown(const std::string& bytes);
+  bool StoreShown(const std::string& bytes);
 
   // What the window shows of the entry last shown, and whether its bytes
   // decoded without loss.

@@ -41,8 +41,14 @@ void EditingSession::EndStep() {
   CatalogStep step = step_->Finish(*catalog_, codec_);
   step_.reset();
   if (step.Empty()) return;
+  Refresh(step);
   Journal(step, true);
   history_.Push(std::move(step));
+}
+
+void EditingSession::Refresh(const CatalogStep& step) {
+  for (const EntryChange& change : step.entries) work_.Changed(change.slot);
+  if (step.header) work_.Recoded(codec_);
 }
 
 const CatalogStep* EditingSession::Undo() {
@@ -73,6 +79,7 @@ void EditingSession::ApplyStep(const CatalogStep& step, bool forward) {
     catalog_->HeaderEdit = forward ? step.header->after : step.header->before;
     codec_ = forward ? step.header->codec_after : step.header->codec_before;
   }
+  Refresh(step);
   ClearShown();
 }
 

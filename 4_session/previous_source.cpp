@@ -1,6 +1,6 @@
 #include "4_session/previous_source.h"
 
-#include "4_session/work_loop.h"
+#include "4_session/editing_session.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ PreviousSource ReadPreviousSource(const QStringList& comment_lines) {
   return previous;
 }
 
-std::vector<SourceChange> SourceChanges(const WorkLoop& work, const EditingSession& session,
-                                        std::int32_t slot) {
+std::vector<SourceChange> SourceChanges(const EditingSession& session, std::int32_t slot) {
+  const WorkLoop& work = session.work();
   if (slot < 0 || slot >= work.States().size()) return {};
   const WorkLoop::Notes notes = work.NotesOf(slot);
   const PreviousSource previous = ReadPreviousSource(notes.comments);

@@ -7,7 +7,6 @@
 
 #include "4_session/word_diff.h"
 
-class WorkLoop;
 class EditingSession;
 
 // What an entry's source was before the template last changed it, as
@@ -43,5 +42,4 @@ struct SourceChange {
 // either side has one. Empty when the entry has no previous source or the
 // slot is not listed. Texts are those of `session`'s catalog, read through
 // `work`.
-std::vector<SourceChange> SourceChanges(const WorkLoop& work, const EditingSession& session,
-                                        std::int32_t slot);
+std::vector<SourceChange> SourceChanges(const EditingSession& session, std::int32_t slot);

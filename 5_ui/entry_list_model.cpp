@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "4_session/editing_session.h"
-#include "4_session/work_loop.h"
 #include "5_ui/replace_all.h"
 #include "5_ui/shown_text.h"
 #include "5_ui/state_icons.h"
@@ -23,12 +22,12 @@ std::int32_t LineCount(std::string_view text) {
 
 }  // namespace
 
-EntryListModel::EntryListModel(const EditingSession& session, const WorkLoop& work, QObject* parent)
-    : QAbstractListModel(parent), session_(session), work_(work) {}
+EntryListModel::EntryListModel(const EditingSession& session, QObject* parent)
+    : QAbstractListModel(parent), session_(session) {}
 
 void EntryListModel::Reset() {
   beginResetModel();
-  rows_ = std::min(session_.EntryCount(), work_.States().size());
+  rows_ = std::min(session_.EntryCount(), session_.work().States().size());
   std::string ascii = "\r\n";
   for (char c = ' '; c < 0x7f; ++c) ascii += c;
   ascii_ = session_.codec().Decode(ascii) == QLatin1String(ascii.data(), ascii.size());
@@ -65,7 +64,7 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
       return references.isEmpty() ? SourceLine(slot) : references;
     }
     case Qt::DecorationRole:
-      return StateIcon(work_.States().At(slot));
+      return StateIcon(session_.work().States().At(slot));
     case Qt::ToolTipRole:
       return ToolTip(slot);
     case Qt::AccessibleTextRole: {
@@ -75,7 +74,7 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     case kSlotRole:
       return slot;
     case kStateNameRole:
-      return QString::fromLatin1(StateName(work_.States().At(slot)));
+      return QString::fromLatin1(StateName(session_.work().States().At(slot)));
     case kSourceLineRole:
       return SourceLine(slot);
     case kReferenceLinesRole:
@@ -104,8 +103,8 @@ QString EntryListModel::SourceLine(std::int32_t slot) const {
 }
 
 QString EntryListModel::ToolTip(std::int32_t slot) const {
-  const EntryState state = work_.States().At(slot);
-  const WorkLoop::Notes notes = work_.NotesOf(slot);
+  const EntryState state = session_.work().States().At(slot);
+  const WorkLoop::Notes notes = session_.work().NotesOf(slot);
   QStringList tip{tr("State: %1").arg(StateCaption(state))};
   if (!notes.context.isEmpty()) tip << tr("Context: %1").arg(notes.context);
   tip << notes.comments;

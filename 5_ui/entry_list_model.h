@@ -5,7 +5,6 @@
 #include <cstdint>
 
 class EditingSession;
-class WorkLoop;
 
 // The list of a catalog's entries over the editing session, one row per
 // listed entry in file order, row r being slot r. Nothing is copied out of
@@ -43,7 +42,7 @@ class EntryListModel : public QAbstractListModel {
   };
 
   // Lists nothing until Reset(). Both must outlive the model.
-  EntryListModel(const EditingSession& session, const WorkLoop& work, QObject* parent);
+  EntryListModel(const EditingSession& session, QObject* parent);
 
   // Lists the entries of the session's catalog anew (none when it has none),
   // after an Open or when the window clears.
@@ -65,7 +64,6 @@ class EntryListModel : public QAbstractListModel {
   QString ToolTip(std::int32_t slot) const;
 
   const EditingSession& session_;
-  const WorkLoop& work_;
   std::int32_t rows_ = 0;
   // Whether the charset reads the printable ASCII bytes, CR and LF as ASCII.
   bool ascii_ = false;

@@ -276,7 +276,7 @@ void Form1::BuildControls() {
   SetTwipsGeometry(Label3, 5400, 0, 975, 255);
   LMod = new EntryListView(client);
   LMod->setObjectName(QStringLiteral("LMod"));
-  list_model_ = new EntryListModel(session_, work_, LMod);
+  list_model_ = new EntryListModel(session_, LMod);
   LMod->setModel(list_model_);
   LMod->setSelectionMode(QAbstractItemView::SingleSelection);
   LMod->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -375,7 +375,6 @@ void Form1::Load() {
 // The settings the window takes at start-up, and keeps until the next.
 void Form1::ApplySettings(const WindowSettings& settings) {
   session_ = EditingSession(settings.charset);
-  work_.Opened();
   Label2->setText(settings.caption);
   SetReadingOrder(Text2, settings.right_to_left);
 }
@@ -444,7 +443,7 @@ void Form1::ShowEntry(const ShownEntry& entry) {
   SetBoxText(Text2, entry.translation);
   Label5->setText(ShownCaption(entry.comment, kShownCommentLength));
   plural_tabs_->Show(entry, session_);
-  DPrevious->Show(SourceChanges(work_, session_, entry.slot));
+  DPrevious->Show(SourceChanges(session_, entry.slot));
   AskSuggestions(entry.slot);
 }
 
@@ -522,7 +521,7 @@ void Form1::Command1_Click() { ShowMessage(this, session_.CheckShown(BoxText(Tex
 void Form1::Command2_Click() { StoreTranslation(); }
 
 bool Form1::StoreTranslation() {
-  const StoreResult result = work_.Store(BoxText(Text2));
+  const StoreResult result = session_.Store(BoxText(Text2)).result;
   // Ctrl+Z now reaches the catalog's steps, the store among them.
   if (result != StoreResult::kRefused) Text2->document()->clearUndoRedoStacks();
   ReportJournal();
@@ -613,7 +612,6 @@ bool Form1::LoadCatalog(const QString& path) {
   setWindowModified(false);
   restored_status_.clear();
   OfferRecovery();
-  work_.Opened();
   ShowTitle();
   language_ = SessionLanguage(session_);
   ListEntries();
@@ -754,7 +752,6 @@ void Form1::UpdateCatalog(const QString& path) {
   }
   QApplication::restoreOverrideCursor();
   setWindowModified(true);
-  work_.Opened();
   ListEntries();
   statusBar()->showMessage(tr("Updated: %1 new, %2 fuzzy, %3 obsolete")
                                .arg(counts.added)
@@ -823,7 +820,7 @@ void Form1::DecorateRow(int slot) {
 }
 
 void Form1::ShowStats() {
-  const StateCounts& n = work_.Counts();
+  const StateCounts& n = session_.work().Counts();
   LStats->setText(tr("%1 translated, %2 fuzzy, %3 untranslated, %4 kept as they stand")
                       .arg(n.translated)
                       .arg(n.fuzzy)
@@ -833,12 +830,12 @@ void Form1::ShowStats() {
 
 void Form1::ShowEntryState() {
   const int slot = session_.ShownSlot().value_or(-1);
-  const bool kept =
-      slot >= 0 && slot < work_.States().size() && work_.States().At(slot) == EntryState::kKept;
+  const bool kept = slot >= 0 && slot < session_.work().States().size() &&
+                    session_.work().States().At(slot) == EntryState::kKept;
   // Like every menu item it stays enabled, but for an entry that saving keeps
   // as it stands.
   mnu_fuzzy->setEnabled(!kept);
-  mnu_fuzzy->setChecked(work_.IsFuzzy(slot));
+  mnu_fuzzy->setChecked(session_.work().IsFuzzy(slot));
   const QString why = session_.KeptBecause(slot);
   if (kept && why.isEmpty())
     statusBar()->showMessage(tr("Kept as it stands in the file: saving will not write it"));
@@ -848,7 +845,7 @@ void Form1::ShowEntryState() {
 }
 
 void Form1::GoToWork(bool forward) {
-  const int slot = work_.NextNeedingWork(CurrentRow(), forward);
+  const int slot = session_.work().NextNeedingWork(CurrentRow(), forward);
   if (slot < 0) return statusBar()->showMessage(tr("No untranslated or fuzzy entries"));
   SelectEntry(slot);
 }
@@ -861,15 +858,15 @@ void Form1::mnu_findnext_Click() {
   const QString text = FFind->Text();
   if (text.isEmpty()) return FFind->Focus();
   if (FindWithOptions()) return;
-  const int slot = work_.FindNext(text, CurrentRow());
+  const int slot = session_.work().FindNext(text, CurrentRow());
   if (slot < 0) return statusBar()->showMessage(tr("Not found: ") + text);
-  SelectForm(slot, work_.FormMatching(text, slot));
+  SelectForm(slot, session_.work().FormMatching(text, slot));
 }
 
 void Form1::mnu_fuzzy_Click() {
   const int slot = session_.ShownSlot().value_or(-1);
-  if (!work_.CanSetFuzzy(slot)) return ShowEntryState();
-  work_.SetFuzzy(slot, mnu_fuzzy->isChecked());
+  if (!session_.work().CanSetFuzzy(slot)) return ShowEntryState();
+  session_.SetFuzzy(slot, mnu_fuzzy->isChecked());
   setWindowModified(session_.HasUnsavedTranslations());
   ReportJournal();
   DecorateRow(slot);
@@ -879,7 +876,7 @@ void Form1::mnu_fuzzy_Click() {
 void Form1::mnu_validate_Click() {
   std::vector<ValidationProblem> problems;
   try {
-    problems = work_.Validate();
+    problems = session_.work().Validate();
   } catch (const std::exception& failure) {
     return ShowFailure(this, tr("The catalog could not be validated."), failure);
   }
@@ -951,7 +948,7 @@ void Form1::AskSuggestions(int slot) {
     suggest_ticket_ = 0;
     return;
   }
-  const EntryQuery query = QueryForEntry(session_, work_, slot);
+  const EntryQuery query = QueryForEntry(session_, slot);
   suggest_ticket_ = memory_->Lookup(language_, query.source, query.forms);
 }
 
@@ -1014,7 +1011,7 @@ void Form1::mnu_pretranslate_Click() {
   try {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     plan = PlanPreTranslation(
-        session_, work_, language_, threshold, [this] { return memory_->OpenStore(); },
+        session_, language_, threshold, [this] { return memory_->OpenStore(); },
         std::max(1, QThread::idealThreadCount()));
     QGuiApplication::restoreOverrideCursor();
   } catch (const std::exception& failure) {
@@ -1032,7 +1029,7 @@ void Form1::mnu_pretranslate_Click() {
     return;
   const std::optional<int> shown = session_.ShownSlot();
   const int form = session_.ShownForm().value_or(0);
-  const int filled = ApplyPreTranslation(session_, work_, plan);
+  const int filled = ApplyPreTranslation(session_, plan);
   for (const PreTranslation& entry : plan) DecorateRow(entry.slot);
   ShowStats();
   setWindowModified(session_.HasUnsavedTranslations());

@@ -10,7 +10,6 @@
 #include "3_settings/window_settings.h"
 #include "4_session/catalog_validation.h"
 #include "4_session/editing_session.h"
-#include "4_session/work_loop.h"
 #include "4_spelling/catalog_spelling.h"
 
 class QAction;
@@ -228,7 +227,6 @@ class Form1 : public QMainWindow {
   void mnu_about_Click();
 
   EditingSession session_;
-  WorkLoop work_{session_};
   BackgroundValidation saved_check_;
   TranslatorSettings settings_;
 

@@ -74,7 +74,7 @@ void Form1::BReplaceAll_Click() {
                   MsgButtons::kYesNo) != MsgAnswer::kYes)
     return;
   const int row = CurrentRow();
-  work_.ReplaceAll(plan);
+  session_.ReplaceAll(plan);
   for (const PlannedReplacement& change : plan.changes) DecorateRow(change.slot);
   ShowStats();
   setWindowModified(session_.HasUnsavedTranslations());

@@ -78,7 +78,7 @@ void Form1::StepBack(bool redo) {
   if (!(redo ? session_.CanRedo() : session_.CanUndo()))
     return statusBar()->showMessage(redo ? tr("Nothing to redo") : tr("Nothing to undo"));
   if (!MayLeaveEntry()) return;
-  const CatalogStep* step = redo ? work_.Redo() : work_.Undo();
+  const CatalogStep* step = redo ? session_.Redo() : session_.Undo();
   if (step == nullptr) return;
   AfterStep(*step);
 }

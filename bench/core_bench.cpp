@@ -14,7 +14,6 @@
 #include "3_catalog/catalog.h"
 #include "3_catalog/pot_mod.h"
 #include "4_session/editing_session.h"
-#include "4_session/work_loop.h"
 #include "bench/bench_catalogs.h"
 #include "bench/ratio_reporter.h"
 #include "tests/catalogs/test_catalogs.h"
@@ -137,7 +136,6 @@ void LabelArabicTabs(benchmark::State& state) {
 struct Work {
   std::string path;
   EditingSession session{"UTF-8"};
-  std::unique_ptr<WorkLoop> loop;
 };
 
 Work& LargeWork() {
@@ -145,7 +143,6 @@ Work& LargeWork() {
     Work w;
     w.path = Catalogs(2).path;
     w.session.Open(w.path);
-    w.loop = std::make_unique<WorkLoop>(w.session);
     return w;
   }();
   return work;
@@ -157,9 +154,8 @@ void OpenLargeUntilEntryZero(benchmark::State& state) {
   for (auto _ : state) {
     EditingSession session("UTF-8");
     session.Open(path);
-    WorkLoop loop(session);
     benchmark::DoNotOptimize(session.Show(0));
-    benchmark::DoNotOptimize(loop.NotesOf(0));
+    benchmark::DoNotOptimize(session.work().NotesOf(0));
   }
 }
 
@@ -170,7 +166,7 @@ void SaveMessageLarge(benchmark::State& state) {
   bool flip = false;
   for (auto _ : state) {
     w.session.Show(slot);
-    benchmark::DoNotOptimize(w.loop->Store(flip ? QStringLiteral("un") : QStringLiteral("deux")));
+    benchmark::DoNotOptimize(w.session.Store(flip ? QStringLiteral("un") : QStringLiteral("deux")));
     flip = !flip;
   }
 }
@@ -180,7 +176,7 @@ void FuzzyToggleLarge(benchmark::State& state) {
   const std::int32_t slot = 60000;
   bool fuzzy = true;
   for (auto _ : state) {
-    w.loop->SetFuzzy(slot, fuzzy);
+    w.session.SetFuzzy(slot, fuzzy);
     fuzzy = !fuzzy;
   }
 }
@@ -192,18 +188,18 @@ void NextUntranslatedGoingRound(benchmark::State& state) {
     Work w;
     w.path = WriteBenchFile("translated.po", ManyEntries(100000));
     w.session.Open(w.path);
-    w.loop = std::make_unique<WorkLoop>(w.session);
     return w;
   }();
-  for (auto _ : state) benchmark::DoNotOptimize(translated.loop->NextNeedingWork(70000, true));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(translated.session.work().NextNeedingWork(70000, true));
 }
 
 // Find Next for a text no entry holds, once every entry has been searched.
 void FindNextNoMatchLarge(benchmark::State& state) {
   Work& w = LargeWork();
   const QString needle = QStringLiteral("no entry holds this");
-  w.loop->FindNext(needle, 0);
-  for (auto _ : state) benchmark::DoNotOptimize(w.loop->FindNext(needle, 0));
+  w.session.work().FindNext(needle, 0);
+  for (auto _ : state) benchmark::DoNotOptimize(w.session.work().FindNext(needle, 0));
 }
 
 // Save with one edit, up to the write: the checks and the composed text.

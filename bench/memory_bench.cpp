@@ -32,7 +32,6 @@
 #include "4_memory/sqlite_store.h"
 #include "4_memory/translation_memory.h"
 #include "4_session/editing_session.h"
-#include "4_session/work_loop.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -149,10 +148,8 @@ std::vector<MemorySource> Queries(std::size_t count) {
     for (const char* name : {"gcc-fr.po", "inkscape-fr.po"}) {
       EditingSession session;
       session.Open(kCatalogs + "/" + name);
-      WorkLoop work(session);
-      work.Opened();
       for (int slot = 0; slot < session.EntryCount(); ++slot) {
-        const EntryQuery q = QueryForEntry(session, work, slot);
+        const EntryQuery q = QueryForEntry(session, slot);
         if (q.source.msgid_plural.empty() && !q.source.msgid.empty()) all.push_back(q.source);
       }
     }
@@ -339,12 +336,10 @@ void PreTranslate(benchmark::State& state, bool with_memory) {
     state.PauseTiming();
     EditingSession session;
     session.Open(PreTranslateCatalog());
-    WorkLoop work(session);
-    work.Opened();
     std::vector<PreTranslation> plan;
     if (!with_memory) {  // the same plan, made beforehand
       plan = PlanPreTranslation(
-          session, work, "fr", threshold,
+          session, "fr", threshold,
           [] { return std::make_unique<SqliteStore>(SeededDatabase(), false); },
           static_cast<int>(std::thread::hardware_concurrency()));
     }
@@ -352,11 +347,11 @@ void PreTranslate(benchmark::State& state, bool with_memory) {
     const auto start = Clock::now();
     if (with_memory)
       plan = PlanPreTranslation(
-          session, work, "fr", threshold,
+          session, "fr", threshold,
           [] { return std::make_unique<SqliteStore>(SeededDatabase(), false); },
           static_cast<int>(std::thread::hardware_concurrency()));
     const double planned = Ms(Clock::now() - start);
-    const int filled = ApplyPreTranslation(session, work, plan);
+    const int filled = ApplyPreTranslation(session, plan);
     state.counters["entries"] = session.EntryCount();
     state.counters["filled"] = filled;
     state.counters["lookups_ms"] = planned;

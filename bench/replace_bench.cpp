@@ -6,7 +6,6 @@
 
 #include "4_session/catalog_replace.h"
 #include "4_session/editing_session.h"
-#include "4_session/work_loop.h"
 #include "bench/bench_catalogs.h"
 
 namespace {
@@ -25,11 +24,7 @@ std::string BigCatalog() {
 
 struct Bench {
   EditingSession session;
-  WorkLoop work{session};
-  Bench() {
-    session.Open(WriteBenchFile("replace.po", BigCatalog()));
-    work.Opened();
-  }
+  Bench() { session.Open(WriteBenchFile("replace.po", BigCatalog())); }
 };
 
 Bench& TheBench() {
@@ -60,8 +55,8 @@ void BM_ReplaceAllAndUndo(benchmark::State& state) {
   for (auto _ : state) {
     const ReplacePlan plan = PlanReplaceAll(b.session.catalog(), b.session.codec(), pattern,
                                             QStringLiteral("document\\1"));
-    b.work.ReplaceAll(plan);
-    b.work.Undo();
+    b.session.ReplaceAll(plan);
+    b.session.Undo();
     benchmark::DoNotOptimize(plan.matches);
   }
 }

@@ -104,7 +104,7 @@ TEST(CharsetSyntaxTest, ACatalogInSuchACharsetIsReadOnly) {
                 "the catalog's charset cannot be edited here");
     }
     EXPECT_EQ(session.Show(0).msgid, "File");
-    EXPECT_EQ(session.Store("Datei \"neu\"\\n"), StoreResult::kKept);
+    EXPECT_EQ(session.Store("Datei \"neu\"\\n").result, StoreResult::kKept);
     session.Save();
     EXPECT_EQ(ReadBytes(path), text);
   }
@@ -124,8 +124,8 @@ TEST(CharsetSyntaxTest, SuchACharsetSettingIsNeverUsed) {
     EXPECT_EQ(session.codec().Name(), "ISO-8859-1");
     EXPECT_TRUE(session.CharsetStatus().isEmpty());
     session.Show(0);
-    EXPECT_EQ(session.Store(QStringLiteral("Da\0tei")), StoreResult::kRefused) << "a NUL";
-    EXPECT_EQ(session.Store("Datei \"neu\"\\n"), StoreResult::kStored);
+    EXPECT_EQ(session.Store(QStringLiteral("Da\0tei")).result, StoreResult::kRefused) << "a NUL";
+    EXPECT_EQ(session.Store("Datei \"neu\"\\n").result, StoreResult::kStored);
     session.Save();
     const std::string saved = ReadBytes(path);
     EXPECT_EQ(saved.find('\0'), std::string::npos);

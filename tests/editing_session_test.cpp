@@ -68,7 +68,7 @@ TEST_F(SessionTest, OpenPutsTheNewCatalogInForceWithItsCharset) {
 
 TEST_F(SessionTest, AnOpenThatFailsLeavesTheCatalogInForce) {
   session_.Show(0);
-  ASSERT_EQ(session_.Store("Ouvrir un fichier"), StoreResult::kStored);
+  ASSERT_EQ(session_.Store("Ouvrir un fichier").result, StoreResult::kStored);
   const std::string bad = dir_.File("bad.po");
   WriteBytes(bad, "# a header alone\nmsgid \"\"\nmsgstr \"y\"\n");
   const std::string empty = dir_.File("empty.po");
@@ -101,15 +101,17 @@ TEST_F(SessionTest, StoringKeepsTheBytesOfWhatWasNotEdited) {
     QString typed;  // empty: the translation as shown; "=msgid": the msgid as shown
     StoreResult result;
     std::string stored;
+    bool changed;  // the catalog holds other bytes than before
   };
   const Case cases[] = {
       {"an unedited translation keeps bytes that do not decode", 1, "", StoreResult::kStored,
-       "b\xE9\x62\xE9"},
-      {"a copied msgid takes the msgid's own bytes", 1, "=msgid", StoreResult::kStored, "caf\xE9"},
+       "b\xE9\x62\xE9", false},
+      {"a copied msgid takes the msgid's own bytes", 1, "=msgid", StoreResult::kStored, "caf\xE9",
+       true},
       {"an edit is stored in the catalog's charset", 0, U("Ouvrir…"), StoreResult::kStored,
-       "Ouvrir\xE2\x80\xA6"},
+       "Ouvrir\xE2\x80\xA6", true},
       {"a replacement character for bytes that did not decode is refused", 1, U("b\uFFFDb\uFFFD!"),
-       StoreResult::kRefused, "b\xE9\x62\xE9"},
+       StoreResult::kRefused, "b\xE9\x62\xE9", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -118,7 +120,9 @@ TEST_F(SessionTest, StoringKeepsTheBytesOfWhatWasNotEdited) {
     const QString typed = c.typed.isEmpty()     ? shown.translation
                           : c.typed == "=msgid" ? shown.msgid
                                                 : c.typed;
-    EXPECT_EQ(session_.Store(typed), c.result);
+    const StoreOutcome outcome = session_.Store(typed);
+    EXPECT_EQ(outcome.result, c.result);
+    EXPECT_EQ(outcome.changed, c.changed);
     EXPECT_EQ(session_.catalog().MsgStrs.at(c.slot), c.stored);
     EXPECT_EQ(session_.HasUnstoredEdit(typed), c.result == StoreResult::kRefused);
   }
@@ -167,10 +171,10 @@ TEST(SessionCharsetTest, TextTheCharsetCannotHoldIsRefused) {
   EditingSession session("CP1256");
   session.Open(path);
   session.Show(0);
-  EXPECT_EQ(session.Store(U("中文")), StoreResult::kRefused);
+  EXPECT_EQ(session.Store(U("中文")).result, StoreResult::kRefused);
   EXPECT_EQ(session.catalog().MsgStrs.at(0), "");
   EXPECT_FALSE(session.HasUnsavedTranslations());
-  EXPECT_EQ(session.Store(U("نعم")), StoreResult::kStored);
+  EXPECT_EQ(session.Store(U("نعم")).result, StoreResult::kStored);
   EXPECT_EQ(session.catalog().MsgStrs.at(0), "\xE4\xDA\xE3");
 }
 
@@ -190,7 +194,7 @@ TEST(SessionCheckTest, ChecksTheTextsShownByCharacters) {
   const QString ok = " seems working to me ";
   EXPECT_EQ(session.CheckShown(shown.translation), ok);
   EXPECT_EQ(session.CheckShown(U("عرض %s")), ok);
-  EXPECT_EQ(session.Store(U("عرض %s")), StoreResult::kRefused);
+  EXPECT_EQ(session.Store(U("عرض %s")).result, StoreResult::kRefused);
   EXPECT_EQ(session.CheckShown(U("عرض")),
             "the number of operators not matches\r\ncheck for %s,%d,... operators");
   EXPECT_EQ(session.CheckShown(U("表示 \\%s")),
@@ -200,7 +204,7 @@ TEST(SessionCheckTest, ChecksTheTextsShownByCharacters) {
 
 TEST_F(SessionTest, AnEditIsUnstoredUntilStoredAndOnlyWhileAnEntryIsShown) {
   EXPECT_FALSE(session_.HasUnstoredEdit("anything"));
-  EXPECT_EQ(session_.Store("anything"), StoreResult::kNoEntry);
+  EXPECT_EQ(session_.Store("anything").result, StoreResult::kNoEntry);
   session_.Show(0);
   EXPECT_FALSE(session_.HasUnstoredEdit("Ouvrir"));
   EXPECT_TRUE(session_.HasUnstoredEdit("Ouvrir!"));
@@ -213,7 +217,7 @@ TEST_F(SessionTest, AnEditIsUnstoredUntilStoredAndOnlyWhileAnEntryIsShown) {
 
 TEST_F(SessionTest, UnsavedTranslationsLastUntilASaveOrAnOpen) {
   session_.Show(0);
-  EXPECT_EQ(session_.Store("Ouvrir"), StoreResult::kStored);
+  EXPECT_EQ(session_.Store("Ouvrir").result, StoreResult::kStored);
   EXPECT_FALSE(session_.HasUnsavedTranslations()) << "an unchanged store changes nothing";
   session_.Store("Ouvrir!");
   EXPECT_TRUE(session_.HasUnsavedTranslations());

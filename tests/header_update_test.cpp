@@ -143,7 +143,7 @@ TEST(UpdateHeader, FreshTemplatePassesMsgfmtCheckOnceUpdatedAndSaved) {
     EXPECT_EQ(session.LanguageLackingPluralRule(), "");
     // A translation stored after the update goes into the new charset.
     session.Show(0);
-    EXPECT_EQ(session.Store(QString::fromUtf8("ملف")), StoreResult::kStored);
+    EXPECT_EQ(session.Store(QString::fromUtf8("ملف")).result, StoreResult::kStored);
     session.Save();
 
     std::string errors;
@@ -256,8 +256,10 @@ TEST(UpdateHeader, RunTwiceRewritesItsOwnEditAsOneValue) {
   EXPECT_NE(saved.find("\"PO-Revision-Date: 2026-12-25 23:42+0100\\n\""), std::string::npos);
   EXPECT_EQ(saved.find("Ann"), std::string::npos);
 
-  // Putting the value back undoes the step.
-  session.catalog().HeaderEdit.reset();
+  // Putting the value back undoes the steps.
+  session.Undo();
+  session.Undo();
+  ASSERT_FALSE(session.catalog().HeaderEdit);
   EXPECT_EQ(PotMod::ComposePo(session.catalog()), FreshTemplate());
 }
 

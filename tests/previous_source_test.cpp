@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "4_session/work_loop.h"
+#include "4_session/editing_session.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -57,25 +57,24 @@ TEST(SourceChanges, DiffsThePreviousSourceOfAnEntry) {
              "msgid \"Cut\"\nmsgstr \"Couper\"\n");
   EditingSession session;
   session.Open(dir.File("fr.po"));
-  WorkLoop work(session);
 
-  const std::vector<SourceChange> first = SourceChanges(work, session, 0);
+  const std::vector<SourceChange> first = SourceChanges(session, 0);
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].part, SourceChange::Part::kMsgid);
   const std::vector<DiffPiece> want = {{DiffKind::kSame, "Open the file"},
                                        {DiffKind::kRemoved, " now"}};
   EXPECT_EQ(first[0].pieces, want);
 
-  EXPECT_TRUE(SourceChanges(work, session, 1).empty());
+  EXPECT_TRUE(SourceChanges(session, 1).empty());
 
-  const std::vector<SourceChange> third = SourceChanges(work, session, 2);
+  const std::vector<SourceChange> third = SourceChanges(session, 2);
   ASSERT_EQ(third.size(), 2u);
   EXPECT_EQ(third[0].part, SourceChange::Part::kContext);
   EXPECT_TRUE(ShownWhole(third[0].pieces));
   EXPECT_EQ(third[1].pieces, (std::vector<DiffPiece>{{DiffKind::kSame, "Cut"}}));
 
-  EXPECT_TRUE(SourceChanges(work, session, 3).empty());
-  EXPECT_TRUE(SourceChanges(work, session, -1).empty());
+  EXPECT_TRUE(SourceChanges(session, 3).empty());
+  EXPECT_TRUE(SourceChanges(session, -1).empty());
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "3_catalog/header_charset.h"
 #include "3_catalog/pot_mod.h"
 #include "4_session/editing_session.h"
-#include "4_session/work_loop.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -60,14 +59,13 @@ class SessionStepsTest : public ::testing::Test {
     path_ = dir_.File("fr.po");
     WriteBytes(path_, kCatalog);
     session_.Open(path_);
-    work_.Opened();
   }
   void StoreIn(int slot, const char* text, int form = -1) {
     if (form < 0)
       session_.Show(slot);
     else
       session_.ShowForm(slot, form);
-    ASSERT_EQ(work_.Store(QString::fromUtf8(text)), StoreResult::kStored);
+    ASSERT_EQ(session_.Store(QString::fromUtf8(text)).result, StoreResult::kStored);
   }
   bool JournalThere() const { return fs::exists(RecoveryJournal::PathFor(path_)); }
 
@@ -75,7 +73,7 @@ class SessionStepsTest : public ::testing::Test {
   TempDir dir_;
   std::string path_;
   EditingSession session_{"CP1256"};
-  WorkLoop work_{session_};
+  const WorkLoop& work_ = session_.work();
 };
 
 TEST_F(SessionStepsTest, UndoPutsBackTextFlagAndFormAndRedoMakesThemAgain) {
@@ -85,34 +83,34 @@ TEST_F(SessionStepsTest, UndoPutsBackTextFlagAndFormAndRedoMakesThemAgain) {
   ASSERT_FALSE(work_.IsFuzzy(1));
   ASSERT_TRUE(session_.HasUnsavedTranslations());
 
-  const CatalogStep* step = work_.Undo();
+  const CatalogStep* step = session_.Undo();
   ASSERT_NE(step, nullptr);
   EXPECT_EQ(step->entries.front().slot, 2);
   EXPECT_EQ(step->entries.front().form, 1);
   EXPECT_EQ(session_.catalog().Plurals.Form(2, 1), "fichiers");
-  step = work_.Undo();
+  step = session_.Undo();
   EXPECT_EQ(session_.catalog().MsgStrs.at(1), "Fermez");
   EXPECT_TRUE(work_.IsFuzzy(1)) << "one undo takes back the store and the flag it cleared";
   EXPECT_EQ(work_.States().At(1), EntryState::kFuzzy);
   EXPECT_FALSE(session_.ShownSlot()) << "the entry shown must be shown anew";
-  work_.Undo();
+  session_.Undo();
   EXPECT_EQ(session_.catalog().MsgStrs.at(0), "Ouvrir");
   EXPECT_FALSE(session_.HasUnsavedTranslations()) << "back where the file stands";
   EXPECT_FALSE(session_.CanUndo());
-  EXPECT_EQ(work_.Undo(), nullptr);
+  EXPECT_EQ(session_.Undo(), nullptr);
 
-  work_.Redo();
-  work_.Redo();
+  session_.Redo();
+  session_.Redo();
   EXPECT_EQ(session_.catalog().MsgStrs.at(1), "Fermer");
   EXPECT_FALSE(work_.IsFuzzy(1));
   EXPECT_TRUE(session_.HasUnsavedTranslations());
 }
 
 TEST_F(SessionStepsTest, FuzzyToggleIsAStepAndUndoingToTheSavedStateSavesTheFileAsItWas) {
-  work_.SetFuzzy(0, true);
+  session_.SetFuzzy(0, true);
   StoreIn(3, "Ouvrir le menu");
-  work_.Undo();
-  work_.Undo();
+  session_.Undo();
+  session_.Undo();
   EXPECT_FALSE(work_.IsFuzzy(0));
   EXPECT_FALSE(session_.HasUnsavedTranslations());
   session_.Save();
@@ -125,22 +123,19 @@ TEST_F(SessionStepsTest, SaveKeepsTheStackAndUndoPastItCountsAsUnsaved) {
   EXPECT_FALSE(session_.HasUnsavedTranslations());
   EXPECT_FALSE(JournalThere()) << "a successful save removes the journal";
   ASSERT_TRUE(session_.CanUndo());
-  work_.Undo();
+  session_.Undo();
   EXPECT_TRUE(session_.HasUnsavedTranslations());
   EXPECT_TRUE(JournalThere());
-  work_.Redo();
+  session_.Redo();
   EXPECT_FALSE(session_.HasUnsavedTranslations());
   EXPECT_FALSE(JournalThere()) << "redone back to the file: nothing to recover";
 }
 
 TEST_F(SessionStepsTest, AStepOfManyEntriesIsUndoneAtOnce) {
-  session_.BeginStep();
-  for (int slot : {0, 1, 3}) {
-    session_.NoteEntry(slot);
-    session_.catalog().MsgStrs.at(static_cast<std::size_t>(slot)) = "X";
-  }
-  session_.EndStep();
-  work_.Undo();
+  ReplacePlan plan;
+  for (int slot : {0, 1, 3}) plan.changes.push_back({slot, -1, "X"});
+  session_.ReplaceAll(plan);
+  session_.Undo();
   EXPECT_EQ(session_.catalog().MsgStrs.at(0), "Ouvrir");
   EXPECT_EQ(session_.catalog().MsgStrs.at(1), "Fermez");
   EXPECT_EQ(session_.catalog().MsgStrs.at(3), "");
@@ -183,8 +178,8 @@ TEST_F(SessionStepsTest, ALeftoverJournalRestoresAsStoredUnsavedWork) {
   StoreIn(2, "fichiers !", 1);
   StoreIn(3, "Ouvrir le menu");
   StoreIn(1, "Fermer");
-  work_.Undo();  // the undo is journaled too
-  work_.SetFuzzy(3, true);
+  session_.Undo();  // the undo is journaled too
+  session_.SetFuzzy(3, true);
   session_.UpdateHeader(Ann(), kNow);
   const std::string expected = PotMod::ComposePo(session_.catalog());
   ASSERT_TRUE(JournalThere());
@@ -249,7 +244,7 @@ TEST_F(SessionStepsTest, AJournalThatCannotBeWrittenTurnsRecoveryOff) {
   EXPECT_FALSE(session_.TakeJournalFailure().empty());
   EXPECT_TRUE(session_.TakeJournalFailure().empty()) << "said once";
   StoreIn(1, "Fermer");
-  work_.Undo();
+  session_.Undo();
   EXPECT_EQ(session_.catalog().MsgStrs.at(1), "Fermez");
 }
 

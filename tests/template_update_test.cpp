@@ -176,7 +176,7 @@ TEST_F(UpdateTest, TheMergeIsInForceUnsavedUntilSave) {
     const std::string text = WithLineEnds(kCatalog, eol);
     Open(text);
     session_.Show(3);
-    ASSERT_EQ(session_.Store(QStringLiteral("Quitter")), StoreResult::kStored);
+    ASSERT_EQ(session_.Store(QStringLiteral("Quitter")).result, StoreResult::kStored);
 
     const UpdateCounts counts = UpdateFromTemplate(session_, dir_.File("t.pot"));
     EXPECT_EQ(counts.added, 1);
@@ -206,7 +206,7 @@ TEST_F(UpdateTest, TheMergeIsInForceUnsavedUntilSave) {
 TEST_F(UpdateTest, AFailedMergeLeavesTheCatalog) {
   Open(kCatalog);
   session_.Show(3);
-  ASSERT_EQ(session_.Store(QStringLiteral("Quitter")), StoreResult::kStored);
+  ASSERT_EQ(session_.Store(QStringLiteral("Quitter")).result, StoreResult::kStored);
   const Catalog* before = &session_.catalog();
   EXPECT_THROW(UpdateFromTemplate(session_, dir_.File("missing.pot")), MergeError);
   EXPECT_EQ(&session_.catalog(), before);

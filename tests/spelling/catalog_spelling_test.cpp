@@ -80,11 +80,11 @@ TEST(CatalogSpellingTest, KeepsUpWithStoredTranslations) {
   spelling.Start(TextsForSpelling(f.session), f.speller);
   spelling.Wait();
   f.session.Show(0);
-  ASSERT_EQ(f.session.Store(QStringLiteral("Ouvrir le fichier")), StoreResult::kStored);
+  ASSERT_EQ(f.session.Store(QStringLiteral("Ouvrir le fichier")).result, StoreResult::kStored);
   spelling.Update(0, EntryForSpelling(f.session, 0));
   EXPECT_FALSE(spelling.Misspelled(0));
   f.session.Show(2);
-  ASSERT_EQ(f.session.Store(QStringLiteral("Enregistrerr")), StoreResult::kStored);
+  ASSERT_EQ(f.session.Store(QStringLiteral("Enregistrerr")).result, StoreResult::kStored);
   spelling.Update(2, EntryForSpelling(f.session, 2));
   EXPECT_TRUE(spelling.Misspelled(2));
   EXPECT_EQ(spelling.NextMisspelled(-1), 2);
@@ -97,7 +97,7 @@ TEST(CatalogSpellingTest, AnUpdateDuringThePassOutlivesIt) {
   spelling.Start(TextsForSpelling(f.session), f.speller);
   // The pass holds the texts from before the store.
   f.session.Show(0);
-  ASSERT_EQ(f.session.Store(QStringLiteral("Ouvrir le fichier")), StoreResult::kStored);
+  ASSERT_EQ(f.session.Store(QStringLiteral("Ouvrir le fichier")).result, StoreResult::kStored);
   spelling.Update(0, EntryForSpelling(f.session, 0));
   spelling.Wait();
   EXPECT_FALSE(spelling.Misspelled(0));
@@ -133,7 +133,7 @@ TEST(CatalogSpellingTest, OpensTheDictionaryAwayFromTheCaller) {
                  });
   // Stored before the dictionary is open: checked once it is.
   f.session.Show(0);
-  ASSERT_EQ(f.session.Store(QStringLiteral("Ouvrir le fichier")), StoreResult::kStored);
+  ASSERT_EQ(f.session.Store(QStringLiteral("Ouvrir le fichier")).result, StoreResult::kStored);
   spelling.Update(0, EntryForSpelling(f.session, 0));
   spelling.Wait();
   EXPECT_EQ(heard, 1);

@@ -11,7 +11,6 @@
 #include "4_memory/sqlite_store.h"
 #include "4_memory/translation_memory.h"
 #include "4_session/editing_session.h"
-#include "4_session/work_loop.h"
 #include "5_ui/suggest_panel.h"
 #include "tests/ui/ui_harness.h"
 
@@ -73,12 +72,10 @@ TEST_F(MemoryUiTest, SuggestionsFromTheMachineFillTheBoxAndSaveAsTyped) {
   // The machine's catalog translates the first entries' sources.
   EditingSession reader;
   reader.Open(po);
-  WorkLoop work(reader);
-  work.Opened();
   std::string messages = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
   std::vector<EntryQuery> queries;
   for (int slot = 0; slot < 30; ++slot) {
-    const EntryQuery query = QueryForEntry(reader, work, slot);
+    const EntryQuery query = QueryForEntry(reader, slot);
     if (!query.source.msgid_plural.empty() || query.source.msgid.empty()) continue;
     queries.push_back(query);
     if (!query.source.context.empty()) messages += "msgctxt " + Quoted(query.source.context) + "\n";
