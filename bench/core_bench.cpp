@@ -205,14 +205,14 @@ void FindNextNoMatchLarge(benchmark::State& state) {
 // Save with one edit, up to the write: the checks and the composed text.
 void SaveOneEditBeforeWriteLarge(benchmark::State& state) {
   Work& w = LargeWork();
-  Catalog& catalog = w.session.catalog();
-  const std::string before = catalog.MsgStrs.at(30000);
-  catalog.MsgStrs.at(30000) = "une modification";
+  const Catalog& catalog = w.session.catalog();
+  w.session.Show(30000);
+  w.session.Store(QStringLiteral("une modification"));
   for (auto _ : state) {
     benchmark::DoNotOptimize(catalog.ReadFromPoText());
     benchmark::DoNotOptimize(PotMod::ComposePo(catalog));
   }
-  catalog.MsgStrs.at(30000) = before;
+  w.session.Undo();
 }
 
 // Argument 0 is the generated catalog, 1 the real one, 2 the large one.
