@@ -97,6 +97,15 @@ void LongTextLayout::documentChanged(int from, int chars_removed, int chars_adde
   // The change that made an adjustment lays the document out once for all.
   if (adjusting_) return;
   QTextDocument* doc = document();
+  // Qt frees what it worked out for a block (scripts, break points, glyphs)
+  // once the block's lines are made, so that placing the cursor and painting
+  // after a keystroke work it all out again, each over the whole block. Kept
+  // until the block changes, it is worked out once per keystroke.
+  const QTextBlock last = doc->findBlock(from + chars_added);
+  for (QTextBlock block = doc->findBlock(from); block.isValid(); block = block.next()) {
+    if (block.length() > kShortestKeptLayout) block.layout()->setCacheEnabled(true);
+    if (block == last) break;
+  }
   const bool whole = from == 0 && chars_added >= doc->characterCount() - 1;
   const bool unshaped = doc->characterCount() > kLongestShapedText;
   bool anywhere = doc->defaultTextOption().wrapMode() == QTextOption::WrapAnywhere;

@@ -25,12 +25,19 @@ qsizetype LongestUnbreakableRun(QStringView text);
 // laying them out; scripts that need shaping, such as Arabic, keep it.
 constexpr int kLongestShapedText = 20000;
 
+// Lines (blocks) longer than this keep what Qt worked out to lay them out
+// until they change, so that placing the cursor and painting do not work it
+// out again; shorter ones, which cost little to lay out, keep no more than
+// their lines, however many of them a long document holds.
+constexpr int kShortestKeptLayout = 1000;
+
 // The document layout of a plain text box that keeps its word wrapping while
 // every run of the text is at most kLongestWordWrappedRun characters long, and
 // wraps anywhere once a run is longer; and that keeps the font's optional
 // shaping up to kLongestShapedText characters. Both are set as the text is put
 // in or typed, before the changed lines are laid out. Putting in a whole new
-// text (for example with setPlainText) chooses again.
+// text (for example with setPlainText) chooses again. Long lines keep their
+// layout between changes (kShortestKeptLayout).
 class LongTextLayout : public QPlainTextDocumentLayout {
   Q_OBJECT
 

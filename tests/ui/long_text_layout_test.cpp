@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include "tests/test_support.h"
 #include "tests/ui/ui_harness.h"
@@ -173,6 +175,31 @@ TEST_F(LongTextBoxTest, DropsOptionalShapingOnlyForLongTexts) {
   box_.setPlainText("short again");
   EXPECT_FALSE(Unshaped());
   EXPECT_EQ(box_.toPlainText(), "short again");
+}
+
+TEST_F(LongTextBoxTest, ALongLineKeepsItsLayoutAndShowsWhatWasTyped) {
+  const QString line = QString(QChar(0x0628)).repeated(3 * kShortestKeptLayout);
+  box_.setPlainText("short\n" + line);
+  Type(QString(QChar(0x0628)) + QChar(0x062a));
+  EXPECT_TRUE(box_.document()->lastBlock().layout()->cacheEnabled());
+  EXPECT_FALSE(box_.document()->firstBlock().layout()->cacheEnabled());
+  QApplication::processEvents();
+
+  // Laid out afresh, the same text has the same lines and the cursor stands
+  // where it stands in the box that was typed in.
+  QPlainTextEdit fresh;
+  fresh.resize(box_.size());
+  LongTextLayout::Install(&fresh);
+  fresh.show();
+  fresh.setPlainText(box_.toPlainText());
+  QTextCursor end = fresh.textCursor();
+  end.movePosition(QTextCursor::End);
+  fresh.setTextCursor(end);
+  QApplication::processEvents();
+  EXPECT_EQ(fresh.toPlainText(), "short\n" + line + QChar(0x0628) + QChar(0x062a));
+  EXPECT_EQ(fresh.document()->lastBlock().layout()->lineCount(),
+            box_.document()->lastBlock().layout()->lineCount());
+  EXPECT_EQ(fresh.cursorRect(), box_.cursorRect());
 }
 
 }  // namespace
