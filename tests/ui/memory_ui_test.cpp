@@ -1,3 +1,4 @@
+#include <sqlite3.h>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -33,6 +34,34 @@ void Compile(const std::string& po, const std::string& mo) {
   ASSERT_TRUE(msgfmt.waitForFinished(30000));
   ASSERT_EQ(msgfmt.exitCode(), 0) << msgfmt.readAllStandardError().toStdString();
 }
+
+// From construction on, every connection the process opens to the database
+// at `path` may not make it grow: SQLite fails each write that needs another
+// page with SQLITE_FULL, as on a full disk. It goes through SQLite's own hook
+// for new connections, so that the window's memory is opened as always.
+class FullMemoryDisk {
+ public:
+  explicit FullMemoryDisk(const std::string& path) {
+    Path() = std::filesystem::weakly_canonical(path).string();
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Limit));
+  }
+  ~FullMemoryDisk() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Limit)); }
+  FullMemoryDisk(const FullMemoryDisk&) = delete;
+  FullMemoryDisk& operator=(const FullMemoryDisk&) = delete;
+
+ private:
+  // Set before the window opens its connections, and only read after.
+  static std::string& Path() {
+    static std::string path;
+    return path;
+  }
+  static int Limit(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    const char* file = sqlite3_db_filename(db, "main");
+    if (file && *file && std::filesystem::weakly_canonical(file).string() == Path())
+      sqlite3_exec(db, "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+  }
+};
 
 class MemoryUiTest : public UiTest {
  protected:
@@ -229,6 +258,58 @@ TEST_F(MemoryUiTest, PreTranslateFillsAndMarksFuzzy) {
             "Open file | Ouvrir des fichiers | True\n"
             "%d file | %d fichier;%d \"fichiers\" | True\n"
             "Nothing like it |  | False\n");
+}
+
+// A full disk under the memory turns it off for the session, with a message
+// in the status bar. The catalog saves as without the memory, and neither
+// what the translator stores nor what the memory held is lost.
+TEST_F(MemoryUiTest, AFullDiskTurnsTheMemoryOffAndLosesNothing) {
+  const std::string po = dir().File("iso_639-3-fr.po");
+  const std::string original = ReadBytes(kCatalogs + "/iso_639-3-fr.po");
+  WriteBytes(po, original);
+  const MemoryUnit held{"fr",
+                        {"", "Ghotuo", ""},
+                        {"Ghotuo (gardé)"},
+                        {MemoryOrigin::Kind::kSystem, "iso_639_3", "/x/iso_639_3.mo", ""}};
+  SqliteStore(WindowMemoryConfig().database_path, false).Upsert({held});
+  FullMemoryDisk full(WindowMemoryConfig().database_path);
+
+  Start();
+  OpenFile(po);
+  // Reading needs no room: the memory's suggestion shows.
+  ASSERT_TRUE(WaitForSuggestions("Ghotuo"));
+  EXPECT_TRUE(Suggestions()->item(0)->text().contains("Ghotuo (gardé)"));
+  // The save adds the catalog's 9,000 translations to the memory, which fails.
+  TypeTranslation("Ghotuo (1)");
+  Click("Command2");
+  Trigger("mnu_save");
+  const QString message =
+      "The disk holding the translation memory is full: the memory is off for this session.";
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return form().statusBar()->currentMessage() == message; }, 10000))
+      << form().statusBar()->currentMessage().toStdString();
+  EXPECT_FALSE(form().isWindowModified());
+  EXPECT_EQ(ReadBytes(po), Replaced(original, "msgstr \"ghotuo\"", "msgstr \"Ghotuo (1)\""));
+
+  // The session goes on without the memory: no suggestions, and what is
+  // typed, stored and saved next is in the file.
+  QTest::keyClick(&form(), Qt::Key_Down, Qt::AltModifier);
+  ASSERT_EQ(CurrentRow(), 1);
+  QTest::qWait(100);
+  EXPECT_EQ(Suggestions()->count(), 0);
+  TypeTranslation("Ghotuo (2)");
+  Click("Command2");
+  Trigger("mnu_save");
+  EXPECT_EQ(PolibMsgstr(po, "Ghotuo"), "Ghotuo (1)");
+  EXPECT_EQ(PolibMsgstr(po, "Alumu-Tesu"), "Ghotuo (2)");
+  EXPECT_EQ(form().statusBar()->currentMessage(), message);
+
+  // What the memory held before is there as it was, in a sound database.
+  TranslationMemory memory(std::make_unique<SqliteStore>(WindowMemoryConfig().database_path, true));
+  EXPECT_EQ(memory.store().SourceCount(), 1);
+  const auto found = memory.Lookup("fr", held.source);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].forms, held.forms);
 }
 
 TEST_F(MemoryUiTest, ExportAndImportThroughTheFileMenu) {
