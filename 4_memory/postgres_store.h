@@ -1,26 +1,33 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "4_memory/memory_store.h"
 
 struct pg_conn;
+struct pg_result;
 
-// The memory on a team's PostgreSQL server, with a trigram index (pg_trgm, nearest sources first)
-// of the sources, so that every translator of the team sees what each saves.
-// No call waits for the server longer than kTimeLimitMs (and a moment to
-// cancel): past it, or when the connection breaks, the call throws
-// MemoryUnavailable, and so does every later one, unless the server stopped
-// the query when asked: then a lookup of similar sources gives none, and any
-// other call throws MemoryTimeout. Messages never hold the password.
+// The memory on a team's PostgreSQL server, so that every translator of the
+// team sees what each saves. Similar sources are found by their words and
+// ranked as the local memory (SqliteStore) ranks them, so that both give the
+// same suggestions. Writes go in by COPY and set-based statements.
+// No call waits for the server longer than kTimeLimitMs and then
+// kCancelWaitMs for the query it asked the server to stop: past that, or when
+// the connection breaks, the call throws MemoryUnavailable, and so does every
+// later one, unless the server stopped the query when asked: then a lookup of
+// similar sources gives none, and any other call throws MemoryTimeout.
+// Messages never hold the password.
 class PostgresStore : public MemoryStore {
  public:
   static constexpr int kTimeLimitMs = 1000;
+  static constexpr int kCancelWaitMs = 200;
 
   // Connects to the server named by the libpq connection string `url`
   // ("postgresql://user@host/db", "host=/run/db dbname=tm") and creates the
-  // tables and the pg_trgm extension when missing. Throws MemoryUnavailable
+  // tables when missing. Throws MemoryUnavailable
   // when the server is down, refuses the login or does not answer in time.
   explicit PostgresStore(const std::string& url);
   ~PostgresStore() override;
@@ -50,18 +57,38 @@ class PostgresStore : public MemoryStore {
     std::string value;
     bool binary = false;
   };
+  using Deadline = std::chrono::steady_clock::time_point;
+  // Sends `sql` with `params` and reads its answer within `time_limit_ms`.
   Result Run(const std::string& sql, const std::vector<Param>& params, int time_limit_ms);
+  // Runs `sql` as the statement prepared on this connection as `name`,
+  // preparing it first when it is not yet.
+  Result RunPrepared(const char* name, const std::string& sql, const std::vector<Param>& params,
+                     int time_limit_ms);
+  // Runs the COPY ... FROM STDIN statement `sql` with `data` as its input.
+  void CopyIn(const std::string& sql, const std::string& data, int time_limit_ms);
+  // Waits until a result can be read without blocking; past `deadline`,
+  // cancels the query (clearing `held`) and throws.
+  void AwaitReady(Deadline deadline, pg_result* held);
+  // Reads every result of the query sent; throws for the first that failed.
+  Result Collect(Deadline deadline);
   [[noreturn]] void Broken(const std::string& cause);
-  void Insert(const MemoryUnit& unit);
+  // Adds or updates `units` through a staging table, with one COPY and two
+  // set-based statements, inside the caller's transaction.
+  void Load(const std::vector<MemoryUnit>& units);
+  // Runs ANALYZE when a write made the tables much larger.
+  void RefreshStatistics();
   void Transaction(const std::function<void()>& body);
   // Reads what is left of a cancelled query; true when the connection can
   // go on.
   bool Drained();
   std::vector<MemoryUnit> SimilarWithin(const std::vector<std::string>& languages,
-                                        const std::string& msgid, int limit);
-  std::vector<MemoryUnit> Units(const std::string& sql, const std::vector<Param>& params);
+                                        const std::vector<std::string>& words, int limit);
+  std::vector<MemoryUnit> Units(const char* name, const std::string& sql,
+                                const std::vector<Param>& params);
 
   std::string url_;
   std::string name_;
   pg_conn* conn_ = nullptr;
+  std::set<std::string> prepared_;  // names of the statements prepared on conn_
+  bool stale_statistics_ = false;
 };

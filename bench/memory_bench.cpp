@@ -7,6 +7,7 @@
 // Then the quality on the real catalogs: each one translated from the memory
 // of all the others plus the machine.
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <unistd.h>
 
 #include <QProcess>
@@ -286,26 +287,197 @@ class Server {
   bool ok_ = false;
 };
 
-void BM_LookupPostgres(benchmark::State& state) {
-  static Server server;
-  if (!server.ok()) return state.SkipWithError("no PostgreSQL server could be started");
-  auto store = std::make_unique<PostgresStore>(server.Url());
-  if (store->SourceCount() == 0) {
-    std::vector<MemoryUnit> units;
-    SqliteStore(SeededDatabase(), false).ForEach([&](const MemoryUnit& u) { units.push_back(u); });
-    for (std::size_t from = 0; from < units.size(); from += 2000) {
-      store->Upsert(std::vector<MemoryUnit>(
-          units.begin() + static_cast<std::ptrdiff_t>(from),
-          units.begin() + static_cast<std::ptrdiff_t>(std::min(units.size(), from + 2000))));
-    }
+// Runs `sql` on the bench's server as its superuser; false when it fails.
+bool Psql(const Server& server, const std::string& sql) {
+  PGconn* conn = PQconnectdb(server.Url().c_str());
+  PGresult* result = PQexec(conn, sql.c_str());
+  const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+  PQclear(result);
+  PQfinish(conn);
+  return ok;
+}
+
+std::unique_ptr<Server>& PostgresSlot() {
+  static std::unique_ptr<Server> server;
+  return server;
+}
+
+Server& PostgresServer() {
+  if (!PostgresSlot()) PostgresSlot() = std::make_unique<Server>();
+  return *PostgresSlot();
+}
+
+// The connection string of a new, empty database of the bench's server.
+std::string NewPostgresDatabase() {
+  static int made = 0;
+  const std::string name = "bench" + std::to_string(++made);
+  Psql(PostgresServer(), "CREATE DATABASE " + name);
+  const std::string url = PostgresServer().Url();
+  return url.substr(0, url.find("dbname=")) + "dbname=" + name + " user=postgres";
+}
+
+// A database of the bench's server seeded as BM_SeedFromTheMachine seeds the
+// local one.
+const std::string& SeededPostgres() {
+  static const std::string url = [] {
+    const std::string url = NewPostgresDatabase();
+    TranslationMemory memory(std::make_unique<PostgresStore>(url));
+    memory.Seed(LocaleRoot().string(), "fr_BE");
+    return url;
+  }();
+  return url;
+}
+
+// Seeding the same 100,000 pairs into a team's server, catalog by catalog.
+void BM_SeedPostgres(benchmark::State& state) {
+  if (!PostgresServer().ok()) return state.SkipWithError("no PostgreSQL server could be started");
+  for (auto _ : state) {
+    TranslationMemory memory(std::make_unique<PostgresStore>(NewPostgresDatabase()));
+    const SeedReport report = memory.Seed(LocaleRoot().string(), "fr_BE");
+    state.counters["pairs"] = static_cast<double>(report.pairs);
+    state.counters["files"] = report.files;
   }
+}
+BENCHMARK(BM_SeedPostgres)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The first `count` units of the seeded local memory.
+std::vector<MemoryUnit> SomeUnits(std::size_t count) {
+  std::vector<MemoryUnit> units;
+  SqliteStore(SeededDatabase(), false).ForEach([&](const MemoryUnit& u) {
+    if (units.size() < count) units.push_back(u);
+  });
+  return units;
+}
+
+constexpr std::size_t kLoadPairs = 10000;
+
+// Baseline: the same units written row by row, one statement each in one
+// transaction, as the team's store wrote them before.
+void BM_RowByRowPostgres(benchmark::State& state) {
+  if (!PostgresServer().ok()) return state.SkipWithError("no PostgreSQL server could be started");
+  const std::vector<MemoryUnit> units = SomeUnits(kLoadPairs);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string url = NewPostgresDatabase();
+    PostgresStore(url).Upsert({});  // the tables
+    PGconn* conn = PQconnectdb(url.c_str());
+    state.ResumeTiming();
+    PQclear(PQexec(conn, "BEGIN"));
+    for (const MemoryUnit& unit : units) {
+      const std::string kind = std::to_string(static_cast<int>(unit.origin.kind));
+      const std::string key = std::to_string(std::hash<std::string>()(
+          unit.source.context + '\x04' + unit.source.msgid + '\0' + unit.source.msgid_plural));
+      const std::string forms = JoinForms(unit.forms);
+      const char* values[] = {key.c_str(),
+                              unit.source.context.c_str(),
+                              unit.source.msgid.c_str(),
+                              unit.source.msgid_plural.c_str(),
+                              unit.language.c_str(),
+                              kind.c_str(),
+                              unit.origin.file.c_str(),
+                              unit.origin.domain.c_str(),
+                              unit.origin.date.c_str(),
+                              forms.data()};
+      const int lengths[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<int>(forms.size())};
+      const int formats[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+      PGresult* result = PQexecParams(
+          conn,
+          "WITH s AS (INSERT INTO tm_sources(key, context, msgid, msgid_plural) "
+          "VALUES(convert_to($1, 'UTF8'), $2, $3, $4) ON CONFLICT (key) DO UPDATE SET key = "
+          "EXCLUDED.key RETURNING id) "
+          "INSERT INTO tm_translations(source_id, language, kind, file, domain, date, forms) "
+          "SELECT id, $5, $6::integer, $7, $8, $9, $10 FROM s "
+          "ON CONFLICT (source_id, language, kind, file) DO UPDATE SET "
+          "domain = EXCLUDED.domain, date = EXCLUDED.date, forms = EXCLUDED.forms",
+          10, nullptr, values, lengths, formats, 0);
+      if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+        state.SkipWithError(PQresultErrorMessage(result));
+        PQclear(result);
+        break;
+      }
+      PQclear(result);
+    }
+    PQclear(PQexec(conn, "COMMIT"));
+    PQfinish(conn);
+    state.counters["pairs"] = static_cast<double>(units.size());
+  }
+}
+BENCHMARK(BM_RowByRowPostgres)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The same units in one write of the team's store.
+void BM_BulkPostgres(benchmark::State& state) {
+  if (!PostgresServer().ok()) return state.SkipWithError("no PostgreSQL server could be started");
+  const std::vector<MemoryUnit> units = SomeUnits(kLoadPairs);
+  for (auto _ : state) {
+    state.PauseTiming();
+    PostgresStore store(NewPostgresDatabase());
+    state.ResumeTiming();
+    store.Upsert(units);
+    state.counters["pairs"] = static_cast<double>(units.size());
+  }
+}
+BENCHMARK(BM_BulkPostgres)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_LookupPostgres(benchmark::State& state) {
+  if (!PostgresServer().ok()) return state.SkipWithError("no PostgreSQL server could be started");
   try {
-    Lookups(state, std::move(store), false);
+    Lookups(state, std::make_unique<PostgresStore>(SeededPostgres()), false);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
 }
 BENCHMARK(BM_LookupPostgres)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Baseline: the exact lookup alone, one round trip to the server.
+void BM_ExactLookupOnlyPostgres(benchmark::State& state) {
+  if (!PostgresServer().ok()) return state.SkipWithError("no PostgreSQL server could be started");
+  try {
+    Lookups(state, std::make_unique<PostgresStore>(SeededPostgres()), true);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_ExactLookupOnlyPostgres)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The team's server and the local memory, holding the same pairs, asked the
+// same queries: how often they give the same suggestions (scores, texts and
+// origins), and the same best one.
+void BM_PostgresAgreesWithLocal(benchmark::State& state) {
+  if (!PostgresServer().ok()) return state.SkipWithError("no PostgreSQL server could be started");
+  TranslationMemory team(std::make_unique<PostgresStore>(SeededPostgres()));
+  TranslationMemory local(std::make_unique<SqliteStore>(SeededDatabase(), false));
+  const std::vector<MemorySource> queries = Queries(500);
+  auto texts = [](const std::vector<Suggestion>& found) {
+    std::vector<std::string> texts;
+    for (const Suggestion& s : found)
+      texts.push_back(std::to_string(s.score) + JoinForms(s.forms) + s.origin.Text());
+    return texts;
+  };
+  int same = 0, same_best = 0;
+  for (auto _ : state) {
+    for (const MemorySource& q : queries) {
+      const auto a = texts(team.Lookup("fr", q, 1, 5, 40));
+      const auto b = texts(local.Lookup("fr", q, 1, 5, 40));
+      same += a == b;
+      same_best += (a.empty() && b.empty()) || (!a.empty() && !b.empty() && a[0] == b[0]);
+    }
+  }
+  state.counters["same_pct"] = 100.0 * same / static_cast<double>(queries.size());
+  state.counters["same_best_pct"] = 100.0 * same_best / static_cast<double>(queries.size());
+}
+BENCHMARK(BM_PostgresAgreesWithLocal)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // 15,000 untranslated entries whose sources the memory holds.
 const std::string& PreTranslateCatalog() {
@@ -434,6 +606,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   Quality();
+  PostgresSlot().reset();  // stopped while its folder is still there
   fs::remove_all(Work());
   return 0;
 }

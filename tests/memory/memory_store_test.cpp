@@ -231,6 +231,33 @@ TEST_P(MemoryBackEnd, TextsSurviveAsTheyAre) {
   EXPECT_EQ(store().SourceCount(), static_cast<std::int64_t>(texts.size() + 1));
 }
 
+TEST_P(MemoryBackEnd, OneWriteKeepsTheLastTranslationOfEachOrigin) {
+  store().Upsert({SystemUnit("fr", "Quit", "Quitter", "a"), SystemUnit("fr", "Quit", "Sortir", "a"),
+                  SystemUnit("fr", "Quit", "Fermer", "b"),
+                  SystemUnit("de", "Quit", "Beenden", "a")});
+  EXPECT_EQ(Texts(memory_->Lookup("fr", {"", "Quit", ""})),
+            (std::vector<std::string>{"100 Sortir [a (system)]", "100 Fermer [b (system)]"}));
+  EXPECT_EQ(store().SourceCount(), 1);
+  EXPECT_EQ(store().TranslationCount(), 3);
+  // A write of thousands of long sources, some of them already held.
+  std::vector<MemoryUnit> many;
+  for (int i = 0; i < 3000; ++i)
+    many.push_back(SystemUnit("fr",
+                              "Source number " + std::to_string(i) + " " + std::string(200, 'x'),
+                              "Traduction " + std::to_string(i), "many"));
+  many.push_back(SystemUnit("fr", "Quit", "Quitter ici", "many"));
+  store().Upsert(many);
+  EXPECT_EQ(store().SourceCount(), 3001);
+  EXPECT_EQ(store().TranslationCount(), 3004);
+  EXPECT_EQ(
+      Texts(memory_->Lookup("fr", {"", "Source number 2999 " + std::string(200, 'x'), ""}, 1, 1)),
+      (std::vector<std::string>{"100 Traduction 2999 [many (system)]"}));
+  EXPECT_EQ(memory_->Lookup("fr", {"", "Source number 17 " + std::string(199, 'x'), ""}, 1, 1)
+                .at(0)
+                .forms[0],
+            "Traduction 17");
+}
+
 INSTANTIATE_TEST_SUITE_P(, MemoryBackEnd, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 

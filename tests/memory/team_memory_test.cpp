@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "4_memory/fallback_store.h"
 #include "4_memory/memory_error.h"
@@ -19,17 +20,31 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The longest any call may keep the editor's worker waiting for the server.
-constexpr auto kPatience = std::chrono::milliseconds(PostgresStore::kTimeLimitMs + 700);
+// The longest a call may keep the editor's worker waiting for the server
+// before it turns to the local memory: the time limit, the wait for the
+// cancelled query, and what a loaded machine adds to waking a waiting thread.
+constexpr auto kPatience =
+    std::chrono::milliseconds(PostgresStore::kTimeLimitMs + PostgresStore::kCancelWaitMs + 800);
 
 class TeamMemory : public ::testing::Test {
  protected:
   std::unique_ptr<FallbackStore> Open(const std::string& url) {
-    return std::make_unique<FallbackStore>(
-        [url] { return std::make_unique<PostgresStore>(url); },
-        [this] { return std::make_unique<SqliteStore>(dir_.File("memory.sqlite"), false); });
+    return std::make_unique<FallbackStore>([url] { return std::make_unique<PostgresStore>(url); },
+                                           [this] {
+                                             fell_back_ = Clock::now();
+                                             return std::make_unique<SqliteStore>(
+                                                 dir_.File("memory.sqlite"), false);
+                                           });
+  }
+  // How long the caller waited for the team's server from `start`: until the
+  // store turned to the local memory, whose own opening and lookup are the
+  // local disk's time, not the network's.
+  Clock::duration WaitedForTheServer(Clock::time_point start) const {
+    EXPECT_NE(fell_back_, Clock::time_point()) << "the store never turned to the local memory";
+    return fell_back_ - start;
   }
   TempDir dir_;
+  Clock::time_point fell_back_{};
 };
 
 TEST_F(TeamMemory, ADownOrRefusingServerFallsBackToTheLocalMemory) {
@@ -47,9 +62,10 @@ TEST_F(TeamMemory, ADownOrRefusingServerFallsBackToTheLocalMemory) {
       {"unknown host", "postgresql://user:s3cr3t-pw@host.invalid/db?connect_timeout=10"},
   };
   for (const Case& c : cases) {
+    fell_back_ = {};
     const auto start = Clock::now();
     std::unique_ptr<FallbackStore> store = Open(c.url);
-    EXPECT_LE(Clock::now() - start, kPatience) << c.name;
+    EXPECT_LE(WaitedForTheServer(start), kPatience) << c.name;
     EXPECT_FALSE(store->OnTeamStore()) << c.name;
     const std::string status = store->TakeStatus();
     EXPECT_NE(status.find("team memory"), std::string::npos) << c.name << ": " << status;
@@ -86,7 +102,7 @@ TEST_F(TeamMemory, AKilledServerLosesNothingAndBlocksNothing) {
   cluster.Kill();
   const auto start = Clock::now();
   EXPECT_TRUE(memory.Lookup("fr", {"", "Quit", ""}).empty());  // the local memory is empty
-  EXPECT_LE(Clock::now() - start, kPatience);
+  EXPECT_LE(WaitedForTheServer(start), kPatience);
   EXPECT_FALSE(store->OnTeamStore());
   EXPECT_NE(store->TakeStatus().find("team memory"), std::string::npos);
   // What the translator saves now goes into the local memory.
@@ -95,38 +111,98 @@ TEST_F(TeamMemory, AKilledServerLosesNothingAndBlocksNothing) {
   EXPECT_EQ(local.Lookup("fr", {"", "Open", ""}).size(), 1u);
 }
 
+// A server that stops answering, as a hung host does: the process serving
+// the connection alone, or the whole server, which then cannot even take the
+// request to stop the query.
 TEST_F(TeamMemory, AServerThatStopsAnsweringIsLeftWithinTheTimeLimit) {
   SHARED_POSTGRES_OR_SKIP(cluster);
-  const std::string url = cluster->NewDatabase();
-  auto owned = Open(url);
-  FallbackStore* store = owned.get();
-  TranslationMemory memory(std::move(owned));
-  memory.store().Upsert({SystemUnit("fr", "Quit", "Quitter")});
-  // The server process that serves this connection stops, as a hung host does.
-  const std::size_t name_at = url.find("dbname=") + 7;
-  const std::string database = url.substr(name_at, url.find(' ', name_at) - name_at);
-  long backend = 0;
-  {
-    // Each connection has its own server process; the newest one is ours.
-    std::vector<long> pids;
+  for (const bool whole_server : {false, true}) {
+    SCOPED_TRACE(whole_server ? "the whole server stops" : "the connection's process stops");
+    const std::string url = cluster->NewDatabase();
+    fell_back_ = {};
+    auto owned = Open(url);
+    FallbackStore* store = owned.get();
+    TranslationMemory memory(std::move(owned));
+    memory.store().Upsert({SystemUnit("fr", "Quit", "Quitter")});
+    const std::size_t name_at = url.find("dbname=") + 7;
+    const std::string database = url.substr(name_at, url.find(' ', name_at) - name_at);
+    // Each connection has its own server process; this database has one.
+    std::vector<pid_t> stopped;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
       std::ifstream cmdline(entry.path() / "cmdline");
       std::string text;
       std::getline(cmdline, text);
       if (text.rfind("postgres: postgres " + database + " ", 0) == 0)
-        pids.push_back(std::stol(entry.path().filename()));
+        stopped.push_back(static_cast<pid_t>(std::stol(entry.path().filename())));
     }
-    ASSERT_FALSE(pids.empty());
-    backend = *std::max_element(pids.begin(), pids.end());
+    ASSERT_EQ(stopped.size(), 1u);
+    if (whole_server) stopped.push_back(static_cast<pid_t>(cluster->ServerPid()));
+    for (pid_t pid : stopped) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    const auto start = Clock::now();
+    const auto found = memory.Lookup("fr", {"", "Quit", ""});
+    for (pid_t pid : stopped) ::kill(pid, SIGCONT);
+    // The server was waited for up to the time limit, and not much longer.
+    EXPECT_GE(WaitedForTheServer(start), std::chrono::milliseconds(PostgresStore::kTimeLimitMs));
+    EXPECT_LE(WaitedForTheServer(start), kPatience);
+    EXPECT_FALSE(store->OnTeamStore());
+    EXPECT_TRUE(found.empty());
   }
-  ASSERT_EQ(::kill(static_cast<pid_t>(backend), SIGSTOP), 0);
-  const auto start = Clock::now();
-  const auto found = memory.Lookup("fr", {"", "Quit", ""});
-  const auto waited = Clock::now() - start;
-  ::kill(static_cast<pid_t>(backend), SIGCONT);
-  EXPECT_LE(waited, kPatience);
-  EXPECT_FALSE(store->OnTeamStore());
-  EXPECT_TRUE(found.empty());
+}
+
+// The team's server and the local memory, holding the same real catalog,
+// give the same suggestions: the sources of another catalog, and this one's
+// with a word left out. Suggestions of the same score may come in another
+// order, and where the five are cut inside such a group, others of it.
+TEST_F(TeamMemory, TheTeamsSuggestionsAreTheLocalOnes) {
+  SHARED_POSTGRES_OR_SKIP(cluster);
+  const std::string po = dir_.File("inkscape-fr.po");
+  WriteBytes(po, ReadBytes(std::string(TRANSLATE_SHARED_CATALOGS) + "/inkscape-fr.po"));
+  TranslationMemory team(std::make_unique<PostgresStore>(cluster->NewDatabase()));
+  TranslationMemory local(std::make_unique<SqliteStore>(dir_.File("local.sqlite"), false));
+  ASSERT_GT(team.AddYours(po, "fr", "2026-12-26"), 4000);
+  local.AddYours(po, "fr", "2026-12-26");
+  ASSERT_EQ(team.store().TranslationCount(), local.store().TranslationCount());
+
+  std::vector<MemorySource> queries;
+  std::vector<MemoryUnit> held;
+  local.store().ForEach([&](const MemoryUnit& unit) { held.push_back(unit); });
+  for (std::size_t i = 0; i < held.size(); i += 25) {
+    MemorySource source = held[i].source;
+    const std::size_t space = source.msgid.rfind(' ');
+    if (space != std::string::npos) source.msgid.erase(space);
+    queries.push_back(source);
+  }
+  const std::string other = dir_.File("gcc-fr.po");
+  WriteBytes(other, ReadBytes(std::string(TRANSLATE_SHARED_CATALOGS) + "/gcc-fr.po"));
+  TranslationMemory gcc(std::make_unique<SqliteStore>(dir_.File("gcc.sqlite"), false));
+  gcc.AddYours(other, "fr", "2026-12-26");
+  int from_gcc = 0;
+  gcc.store().ForEach([&](const MemoryUnit& unit) {
+    if (from_gcc++ % 40 == 0) queries.push_back(unit.source);
+  });
+
+  // The scores in order, and the suggestions of each score but the last.
+  auto same = [](std::vector<Suggestion> found) {
+    std::vector<std::string> texts;
+    std::stable_sort(found.begin(), found.end(), [](const Suggestion& a, const Suggestion& b) {
+      if (a.score != b.score) return a.score > b.score;
+      return std::tie(a.source.msgid, a.forms) < std::tie(b.source.msgid, b.forms);
+    });
+    for (const Suggestion& s : found)
+      texts.push_back(
+          std::to_string(s.score) +
+          (s.score == found.back().score
+               ? std::string()
+               : " " + JoinForms(s.forms) + " [" + s.origin.Text() + "] " + s.source.msgid));
+    return texts;
+  };
+  int suggested = 0;
+  for (const MemorySource& query : queries) {
+    const auto expected = same(local.Lookup("fr", query, 1, 5, 40));
+    suggested += !expected.empty();
+    EXPECT_EQ(same(team.Lookup("fr", query, 1, 5, 40)), expected) << query.msgid;
+  }
+  EXPECT_GT(suggested, static_cast<int>(queries.size()) / 4);
 }
 
 }  // namespace
