@@ -1,6 +1,7 @@
 #include "1_platform/append_log.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,8 +60,14 @@ AppendLog::~AppendLog() { Close(); }
 void AppendLog::Create(const std::string& path) {
   Close();
   MakeFolders(path);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+  // Emptied only once locked: the file may be another log's, still open.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) PosixFile::Fail(path, "cannot create", errno);
+  PosixFile::UniqueFd owner(fd);
+  // Where the file system keeps no locks, the log goes on without one.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) throw LogInUse(path);
+  if (::ftruncate(fd, 0) != 0) PosixFile::Fail(path, "cannot empty", errno);
+  owner.release();
   path_ = path;
   fd_ = fd;
   stopping_ = false;
@@ -118,12 +125,23 @@ void AppendLog::Close() {
 
 void AppendLog::Remove() {
   StopSync();
+  // Removed while still locked, so that no other log takes the file between.
+  if (!path_.empty()) ::unlink(path_.c_str());
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
   }
-  if (!path_.empty()) ::unlink(path_.c_str());
   path_.clear();
+}
+
+bool AppendLog::InUse(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  PosixFile::UniqueFd owner(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (::flock(fd, LOCK_SH | LOCK_NB) == 0) return false;  // let go as the fd closes
+  return errno == EWOULDBLOCK;
 }
 
 std::vector<std::string> AppendLog::Read(const std::string& path) {

@@ -7,12 +7,20 @@
 #include <thread>
 #include <vector>
 
+#include "1_platform/file_error.h"
+
 // A file of records that only grows: each record goes to the file with one
 // write() before Append returns, so that it survives the process being
 // killed; the data reaches the disk (fdatasync) on a worker thread within
 // about a second, so that appending never waits for the disk. Each record is
 // framed with its length and a checksum, so that a record torn by a crash or
 // a power cut is told from a whole one and left out when the file is read.
+// Create found the file held by another open log.
+class LogInUse : public FileError {
+ public:
+  explicit LogInUse(const std::string& path) : FileError(path, "in use by another process") {}
+};
+
 class AppendLog {
  public:
   // Nothing open.
@@ -23,7 +31,11 @@ class AppendLog {
 
   // Creates the file at `path` empty, replacing any file there, and the
   // folders above it that are missing (mode 0700, as the file is the user's
-  // own work). Throws FileError when the folder or the file cannot be made.
+  // own work). The log holds a lock on the file while it is open, which the
+  // system lets go when the process ends in any way, so that InUse tells a
+  // log still being written from one left behind. Throws LogInUse, leaving
+  // the file untouched, when another open log holds it; FileError when the
+  // folder or the file cannot be made.
   void Create(const std::string& path);
 
   // True after a successful Create, until Close or Remove.
@@ -41,6 +53,10 @@ class AppendLog {
   // Closes the file and removes it. Never throws: a file that cannot be
   // removed is left.
   void Remove();
+
+  // True when an open log (of this process or another) holds the file at
+  // `path`. False when there is no such file or it cannot be looked at.
+  static bool InUse(const std::string& path);
 
   // The whole records of the file at `path`, in order, stopping at the first
   // torn or damaged one. Empty when there is no such file. Throws FileError

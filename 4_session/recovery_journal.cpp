@@ -97,6 +97,8 @@ std::string RecoveryJournal::PathFor(const std::string& catalog_path) {
 }
 
 std::optional<LeftoverJournal> RecoveryJournal::Find(const std::string& catalog_path) {
+  // The journal of an editor still running is its own, not a leftover.
+  if (AppendLog::InUse(PathFor(catalog_path))) return std::nullopt;
   std::vector<std::string> records;
   try {
     records = AppendLog::Read(PathFor(catalog_path));
@@ -117,8 +119,10 @@ std::optional<LeftoverJournal> RecoveryJournal::Find(const std::string& catalog_
 }
 
 void RecoveryJournal::Discard(const std::string& catalog_path) {
+  const std::string path = PathFor(catalog_path);
+  if (AppendLog::InUse(path)) return;
   std::error_code ignored;
-  std::filesystem::remove(PathFor(catalog_path), ignored);
+  std::filesystem::remove(path, ignored);
 }
 
 void RecoveryJournal::Begin(const JournalIdentity& identity) {
@@ -139,6 +143,11 @@ bool RecoveryJournal::Record(const JournalStep& step) {
     }
     log_.Append(EncodeStep(step));
     return true;
+  } catch (const LogInUse&) {
+    // Two editors on one catalog: the first keeps its journal whole.
+    failure_ = "another editor has this catalog open and journals it";
+    active_ = false;
+    return false;
   } catch (const FileError& error) {
     failure_ = error.what();
     active_ = false;

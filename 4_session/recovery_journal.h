@@ -55,10 +55,12 @@ class RecoveryJournal {
   static std::string PathFor(const std::string& catalog_path);
 
   // The journal left for `catalog_path`, with its whole steps; nothing when
-  // there is none, or when it holds no step or belongs to another path.
-  // Never throws: a journal that cannot be read counts as none.
+  // there is none, when it holds no step or belongs to another path, or when
+  // an editor still running is writing it (AppendLog::InUse). Never throws: a
+  // journal that cannot be read counts as none.
   static std::optional<LeftoverJournal> Find(const std::string& catalog_path);
-  // Removes the journal of `catalog_path`, if any. Never throws.
+  // Removes the journal of `catalog_path`, if any, unless an editor still
+  // running is writing it. Never throws.
   static void Discard(const std::string& catalog_path);
 
   RecoveryJournal() = default;
@@ -68,7 +70,8 @@ class RecoveryJournal {
   void Begin(const JournalIdentity& identity);
   // Appends `step`, creating the journal with its identity first when it is
   // the first. Returns false, and turns the journal off until the next Begin,
-  // when it cannot be written; Failure() then says why. A step is never
+  // when it cannot be written, or when another editor still running writes
+  // the journal of the same catalog; Failure() then says why. A step is never
   // refused for that: the translator's work stays in the catalog.
   bool Record(const JournalStep& step);
   // Removes the journal file, as after a successful save; the next step

@@ -80,30 +80,41 @@ TEST_F(RecoveryJournalTest, AStepSurvivesWithoutCloseAndTheJournalGoesOnClear) {
         << "nothing is written before the first step";
     ASSERT_TRUE(journal.Record(StoreStep("Apple", "Pomme")));
     ASSERT_TRUE(journal.Record(StoreStep("Pear", "Poire")));
-    // What a killed process leaves: the records as written, read by another.
-    const auto leftover = RecoveryJournal::Find(catalog);
-    ASSERT_TRUE(leftover);
-    EXPECT_EQ(leftover->identity.size, 42u);
-    EXPECT_EQ(leftover->identity.hash, 7u);
-    ASSERT_EQ(leftover->steps.size(), 2u);
-    EXPECT_EQ(leftover->steps[1].changes[0].translation, "Poire");
+    // The records are in the file as they are written, before any close:
+    // what a killed process leaves, read by another.
+    const std::vector<std::string> records = AppendLog::Read(RecoveryJournal::PathFor(catalog));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(RecoveryJournal::DecodeStep(records[2])->changes[0].translation, "Poire");
     EXPECT_EQ(PermissionBits(RecoveryJournal::PathFor(catalog)), 0600u);
+    // While its editor runs, the journal is that editor's own.
+    EXPECT_FALSE(RecoveryJournal::Find(catalog));
+    EXPECT_TRUE(AppendLog::InUse(RecoveryJournal::PathFor(catalog)));
 
     journal.Clear(identity);
-    EXPECT_FALSE(RecoveryJournal::Find(catalog));
+    EXPECT_FALSE(std::filesystem::exists(RecoveryJournal::PathFor(catalog)));
     ASSERT_TRUE(journal.Record(StoreStep("Plum", "Prune")));
-    EXPECT_EQ(RecoveryJournal::Find(catalog)->steps.size(), 1u);
-    journal.End();
-  }
+  }  // dropped without End, as a killed editor leaves its journal
+  const auto leftover = RecoveryJournal::Find(catalog);
+  ASSERT_TRUE(leftover);
+  EXPECT_EQ(leftover->identity.size, 42u);
+  EXPECT_EQ(leftover->identity.hash, 7u);
+  ASSERT_EQ(leftover->steps.size(), 1u);
+  EXPECT_EQ(leftover->steps[0].changes[0].translation, "Prune");
+  RecoveryJournal next;
+  next.Begin(identity);
+  next.End();
   EXPECT_FALSE(std::filesystem::exists(RecoveryJournal::PathFor(catalog)));
 }
 
 TEST_F(RecoveryJournalTest, ATornLastRecordIsLeftOutAndTheRestKept) {
   const std::string catalog = work_.File("a.po");
-  RecoveryJournal journal;
-  journal.Begin({catalog, 1, 1});
-  ASSERT_TRUE(journal.Record(StoreStep("Apple", "Pomme")));
-  ASSERT_TRUE(journal.Record(StoreStep("Pear", "Poire")));
+  {
+    // Dropped without End, as a killed editor leaves its journal.
+    RecoveryJournal journal;
+    journal.Begin({catalog, 1, 1});
+    ASSERT_TRUE(journal.Record(StoreStep("Apple", "Pomme")));
+    ASSERT_TRUE(journal.Record(StoreStep("Pear", "Poire")));
+  }
   const std::string path = RecoveryJournal::PathFor(catalog);
   const std::string whole = ReadBytes(path);
   for (std::size_t cut = 1; cut < 12; ++cut) {

@@ -68,6 +68,9 @@ class SessionStepsTest : public ::testing::Test {
     ASSERT_EQ(session_.Store(QString::fromUtf8(text)).result, StoreResult::kStored);
   }
   bool JournalThere() const { return fs::exists(RecoveryJournal::PathFor(path_)); }
+  // Ends the editor as a kill does: no question, the journal left, and its
+  // lock let go, so that the next editor finds it.
+  void Kill() { session_ = EditingSession("CP1256"); }
 
   TempDir state_;
   TempDir dir_;
@@ -183,6 +186,7 @@ TEST_F(SessionStepsTest, ALeftoverJournalRestoresAsStoredUnsavedWork) {
   session_.UpdateHeader(Ann(), kNow);
   const std::string expected = PotMod::ComposePo(session_.catalog());
   ASSERT_TRUE(JournalThere());
+  Kill();
 
   EditingSession next("CP1256");
   next.Open(path_);
@@ -205,6 +209,7 @@ TEST_F(SessionStepsTest, ALeftoverJournalRestoresAsStoredUnsavedWork) {
 TEST_F(SessionStepsTest, EntriesChangedOnDiskSinceAreLeftOutAndCounted) {
   StoreIn(0, "Ouvre");
   StoreIn(3, "Ouvrir le menu");
+  Kill();
   WriteBytes(path_, Replaced(kCatalog, "msgstr \"Ouvrir\"", "msgstr \"Ouvrir…\""));
   EditingSession next("CP1256");
   next.Open(path_);
@@ -219,6 +224,7 @@ TEST_F(SessionStepsTest, EntriesChangedOnDiskSinceAreLeftOutAndCounted) {
 
 TEST_F(SessionStepsTest, DecliningDeletesTheJournalAndEndingRemovesIt) {
   StoreIn(0, "Ouvre");
+  Kill();
   {
     EditingSession next("CP1256");
     next.Open(path_);
@@ -233,6 +239,40 @@ TEST_F(SessionStepsTest, DecliningDeletesTheJournalAndEndingRemovesIt) {
   ASSERT_TRUE(JournalThere());
   session_.EndJournal();
   EXPECT_FALSE(JournalThere());
+}
+
+// Two editors on one catalog: while the first runs, the second is not offered
+// its journal, cannot replace or delete it, and says that its own recovery is
+// off; once the first is killed, all its work is offered to the next.
+TEST_F(SessionStepsTest, ASecondEditorLeavesTheJournalOfTheFirstAlone) {
+  StoreIn(0, "Ouvre");
+  const std::string journal = RecoveryJournal::PathFor(path_);
+  const std::string first = ReadBytes(journal);
+  {
+    EditingSession second("CP1256");
+    second.Open(path_);
+    EXPECT_FALSE(second.Leftover().has_value());
+    second.DiscardLeftover();
+    second.Show(1);
+    ASSERT_EQ(second.Store("Fermer").result, StoreResult::kStored);
+    EXPECT_NE(second.TakeJournalFailure().find("another editor"), std::string::npos);
+    second.Save();
+    second.EndJournal();
+  }
+  EXPECT_EQ(ReadBytes(journal), first);
+  StoreIn(3, "Ouvrir le menu");
+  Kill();
+
+  EditingSession next("CP1256");
+  next.Open(path_);
+  ASSERT_TRUE(next.Leftover().has_value());
+  EXPECT_TRUE(next.LeftoverFileChanged());
+  const EditingSession::RestoreCounts counts = next.RestoreLeftover();
+  EXPECT_EQ(counts.restored, 2);
+  EXPECT_EQ(counts.left_out, 0);
+  EXPECT_EQ(next.catalog().MsgStrs.at(0), "Ouvre");
+  EXPECT_EQ(next.catalog().MsgStrs.at(1), "Fermer") << "the second editor's save";
+  EXPECT_EQ(next.catalog().MsgStrs.at(3), "Ouvrir le menu");
 }
 
 // A journal that cannot be written turns recovery off and never blocks a
