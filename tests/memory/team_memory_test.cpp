@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <tuple>
 
 #include "4_memory/fallback_store.h"
@@ -25,6 +26,20 @@ using Clock = std::chrono::steady_clock;
 // cancelled query, and what a loaded machine adds to waking a waiting thread.
 constexpr auto kPatience =
     std::chrono::milliseconds(PostgresStore::kTimeLimitMs + PostgresStore::kCancelWaitMs + 800);
+
+// The parent of the process whose /proc folder is `proc`, 0 when unknown.
+long ParentPid(const std::filesystem::path& proc) {
+  std::ifstream stat(proc / "stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t paren = line.rfind(')');
+  if (paren == std::string::npos) return 0;
+  std::istringstream rest(line.substr(paren + 1));
+  char state = 0;
+  long parent = 0;
+  rest >> state >> parent;
+  return parent;
+}
 
 class TeamMemory : public ::testing::Test {
  protected:
@@ -126,13 +141,16 @@ TEST_F(TeamMemory, AServerThatStopsAnsweringIsLeftWithinTheTimeLimit) {
     memory.store().Upsert({SystemUnit("fr", "Quit", "Quitter")});
     const std::size_t name_at = url.find("dbname=") + 7;
     const std::string database = url.substr(name_at, url.find(' ', name_at) - name_at);
-    // Each connection has its own server process; this database has one.
+    // Each connection has its own server process, a child of the server's
+    // main one; this database has one. (Other tests may run clusters of
+    // their own at the same time, with databases of the same names.)
     std::vector<pid_t> stopped;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
       std::ifstream cmdline(entry.path() / "cmdline");
       std::string text;
       std::getline(cmdline, text);
-      if (text.rfind("postgres: postgres " + database + " ", 0) == 0)
+      if (text.rfind("postgres: postgres " + database + " ", 0) == 0 &&
+          ParentPid(entry.path()) == cluster->ServerPid())
         stopped.push_back(static_cast<pid_t>(std::stol(entry.path().filename())));
     }
     ASSERT_EQ(stopped.size(), 1u);
