@@ -27,6 +27,7 @@ EntryListModel::EntryListModel(const EditingSession& session, QObject* parent)
 
 void EntryListModel::Reset() {
   beginResetModel();
+  decoded_ = DecodedReferences();
   rows_ = std::min(session_.EntryCount(), session_.work().States().size());
   std::string ascii = "\r\n";
   for (char c = ' '; c < 0x7f; ++c) ascii += c;
@@ -36,6 +37,7 @@ void EntryListModel::Reset() {
 
 void EntryListModel::Clear() {
   beginResetModel();
+  decoded_ = DecodedReferences();
   rows_ = 0;
   endResetModel();
 }
@@ -91,8 +93,14 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
 
 QString EntryListModel::References(std::int32_t slot) const {
   const std::string& references = session_.catalog().MsgMods.at(static_cast<std::size_t>(slot));
-  if (LineCount(references) == 0) return {};
-  return ReplaceAll(session_.ModuleText(slot), u"\r\n", u"\n");
+  const QString charset = session_.codec().Name();
+  if (decoded_.slot == slot && decoded_.bytes == references.data() &&
+      decoded_.size == references.size() && decoded_.charset == charset)
+    return decoded_.text;
+  decoded_ = {slot, references.data(), references.size(), charset, {}};
+  if (LineCount(references) > 0)
+    decoded_.text = ReplaceAll(session_.ModuleText(slot), u"\r\n", u"\n");
+  return decoded_.text;
 }
 
 QString EntryListModel::SourceLine(std::int32_t slot) const {

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 
 class EditingSession;
@@ -65,6 +66,17 @@ class EntryListModel : public QAbstractListModel {
 
   const EditingSession& session_;
   std::int32_t rows_ = 0;
+  // The references last decoded, for the slot, bytes and charset they were
+  // decoded from: a view asks for a row's text several times each time it
+  // paints the row, and one entry may hold millions of reference lines.
+  struct DecodedReferences {
+    std::int32_t slot = -1;
+    const char* bytes = nullptr;
+    std::size_t size = 0;
+    QString charset;
+    QString text;
+  };
+  mutable DecodedReferences decoded_;
   // Whether the charset reads the printable ASCII bytes, CR and LF as ASCII.
   bool ascii_ = false;
 };

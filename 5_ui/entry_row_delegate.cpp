@@ -158,6 +158,12 @@ QSize EntryRowDelegate::sizeHint(const QStyleOptionViewItem& option,
       std::max(metrics.one_line.height(), metrics.two_lines + (lines - 2) * metrics.line_step));
 }
 
+QString EntryRowDelegate::displayText(const QVariant& value, const QLocale& locale) const {
+  // The style's copy of the whole text, its line breaks made line
+  // separators, would cost on every paint as much as the text is long.
+  return QStyledItemDelegate::displayText(ShownRowText(value.toString()), locale);
+}
+
 void EntryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
   QStyleOptionViewItem row = option;

@@ -27,6 +27,9 @@ class EntryRowDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The shown part of the row's text (ShownRowText), which is all the row
+  // draws of it.
+  QString displayText(const QVariant& value, const QLocale& locale) const override;
 
  private:
   // What measuring a row needs of the font and the style, worked out once

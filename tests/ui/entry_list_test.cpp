@@ -96,6 +96,21 @@ TEST_F(EntryListTest, EachRowShowsItsReferencesAndUnderThemItsSourceLine) {
 // Rows are as high as the style makes a row of the same lines with the same
 // mark: the reference lines and the source line under them. A row of a
 // million reference lines is as high as one of the lines it shows.
+// A row's references are decoded once for all the times a view asks for
+// them, and anew for the next catalog, whatever it holds in the same slot.
+TEST_F(EntryListTest, ARowShowsTheReferencesOfTheCatalogOpenNow) {
+  Open(kMonths);
+  EXPECT_EQ(RowText(0), "#: src/cal.c:10");
+  EXPECT_EQ(RowText(0), "#: src/cal.c:10");
+  const std::string other = dir().File("other.po");
+  WriteBytes(other, kHeader + "#: src/cal.c:99\nmsgid \"March\"\nmsgstr \"\"\n");
+  OpenFile(other);
+  QApplication::processEvents();
+  EXPECT_EQ(RowText(0), "#: src/cal.c:99");
+  OpenFile(path_);
+  EXPECT_EQ(RowText(0), "#: src/cal.c:10");
+}
+
 TEST_F(EntryListTest, ARowIsAsHighAsTheLinesItShows) {
   std::string text = kHeader;
   std::string many;
