@@ -90,6 +90,7 @@ CatalogSearch::CatalogSearch(const CatalogCodec& codec) { Reset(codec); }
 void CatalogSearch::Reset(const CatalogCodec& codec) {
   codec_ = codec;
   ascii_as_is_ = ReadsAsciiAsIs(codec_);
+  utf8_ = codec_.Name() == QLatin1String("UTF-8");
   folded_ = false;
   text_data_ = nullptr;
   text_size_ = 0;
@@ -109,6 +110,15 @@ void CatalogSearch::FoldInto(std::string& out, std::string_view bytes) const {
     out.append(bytes);
     for (std::size_t i = at; i < out.size(); ++i)
       if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
+    return;
+  }
+  if (utf8_) {
+    // Decoded as the codec decodes UTF-8, without making a decoder for each
+    // text, which costs more than decoding most of them.
+    const QByteArray folded = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()))
+                                  .toCaseFolded()
+                                  .toUtf8();
+    out.append(folded.constData(), static_cast<std::size_t>(folded.size()));
     return;
   }
   out += codec_.Decode(std::string(bytes)).toCaseFolded().toStdString();

@@ -65,6 +65,7 @@ class CatalogSearch {
   // The codec reads every ASCII byte as that character, so that a text of
   // ASCII bytes alone folds without decoding.
   bool ascii_as_is_ = false;
+  bool utf8_ = false;
 
   // The text the folded texts come from.
   bool folded_ = false;
