@@ -32,7 +32,7 @@ struct PoLayout {
   std::string charset;
   // True once a reading into the catalog succeeded.
   bool read = false;
-  // The size and TextFingerprint of the text the records describe.
+  // The size and TextChecksum of the text the records describe.
   std::size_t text_size = 0;
   std::uint64_t text_fingerprint = 0;
 
@@ -45,3 +45,28 @@ struct PoLayout {
 // A 64-bit fingerprint of `text`: two texts that differ in any byte almost
 // surely differ in it. Linear in the size, at memory speed.
 std::uint64_t TextFingerprint(std::string_view text);
+
+// A 64-bit checksum of a text, given piece by piece, that runs at about the
+// speed of a copy of the text from the cache: Add the pieces in order, then
+// Finish gives what TextChecksum gives of them joined, so that a pass that
+// copies a text can check it on the way. Two texts that differ in any one
+// byte always differ in it, and texts that differ otherwise almost surely do.
+// Its values are its own: it is no TextFingerprint, and is kept nowhere but in
+// memory.
+class TextChecksummer {
+ public:
+  void Add(std::string_view piece);
+  std::uint64_t Finish() const;
+
+ private:
+  // Eight lanes of 64-bit words, each summed, and its sums summed again.
+  std::uint64_t sums_[8] = {};
+  std::uint64_t sums_of_sums_[8] = {};
+  std::uint64_t size_ = 0;
+  // The bytes past the last whole block of 64.
+  char pending_[64] = {};
+  std::size_t pending_size_ = 0;
+};
+
+// The TextChecksummer checksum of `text`.
+std::uint64_t TextChecksum(std::string_view text);

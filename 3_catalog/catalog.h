@@ -7,12 +7,8 @@
 
 #include "2_po_format/po_layout.h"
 #include "2_po_format/replacement.h"
+#include "3_catalog/catalog_table.h"
 #include "3_catalog/plural_forms.h"
-
-// One text per slot, as many slots as the file needs; a slot without content
-// holds the empty text. Multi-line texts hold their lines joined by CR LF.
-// Access slots with .at(), which throws std::out_of_range past the last one.
-using CatalogTable = std::vector<std::string>;
 
 struct Catalog;
 namespace PotMod {

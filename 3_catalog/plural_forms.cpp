@@ -54,11 +54,13 @@ PluralEntry ReadPluralEntry(std::string_view entry_text, DoubleByte charset) {
   return PluralEntryOf(catalog.PoText, layout, layout.RecordOf(0), catalog.MsgIds.at(0));
 }
 
-void PluralForms::Read(std::string_view text, const PoLayout& layout,
-                       const std::vector<std::string>& msgids, DoubleByte charset) {
+void PluralForms::Read(std::string_view text, const PoLayout& layout, const CatalogTable& msgids,
+                       DoubleByte charset) {
   charset_ = charset;
   entries_.clear();
   present_.clear();
+  stored_.clear();
+  stored_flag_.clear();
   int longest = 0;
   const std::size_t count = layout.listed.size();
   for (std::size_t s = 0; s < count; ++s) {
@@ -104,6 +106,12 @@ void PluralForms::Store(std::int32_t slot, int form, const std::string& text) {
   if (static_cast<std::size_t>(form) >= forms.size())
     forms.resize(static_cast<std::size_t>(form) + 1);
   forms[static_cast<std::size_t>(form)] = text;
+  const auto s = static_cast<std::size_t>(slot);
+  if (stored_flag_.size() <= s) stored_flag_.resize(entries_.size());
+  if (!stored_flag_[s]) {
+    stored_flag_[s] = true;
+    stored_.push_back(static_cast<std::uint32_t>(s));
+  }
 }
 
 bool PluralForms::AllFormsHoldText(std::int32_t slot) const {

@@ -9,6 +9,7 @@
 #include "2_po_format/double_byte.h"
 #include "2_po_format/plural_rule.h"
 #include "2_po_format/po_layout.h"
+#include "3_catalog/catalog_table.h"
 
 // The plural entries of a catalog ("msgid_plural" with "msgstr[0]",
 // "msgstr[1]", ...), kept beside the five tables, which hold of such an entry
@@ -71,7 +72,7 @@ class PluralForms {
   // table); the header entry's decoded msgstr (PoLayout::header) gives the
   // rule; `charset` is the text's kind of charset, which saving quotes the
   // forms in.
-  void Read(std::string_view text, const PoLayout& layout, const std::vector<std::string>& msgids,
+  void Read(std::string_view text, const PoLayout& layout, const CatalogTable& msgids,
             DoubleByte charset = DoubleByte::kNone);
   DoubleByte charset() const { return charset_; }
 
@@ -87,8 +88,17 @@ class PluralForms {
   // the slot holds no plural entry or `form` is outside 0..FormCount-1.
   const std::string& Form(std::int32_t slot, int form) const;
 
-  // Stores `text` as form `form` of entry `slot`. Throws as Form does.
+  // Stores `text` as form `form` of entry `slot`, and marks the entry as
+  // stored. Throws as Form does.
   void Store(std::int32_t slot, int form, const std::string& text);
+
+  // Calls `each(std::int32_t slot)` once for every entry that Store was called
+  // for since Read, in no particular order: the others hold their forms as
+  // read, so saving looks at these alone.
+  template <typename Each>
+  void ForEachStored(Each each) const {
+    for (const std::uint32_t slot : stored_) each(static_cast<std::int32_t>(slot));
+  }
 
   // True when every form up to FormCount holds a character other than a line
   // break. False for a slot without a plural entry.
@@ -103,5 +113,8 @@ class PluralForms {
   // One per slot once any plural entry was read; `present_` says which.
   std::vector<PluralEntry> entries_;
   std::vector<bool> present_;
+  // The slots Store was called for, each once.
+  std::vector<std::uint32_t> stored_;
+  std::vector<bool> stored_flag_;
   static const std::string kEmpty;
 };

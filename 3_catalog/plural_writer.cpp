@@ -5,9 +5,10 @@
 #include "2_po_format/msg_mod.h"
 
 void AddPluralChanges(const PluralForms& forms, std::vector<Replacement>& out) {
-  for (std::int32_t slot = 0; slot < forms.size(); ++slot) {
+  // An entry Store was never called for holds its forms as read.
+  forms.ForEachStored([&](std::int32_t slot) {
     const PluralEntry* found = forms.Entry(slot);
-    if (found == nullptr || !found->writable || found->read.empty()) continue;
+    if (found == nullptr || !found->writable || found->read.empty()) return;
     const PluralEntry& entry = *found;
     for (const PluralFormSpan& form : entry.read) {
       const std::string& now = entry.forms[static_cast<std::size_t>(form.index)];
@@ -19,7 +20,7 @@ void AddPluralChanges(const PluralForms& forms, std::vector<Replacement>& out) {
     // Forms the file lacks, up to the last one filled in.
     std::size_t top = entry.forms.size();
     while (top > entry.read.size() && entry.forms[top - 1].empty()) --top;
-    if (top <= entry.read.size()) continue;
+    if (top <= entry.read.size()) return;
     const PluralFormSpan& last = entry.read.back();
     const std::string_view eol = last.crlf ? "\r\n" : "\n";
     Replacement added{last.value_end, last.value_end, std::string()};
@@ -29,5 +30,5 @@ void AddPluralChanges(const PluralForms& forms, std::vector<Replacement>& out) {
       MsgMod::AppendQuoted(added.bytes, entry.forms[i], eol, forms.charset());
     }
     out.push_back(std::move(added));
-  }
+  });
 }

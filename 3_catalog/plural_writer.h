@@ -12,5 +12,6 @@
 // gets its own line "msgstr[i] ..." after the entry's last form, with the line
 // end of that form's line, and so does every empty one below it, so that the
 // indices stay in order. Unchanged forms, entries kept as they stand and forms
-// beyond the rule's number of forms are copied through untouched.
+// beyond the rule's number of forms are copied through untouched. Only the
+// entries stored since reading (PluralForms::ForEachStored) are looked at.
 void AddPluralChanges(const PluralForms& forms, std::vector<Replacement>& out);

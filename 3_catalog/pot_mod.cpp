@@ -1,6 +1,8 @@
 #include "3_catalog/pot_mod.h"
 
 #include <algorithm>
+#include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "1_platform/text_file_service.h"
@@ -21,16 +23,18 @@ void AddChangedTranslations(const Catalog& catalog, std::vector<Replacement>& re
   const std::string_view text = catalog.PoText;
   const PoLayout& layout = catalog.Layout();
   const DoubleByte charset = DoubleByteOf(layout.charset);
-  for (std::size_t s = 0; s < layout.listed.size(); ++s) {
+  // A slot no one was given write access to holds what was read.
+  catalog.MsgStrs.ForEachMarked([&](std::size_t s) {
+    if (s >= layout.listed.size()) return;
     const PoRecord& record = layout.RecordOf(s);
     const std::string& msgstr = catalog.MsgStrs[s];
-    if (!record.Writable() || record.plural || PiecesAre(text, record.msgstr, msgstr)) continue;
+    if (!record.Writable() || record.plural || PiecesAre(text, record.msgstr, msgstr)) return;
     if (!IsWellFormed(charset, msgstr))
       throw UnquotableTranslation(catalog.PoPath, static_cast<std::int32_t>(s));
     Replacement r{record.msgstr_keyword_end, record.msgstr.end, " "};
     MsgMod::AppendQuoted(r.bytes, msgstr, record.crlf ? "\r\n" : "\n", charset);
     replacements.push_back(std::move(r));
-  }
+  });
 }
 
 // The flag lines of the written entries whose fuzzy flag was turned over.
@@ -44,6 +48,42 @@ void AddFuzzyFlags(const Catalog& catalog, std::vector<Replacement>& replacement
     for (TextEdit& edit : FuzzyFlagEdits(text, record, !record.fuzzy))
       replacements.push_back({edit.begin, edit.end, std::move(edit.text)});
   }
+}
+
+// `text` with `replacements` applied, as ApplyReplacements gives it, and the
+// TextChecksum of `text` taken on the way: each piece is checked just before
+// it is copied, while the cache still holds it, so the text is read once.
+std::string ApplyAndChecksum(std::string_view text, const std::vector<Replacement>& replacements,
+                             std::uint64_t& fingerprint) {
+  std::size_t grown = 0;
+  std::size_t copied = 0;
+  for (const Replacement& r : replacements) {
+    if (r.begin < copied || r.end < r.begin || r.end > text.size())
+      throw std::invalid_argument("replacements out of order or outside the text");
+    grown += r.bytes.size();
+    copied = r.end;
+  }
+  std::string out;
+  out.reserve(text.size() + grown);
+  TextChecksummer print;
+  const auto copy = [&](std::size_t begin, std::size_t end) {
+    constexpr std::size_t kChunk = 16 * 1024;
+    for (std::size_t at = begin; at < end; at += kChunk) {
+      const std::string_view chunk = text.substr(at, std::min(kChunk, end - at));
+      print.Add(chunk);
+      out.append(chunk);
+    }
+  };
+  copied = 0;
+  for (const Replacement& r : replacements) {
+    copy(copied, r.begin);
+    print.Add(text.substr(r.begin, r.end - r.begin));
+    out += r.bytes;
+    copied = r.end;
+  }
+  copy(copied, text.size());
+  fingerprint = print.Finish();
+  return out;
 }
 
 }  // namespace
@@ -62,12 +102,15 @@ void ReadPo(std::string text, Catalog& catalog, const std::string& path) {
     throw;
   }
   layout.text_size = text.size();
-  layout.text_fingerprint = TextFingerprint(text);
+  layout.text_fingerprint = TextChecksum(text);
   layout.read = true;
   catalog.PoText = std::move(text);
   catalog.layout_ = std::move(layout);
   catalog.Plurals.Read(catalog.PoText, catalog.layout_, catalog.MsgIds,
                        DoubleByteOf(catalog.layout_.charset));
+  for (CatalogTable* table : {&catalog.MsgMods, &catalog.MsgIds, &catalog.MsgStrs,
+                              &catalog.MsgComments, &catalog.HeaderLines})
+    table->ClearMarks();
 }
 
 void LoadPo(const std::string& path, Catalog& catalog) {
@@ -87,20 +130,32 @@ void LoadPo(const std::string& path, Catalog& catalog) {
 }
 
 std::string ComposePo(const Catalog& catalog) {
-  if (!catalog.ReadFromPoText()) {
-    if (!catalog.Layout().read && catalog.PoText.empty()) throw NothingToSave(catalog.PoPath);
+  const PoLayout& layout = catalog.Layout();
+  if (!layout.read || layout.text_size != catalog.PoText.size()) {
+    if (!layout.read && catalog.PoText.empty()) throw NothingToSave(catalog.PoPath);
     throw CatalogOutOfStep(catalog.PoPath);
   }
   // Each kind of change adds its replacements; they are applied in the order
   // of their place in the text.
   std::vector<Replacement> replacements;
-  AddChangedTranslations(catalog, replacements);
+  try {
+    AddChangedTranslations(catalog, replacements);
+  } catch (const UnquotableTranslation&) {
+    // Tables out of step with the text say so first, as they always did.
+    if (!catalog.ReadFromPoText()) throw CatalogOutOfStep(catalog.PoPath);
+    throw;
+  }
   AddFuzzyFlags(catalog, replacements);
   AddPluralChanges(catalog.Plurals, replacements);
   if (catalog.HeaderEdit) replacements.push_back(*catalog.HeaderEdit);
   std::stable_sort(replacements.begin(), replacements.end(),
                    [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });
-  return ApplyReplacements(catalog.PoText, replacements);
+  // Whether the text is still the one read is known only once it has been
+  // copied; a text changed by hand gives nothing.
+  std::uint64_t fingerprint = 0;
+  std::string composed = ApplyAndChecksum(catalog.PoText, replacements, fingerprint);
+  if (fingerprint != layout.text_fingerprint) throw CatalogOutOfStep(catalog.PoPath);
+  return composed;
 }
 
 void SavePo(const std::string& path, const Catalog& catalog) {

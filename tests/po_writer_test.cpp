@@ -413,6 +413,90 @@ TEST(PoWriterTest, TablesThatDoNotBelongToTheTextRefuseToCompose) {
   }
 }
 
+// Saving looks only at the slots that were given out for writing; every way
+// of writing one must be seen, however the new text got there.
+TEST(PoWriterTest, EveryWayOfWritingASlotIsSaved) {
+  const std::string text =
+      "msgid \"\"\nmsgstr \"\"\n\n#: a\nmsgid \"A\"\nmsgstr \"old\"\n\n#: b\nmsgid \"B\"\n"
+      "msgstr \"\"\n\n#: c\nmsgid \"C\"\nmsgid_plural \"Cs\"\nmsgstr[0] \"c0\"\n"
+      "msgstr[1] \"c1\"\n";
+  struct Case {
+    const char* name;
+    std::function<void(Catalog&)> write;
+    std::string expected;  // what the composed text holds in place of the old value
+  };
+  const std::vector<Case> cases = {
+      {"at", [](Catalog& c) { c.MsgStrs.at(1) = "new"; }, "msgid \"B\"\nmsgstr \"new\""},
+      {"operator[]", [](Catalog& c) { c.MsgStrs[1] = "new"; }, "msgid \"B\"\nmsgstr \"new\""},
+      {"a reference kept",
+       [](Catalog& c) {
+         std::string& s = c.MsgStrs.at(0);
+         s += "er";
+       },
+       "msgstr \"older\""},
+      {"an iterator", [](Catalog& c) { *(c.MsgStrs.begin() + 1) = "new"; },
+       "msgid \"B\"\nmsgstr \"new\""},
+      {"the whole table",
+       [](Catalog& c) {
+         CatalogTable other = {"x", "y", "z"};
+         c.MsgStrs = other;
+       },
+       "msgstr \"x\"\n\n#: b\nmsgid \"B\"\nmsgstr \"y\""},
+      {"the whole table moved",
+       [](Catalog& c) {
+         c.MsgStrs = CatalogTable{"x", "", "c0"};
+       },
+       "msgstr \"x\"\n\n#: b"},
+      {"a copy of the catalog",
+       [](Catalog& c) {
+         c.MsgStrs.at(1) = "new";
+         c = Catalog(c);
+       },
+       "msgid \"B\"\nmsgstr \"new\""},
+      {"a plural form", [](Catalog& c) { c.Plurals.Store(2, 1, "new"); },
+       "msgstr[0] \"c0\"\nmsgstr[1] \"new\""},
+  };
+  TempDir dir;
+  for (const Case& t : cases) {
+    auto c = LoadText(dir, text);
+    // Reading a slot through a const catalog changes nothing.
+    const Catalog& reading = *c;
+    EXPECT_EQ(reading.MsgStrs.at(1), "") << t.name;
+    EXPECT_EQ(ComposePo(*c), text) << t.name;
+    t.write(*c);
+    const std::string composed = ComposePo(*c);
+    EXPECT_NE(composed.find(t.expected), std::string::npos) << t.name << "\n" << composed;
+    // Writing the text as read back is no edit.
+    c->MsgStrs = CatalogTable{"old", "", "c0"};
+    if (std::string(t.name) != "a plural form") {
+      EXPECT_EQ(ComposePo(*c), text) << t.name;
+    }
+  }
+}
+
+TEST(TextChecksumTest, APieceAtATimeGivesTheWholeTextsChecksum) {
+  std::mt19937 rng(7);
+  for (const std::size_t size : {0, 1, 63, 64, 65, 200, 4096, 100001}) {
+    std::string text(size, '\0');
+    for (char& ch : text) ch = static_cast<char>(rng());
+    TextChecksummer pieces;
+    for (std::size_t at = 0; at < size;) {
+      const std::size_t n = std::min<std::size_t>(size - at, rng() % 150);
+      pieces.Add(std::string_view(text).substr(at, n));
+      at += n;
+    }
+    EXPECT_EQ(pieces.Finish(), TextChecksum(text)) << size;
+    // A change in any one byte, block or tail, high bit or low, shows.
+    for (std::size_t at = 0; at < std::min<std::size_t>(size, 200); ++at) {
+      for (const char flip : {'\x01', '\x80'}) {
+        std::string changed = text;
+        changed[at] = static_cast<char>(changed[at] ^ flip);
+        EXPECT_NE(TextChecksum(changed), TextChecksum(text)) << size << " " << at;
+      }
+    }
+  }
+}
+
 // Agreeing catalogs of every shape the reader and writer both understand:
 // comments before and after references, continuation lines, LF or CR LF, one
 // to three blank lines, a final line end or none.
