@@ -1,10 +1,15 @@
 #pragma once
 
 #include <algorithm>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
+#include <iterator>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,37 +17,89 @@
 // holds the empty text. Multi-line texts hold their lines joined by CR LF.
 // Access slots with .at(), which throws std::out_of_range past the last one.
 //
-// The table remembers which slots may have been written since the reader
-// filled it: every slot that non-const access was given to (at, operator[],
-// back, a non-const iterator), and every slot at once after an assignment of
-// the whole table. Saving compares only those with the text as read, so that
-// an unedited save costs no more than a copy of the text. Const access marks
-// nothing.
+// The reader fills a table with the places of its texts in the text read
+// (its source, the PoText of the Catalog that holds the table); a slot's own
+// string is made the first time the slot is looked at, so that reading a
+// file makes no string per entry. Looking at a slot may therefore change the
+// table's insides: a table is not to be used from two threads at once.
+//
+// The table also remembers which slots may have been written since the
+// reader filled it: every slot that non-const access was given to (at,
+// operator[], back, a non-const iterator), and every slot at once after an
+// assignment of the whole table. Saving compares only those with the text as
+// read, so that an unedited save costs no more than a copy of the text.
+// Const access marks nothing.
 class CatalogTable {
  public:
+  // How a slot's text is made from its place in the source.
+  enum class Kind : std::uint8_t {
+    kPlain,       // the bytes as they stand
+    kPieces,      // a value: its quoted pieces less their quotes, joined by CR LF
+    kReferences,  // the reference lines ("#:") among the lines, joined by CR LF
+  };
+
+  template <bool kConst>
+  class Iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = std::string;
+    using difference_type = std::ptrdiff_t;
+    using reference = std::conditional_t<kConst, const std::string&, std::string&>;
+    using pointer = std::conditional_t<kConst, const std::string*, std::string*>;
+    using Table = std::conditional_t<kConst, const CatalogTable, CatalogTable>;
+
+    Iterator() = default;
+    Iterator(Table* table, std::size_t slot) : table_(table), slot_(slot) {}
+    reference operator*() const { return table_->Text(slot_); }
+    pointer operator->() const { return &table_->Text(slot_); }
+    reference operator[](difference_type n) const { return *(*this + n); }
+    Iterator& operator++() { return ++slot_, *this; }
+    Iterator operator++(int) { return Iterator(table_, slot_++); }
+    Iterator& operator--() { return --slot_, *this; }
+    Iterator operator--(int) { return Iterator(table_, slot_--); }
+    Iterator& operator+=(difference_type n) { return slot_ += static_cast<std::size_t>(n), *this; }
+    Iterator& operator-=(difference_type n) { return slot_ -= static_cast<std::size_t>(n), *this; }
+    friend Iterator operator+(Iterator it, difference_type n) { return it += n; }
+    friend Iterator operator+(difference_type n, Iterator it) { return it += n; }
+    friend Iterator operator-(Iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const Iterator& a, const Iterator& b) {
+      return static_cast<difference_type>(a.slot_) - static_cast<difference_type>(b.slot_);
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.slot_ == b.slot_; }
+    friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.slot_ <=> b.slot_; }
+
+   private:
+    Table* table_ = nullptr;
+    std::size_t slot_ = 0;
+  };
+
   using value_type = std::string;
   using size_type = std::size_t;
-  using iterator = std::vector<std::string>::iterator;
-  using const_iterator = std::vector<std::string>::const_iterator;
+  using iterator = Iterator<false>;
+  using const_iterator = Iterator<true>;
 
   CatalogTable() = default;
-  CatalogTable(std::initializer_list<std::string> texts) : slots_(texts) {}
+  CatalogTable(std::initializer_list<std::string> texts) {
+    for (const std::string& text : texts) Append(text);
+  }
+  // A copy reads its slots from the same source as the original; the Catalog
+  // that holds it gives it its own (see Catalog).
   CatalogTable(const CatalogTable&) = default;
   CatalogTable(CatalogTable&&) noexcept = default;
   // A table put in place of another may hold anything: every slot counts as
-  // written.
+  // written. Slots not yet made from another source are made first.
   CatalogTable& operator=(const CatalogTable& other) {
-    slots_ = other.slots_;
-    MarkAll();
+    if (this != &other) Assign(other);
     return *this;
   }
-  CatalogTable& operator=(CatalogTable&& other) noexcept {
-    slots_ = std::move(other.slots_);
-    MarkAll();
+  CatalogTable& operator=(CatalogTable&& other) {
+    if (this != &other) Assign(other);
     return *this;
   }
   CatalogTable& operator=(std::initializer_list<std::string> texts) {
-    slots_ = texts;
+    slots_.clear();
+    texts_.clear();
+    for (const std::string& text : texts) Append(text);
     MarkAll();
     return *this;
   }
@@ -50,57 +107,75 @@ class CatalogTable {
   std::size_t size() const { return slots_.size(); }
   bool empty() const { return slots_.empty(); }
 
-  const std::string& at(std::size_t slot) const { return slots_.at(slot); }
-  const std::string& operator[](std::size_t slot) const { return slots_[slot]; }
-  const std::string& back() const { return slots_.back(); }
-  const_iterator begin() const { return slots_.begin(); }
-  const_iterator end() const { return slots_.end(); }
-  const_iterator cbegin() const { return slots_.cbegin(); }
-  const_iterator cend() const { return slots_.cend(); }
+  const std::string& at(std::size_t slot) const {
+    Check(slot);
+    return Text(slot);
+  }
+  const std::string& operator[](std::size_t slot) const { return Text(slot); }
+  const std::string& back() const { return Text(slots_.size() - 1); }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, slots_.size()); }
+  const_iterator cbegin() const { return begin(); }
+  const_iterator cend() const { return end(); }
 
   // Non-const access marks the slot (or, for iterators, every slot).
   std::string& at(std::size_t slot) {
-    std::string& text = slots_.at(slot);
+    Check(slot);
     Mark(slot);
-    return text;
+    return Text(slot);
   }
   std::string& operator[](std::size_t slot) {
     Mark(slot);
-    return slots_[slot];
+    return Text(slot);
   }
   std::string& back() {
     Mark(slots_.size() - 1);
-    return slots_.back();
+    return Text(slots_.size() - 1);
   }
   iterator begin() {
     MarkAll();
-    return slots_.begin();
+    return iterator(this, 0);
   }
   iterator end() {
     MarkAll();
-    return slots_.end();
+    return iterator(this, slots_.size());
   }
+
+  // The text of `slot` without making a string of it where it stands as one
+  // piece in the source. Valid until the table or the source changes.
+  std::string_view View(std::size_t slot) const;
 
   // A new last slot. It counts as written unless the reader clears the marks.
   void push_back(std::string text) {
-    slots_.push_back(std::move(text));
+    Append(std::move(text));
     Mark(slots_.size() - 1);
   }
   template <typename... Args>
   std::string& emplace_back(Args&&... args) {
-    slots_.emplace_back(std::forward<Args>(args)...);
+    Append(std::string(std::forward<Args>(args)...));
     Mark(slots_.size() - 1);
-    return slots_.back();
+    return texts_.back();
+  }
+  // A new last slot whose text is made from the bytes [begin, end) of the
+  // source, as `kind` says, when it is first looked at. For the reader.
+  void AppendSpan(std::uint32_t begin, std::uint32_t end, Kind kind) {
+    slots_.push_back({begin, end, -1, kind});
   }
   void reserve(std::size_t n) { slots_.reserve(n); }
   void resize(std::size_t n) {
-    slots_.resize(n);
+    while (slots_.size() > n) slots_.pop_back();
+    while (slots_.size() < n) Append(std::string());
     MarkAll();
   }
   void clear() {
     slots_.clear();
+    texts_.clear();
     ClearMarks();
   }
+
+  // The text the slots' places refer to. The Catalog that holds the table
+  // sets it to its PoText.
+  void SetSource(const std::string* source) { source_ = source; }
 
   // Forgets every mark: the slots hold what the text says. Only the reader
   // calls it, once it filled the table.
@@ -130,10 +205,35 @@ class CatalogTable {
   }
 
   friend bool operator==(const CatalogTable& a, const CatalogTable& b) {
-    return a.slots_ == b.slots_;
+    if (a.size() != b.size()) return false;
+    for (std::size_t s = 0; s < a.size(); ++s)
+      if (a.View(s) != b.View(s)) return false;
+    return true;
   }
 
  private:
+  struct Slot {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    // Its string in texts_, or -1 while it has none.
+    std::int32_t text = -1;
+    Kind kind = Kind::kPlain;
+  };
+
+  void Check(std::size_t slot) const {
+    if (slot >= slots_.size())
+      throw std::out_of_range("no table slot " + std::to_string(slot) + " of " +
+                              std::to_string(slots_.size()));
+  }
+  void Append(std::string text) {
+    texts_.push_back(std::move(text));
+    slots_.push_back({0, 0, static_cast<std::int32_t>(texts_.size() - 1), Kind::kPlain});
+  }
+  // The slot's string, made now if it has none.
+  std::string& Text(std::size_t slot) const;
+  std::string Make(const Slot& slot) const;
+  void Assign(const CatalogTable& other);
+
   void Mark(std::size_t slot) {
     if (all_marked_) return;
     if (marked_.size() <= slot) marked_.resize(std::max(slots_.size(), slot + 1));
@@ -147,7 +247,10 @@ class CatalogTable {
     marked_list_.clear();
   }
 
-  std::vector<std::string> slots_;
+  const std::string* source_ = nullptr;
+  // Made on first access; a deque, so that strings given out stay in place.
+  mutable std::vector<Slot> slots_;
+  mutable std::deque<std::string> texts_;
   bool all_marked_ = false;
   std::vector<bool> marked_;
   std::vector<std::uint32_t> marked_list_;

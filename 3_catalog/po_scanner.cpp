@@ -123,7 +123,6 @@ class Scanner {
     keyword_seen_ = false;
     canonical_ = true;
     source_canonical_ = true;
-    mods_.clear();
     last_comment_ = TextSpan();
   }
 
@@ -134,13 +133,10 @@ class Scanner {
   void TakeComment(const PoLine& line, const PoLineClass& cls) {
     if (record_.comments.empty()) record_.comments.begin = static_cast<std::uint32_t>(line.begin);
     record_.comments.end = static_cast<std::uint32_t>(line.next);
-    const std::string_view content = line.Content(text_);
     if (cls.kind == PoLineKind::kReference && !cls.obsolete) {
       if (record_.references.empty())
         record_.references.begin = static_cast<std::uint32_t>(line.begin);
       record_.references.end = static_cast<std::uint32_t>(line.content_end);
-      if (!mods_.empty()) mods_ += "\r\n";
-      mods_ += content;
       return;
     }
     last_comment_ = {static_cast<std::uint32_t>(line.begin + cls.at),
@@ -360,13 +356,18 @@ class Scanner {
 
   void List(std::uint32_t index) {
     layout_.listed.push_back(index);
-    catalog_.MsgMods.push_back(std::move(mods_));
-    catalog_.MsgIds.push_back(JoinedPieces(text_, record_.msgid, "\r\n"));
+    // The tables make their strings when they are first looked at.
+    using Kind = CatalogTable::Kind;
+    catalog_.MsgMods.AppendSpan(record_.references.begin, record_.references.end,
+                                Kind::kReferences);
+    catalog_.MsgIds.AppendSpan(record_.msgid.begin, record_.msgid.end, Kind::kPieces);
     const TextSpan value =
         record_.form_count > 0 ? layout_.forms[record_.first_form].value : record_.msgstr;
-    catalog_.MsgStrs.push_back(JoinedPieces(text_, value, "\r\n"));
-    catalog_.MsgComments.emplace_back(AsciiText::TrimSpaces(last_comment_.Of(text_)));
-    mods_ = std::string();
+    catalog_.MsgStrs.AppendSpan(value.begin, value.end, Kind::kPieces);
+    const std::string_view comment = AsciiText::TrimSpaces(last_comment_.Of(text_));
+    const auto comment_begin = static_cast<std::uint32_t>(comment.data() - text_.data());
+    catalog_.MsgComments.AppendSpan(
+        comment_begin, comment_begin + static_cast<std::uint32_t>(comment.size()), Kind::kPlain);
   }
 
   // In a charset whose bytes of the PO syntax are not ASCII's, no entry can
@@ -414,7 +415,6 @@ class Scanner {
   bool string_pending_ = false;   // a keyword without a string waits for its first piece
   bool canonical_ = true;         // every translation piece so far reads back as written
   bool source_canonical_ = true;  // and every other piece
-  std::string mods_;              // its reference lines, for MsgMods
   TextSpan last_comment_;         // its last comment line but references
   std::size_t last_line_end_ = 0;
   // Comment lines after a value, not yet given to an entry: from

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "1_platform/file_error.h"
 #include "2_po_format/binary_probe.h"
 #include "3_catalog/catalog.h"
@@ -162,6 +164,62 @@ TEST(PoReaderTest, TheCharsetComesFromTheHeaderEntryWhereverItIsRead) {
   auto c = LoadText(dir, cases[1].text);
   c->MsgStrs.at(0) = "Content-Type: text/plain; charset=CP1256\\n";
   EXPECT_EQ(DeclaredCharset(*c), "UTF-8");
+}
+
+// The tables make their texts from the catalog's text when first looked at:
+// a catalog copied, moved or given another's table keeps its texts after the
+// catalog it came from is gone.
+TEST(PoReaderTest, TablesKeepTheirTextsWhenTheCatalogIsCopiedOrMoved) {
+  const std::string text =
+      "msgid \"\"\nmsgstr \"\"\n\n# note \n#: a\n#. x\n#: b\nmsgid \"\"\n\"A\"\n\"a\"\n"
+      "msgstr \"x\"\n";
+  const auto check = [](const Catalog& c, const char* how) {
+    EXPECT_EQ(c.MsgMods.at(0), "#: a\r\n#: b") << how;
+    EXPECT_EQ(c.MsgIds.at(0), "\r\nA\r\na") << how;
+    EXPECT_EQ(c.MsgStrs.at(0), "x") << how;
+    EXPECT_EQ(c.MsgComments.at(0), "#. x") << how;
+    EXPECT_EQ(c.MsgIds.View(0), "\r\nA\r\na") << how;
+  };
+  TempDir dir;
+  struct Case {
+    const char* how;
+    std::function<Catalog(std::unique_ptr<Catalog>)> keep;
+  };
+  const std::vector<Case> cases = {
+      {"copied", [](std::unique_ptr<Catalog> c) { return Catalog(*c); }},
+      {"moved", [](std::unique_ptr<Catalog> c) { return Catalog(std::move(*c)); }},
+      {"copy-assigned",
+       [](std::unique_ptr<Catalog> c) {
+         Catalog kept;
+         kept = *c;
+         return kept;
+       }},
+      {"move-assigned",
+       [](std::unique_ptr<Catalog> c) {
+         Catalog kept;
+         kept = std::move(*c);
+         return kept;
+       }},
+      {"given its tables",
+       [](std::unique_ptr<Catalog> c) {
+         Catalog kept;
+         kept.MsgMods = c->MsgMods;
+         kept.MsgIds = c->MsgIds;
+         kept.MsgStrs = std::move(c->MsgStrs);
+         kept.MsgComments = c->MsgComments;
+         return kept;
+       }},
+  };
+  for (const Case& t : cases) {
+    const Catalog kept = t.keep(LoadText(dir, text));
+    check(kept, t.how);
+  }
+  // Read once before copying, too.
+  auto c = LoadText(dir, text);
+  check(*c, "read");
+  const Catalog copy = *c;
+  c.reset();
+  check(copy, "read, then copied");
 }
 
 TEST(PoReaderTest, ASecondShorterFileLeavesNothingOfTheFirst) {
