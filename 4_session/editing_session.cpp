@@ -49,6 +49,11 @@ void EditingSession::Adopt(std::string text) {
   history_.Clear();
   step_.reset();
   step_depth_ = 0;
+  // A crash loses no merge: the journal keeps its whole text, and what the
+  // steps after it change is told from what the merge gave.
+  journal_bases_.clear();
+  header_base_.reset();
+  if (journal_->Active()) journal_->Record(JournalStep{{}, catalog_->PoText});
 }
 
 QString EditingSession::ModuleText(int slot) const {

@@ -156,42 +156,89 @@ bool EditingSession::LeftoverFileChanged() const {
   return leftover_->identity.size != now.size || leftover_->identity.hash != now.hash;
 }
 
+namespace {
+
+// Where the journal's records land in the catalog in force: its entries by
+// msgctxt and msgid, and what each place held before the replay.
+struct ReplayIndex {
+  using Key = std::tuple<bool, std::string_view, std::string_view>;
+  std::vector<std::string> contexts;
+  std::map<Key, std::int32_t> by_key;
+  std::map<std::pair<std::int32_t, int>, std::string> in_file;
+  std::optional<HeaderValueSpan> span;
+};
+
+}  // namespace
+
 EditingSession::RestoreCounts EditingSession::RestoreLeftover() {
   RestoreCounts counts;
   if (!leftover_) return counts;
+  const bool file_changed = LeftoverFileChanged();
   const LeftoverJournal leftover = std::move(*leftover_);
   leftover_.reset();
 
-  using Key = std::tuple<bool, std::string_view, std::string_view>;
-  std::map<Key, std::int32_t> by_key;
-  const std::int32_t listed = std::min<std::int32_t>(
-      EntryCount(), static_cast<std::int32_t>(catalog_->Layout().listed.size()));
-  std::vector<std::string> contexts(static_cast<std::size_t>(listed));
-  for (std::int32_t slot = 0; slot < listed; ++slot) {
-    const PoRecord& record = catalog_->Record(slot);
-    if (record.has_msgctxt)
-      contexts[static_cast<std::size_t>(slot)] =
-          JoinedPieces(catalog_->PoText, record.msgctxt, std::string_view());
-    by_key.try_emplace(Key{record.has_msgctxt, contexts[static_cast<std::size_t>(slot)],
-                           catalog_->MsgIds[static_cast<std::size_t>(slot)]},
-                       slot);
-  }
   // Each place counts once, whatever number of steps changed it.
   std::map<std::pair<std::int32_t, int>, bool> restored;
   std::set<std::tuple<bool, std::string, std::string, int>> missing;
   std::optional<bool> header_restored;
-  std::map<std::pair<std::int32_t, int>, std::string> in_file;
-  const std::optional<HeaderValueSpan> span = FindHeaderValue(*catalog_);
-  const CatalogCodec file_codec = codec_;
+  ReplayIndex index;
+  CatalogCodec file_codec = codec_;
+  const auto begin = [&] {
+    index = ReplayIndex();
+    const std::int32_t listed = std::min<std::int32_t>(
+        EntryCount(), static_cast<std::int32_t>(catalog_->Layout().listed.size()));
+    index.contexts.resize(static_cast<std::size_t>(listed));
+    for (std::int32_t slot = 0; slot < listed; ++slot) {
+      const PoRecord& record = catalog_->Record(slot);
+      std::string& context = index.contexts[static_cast<std::size_t>(slot)];
+      if (record.has_msgctxt)
+        context = JoinedPieces(catalog_->PoText, record.msgctxt, std::string_view());
+      index.by_key.try_emplace(ReplayIndex::Key{record.has_msgctxt, context,
+                                                catalog_->MsgIds[static_cast<std::size_t>(slot)]},
+                               slot);
+    }
+    index.span = FindHeaderValue(*catalog_);
+    file_codec = codec_;
+    BeginStep();
+    NoteHeader();
+  };
+  // What a part of the replay came to, before a merge puts other entries in
+  // force.
+  const auto end = [&] {
+    EndStep();
+    for (const auto& [place, done] : restored) ++(done ? counts.restored : counts.left_out);
+    restored.clear();
+    counts.left_out += static_cast<int>(missing.size());
+    missing.clear();
+    if (header_restored) ++(*header_restored ? counts.restored : counts.left_out);
+    header_restored.reset();
+  };
 
-  BeginStep();
-  NoteHeader();
+  begin();
   for (const JournalStep& step : leftover.steps) {
+    if (step.adopted) {
+      end();
+      // A merge made from the file as it was then would undo what changed
+      // in it since; the steps after it then meet the file.
+      if (file_changed) {
+        ++counts.left_out;
+      } else {
+        try {
+          Adopt(*step.adopted);
+        } catch (const std::exception&) {
+          ++counts.left_out;
+        }
+      }
+      begin();
+      continue;
+    }
     for (const JournalChange& change : step.changes) {
       if (!change.has_context && change.msgid.empty() && change.form < 0) {
         const std::string file_value =
-            span ? catalog_->PoText.substr(span->begin, span->end - span->begin) : std::string();
-        if (!span || change.base != file_value) {
+            index.span
+                ? catalog_->PoText.substr(index.span->begin, index.span->end - index.span->begin)
+                : std::string();
+        if (!index.span || change.base != file_value) {
           header_restored = false;
           continue;
         }
@@ -199,7 +246,8 @@ EditingSession::RestoreCounts EditingSession::RestoreLeftover() {
         if (change.translation == file_value)
           catalog_->HeaderEdit.reset();
         else
-          catalog_->HeaderEdit = Replacement{span->begin, span->end, change.translation};
+          catalog_->HeaderEdit =
+              Replacement{index.span->begin, index.span->end, change.translation};
         // A template's placeholder that the header update replaced.
         const std::string charset = CharsetField(change.translation);
         std::optional<CatalogCodec> codec;
@@ -207,21 +255,22 @@ EditingSession::RestoreCounts EditingSession::RestoreLeftover() {
         codec_ = codec ? *codec : file_codec;
         continue;
       }
-      const auto found = by_key.find(Key{change.has_context, change.msgctxt, change.msgid});
-      const std::pair<std::int32_t, int> place{found == by_key.end() ? -1 : found->second,
+      const auto found =
+          index.by_key.find(ReplayIndex::Key{change.has_context, change.msgctxt, change.msgid});
+      const std::pair<std::int32_t, int> place{found == index.by_key.end() ? -1 : found->second,
                                                change.form};
       const bool fits =
-          found != by_key.end() && catalog_->SavesSlot(place.first) &&
+          found != index.by_key.end() && catalog_->SavesSlot(place.first) &&
           (change.form < 0 ? FormCount(place.first) == 0 : change.form < FormCount(place.first));
       if (!fits) {
-        if (found == by_key.end())
+        if (found == index.by_key.end())
           missing.emplace(change.has_context, change.msgctxt, change.msgid, change.form);
         else
           restored.try_emplace(place, false);
         continue;
       }
       const std::string& file_value =
-          in_file.try_emplace(place, TranslationOf(*catalog_, place.first, place.second))
+          index.in_file.try_emplace(place, TranslationOf(*catalog_, place.first, place.second))
               .first->second;
       if (change.base != file_value) {
         restored.try_emplace(place, false);
@@ -233,10 +282,7 @@ EditingSession::RestoreCounts EditingSession::RestoreLeftover() {
       SetToggled(*catalog_, place.first, change.fuzzy != catalog_->Record(place.first).fuzzy);
     }
   }
-  EndStep();
-  for (const auto& [place, done] : restored) ++(done ? counts.restored : counts.left_out);
-  counts.left_out += static_cast<int>(missing.size());
-  if (header_restored) ++(*header_restored ? counts.restored : counts.left_out);
+  end();
   ClearShown();
   return counts;
 }

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr std::string_view kMagic = "translate-journal 1";
+// Marks the text of a template's merge, after a step's (empty) changes.
+constexpr std::string_view kAdopted = "adopted";
 
 // Fields are netstrings, "<length>:<bytes>", one after the other.
 void PutField(std::string& out, std::string_view field) {
@@ -183,6 +185,11 @@ std::string RecoveryJournal::EncodeStep(const JournalStep& step) {
     PutField(out, change.translation);
     PutNumber(out, change.fuzzy ? 1 : 0);
   }
+  // Last, so that a step without it reads as journals always wrote steps.
+  if (step.adopted) {
+    PutField(out, kAdopted);
+    PutField(out, *step.adopted);
+  }
   return out;
 }
 
@@ -211,6 +218,12 @@ std::optional<JournalStep> RecoveryJournal::DecodeStep(const std::string& payloa
     change.translation = *translation;
     change.fuzzy = *fuzzy == 1;
     step.changes.push_back(std::move(change));
+  }
+  if (!reader.AtEnd()) {
+    const auto tag = reader.Field();
+    const auto adopted = reader.Field();
+    if (!tag || *tag != kAdopted || !adopted) return std::nullopt;
+    step.adopted = std::string(*adopted);
   }
   if (!reader.AtEnd()) return std::nullopt;
   return step;

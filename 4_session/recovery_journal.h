@@ -28,8 +28,12 @@ struct JournalChange {
 
 // What one step of the catalog changed: a store, a fuzzy toggle, a header
 // update, a whole pre-translation or replacement, or the undoing of one.
+// Or a template's merge: the whole text it put in force in place of the
+// catalog before, with no changes; the steps after it name its entries, and
+// their bases are what the merge gave them.
 struct JournalStep {
   std::vector<JournalChange> changes;
+  std::optional<std::string> adopted = std::nullopt;
 };
 
 // Which file a journal belongs to, as it was when the journal began.

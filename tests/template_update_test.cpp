@@ -218,6 +218,55 @@ TEST_F(UpdateTest, AFailedMergeLeavesTheCatalog) {
   EXPECT_THROW(UpdateFromTemplate(empty, dir_.File("t.pot")), FileError);
 }
 
+std::int32_t SlotOf(const EditingSession& session, const std::string& msgid) {
+  for (std::int32_t slot = 0; slot < session.EntryCount(); ++slot)
+    if (session.catalog().MsgIds.at(static_cast<std::size_t>(slot)) == msgid) return slot;
+  return -1;
+}
+
+// An editor killed after an update from a template: the next one is offered
+// the merge and what was stored before and after it, all unsaved; when the
+// file has changed since, the merge is left out, with what only it held.
+TEST_F(UpdateTest, TheMergeAndTheWorkAroundItSurviveACrash) {
+  for (const bool file_changed : {false, true}) {
+    SCOPED_TRACE(file_changed ? "the file changed since" : "the file as it was");
+    Open(kCatalog);
+    session_.Show(3);
+    ASSERT_EQ(session_.Store(QStringLiteral("Quitter")).result, StoreResult::kStored);
+    UpdateFromTemplate(session_, dir_.File("t.pot"));
+    const std::int32_t added = SlotOf(session_, "New");
+    ASSERT_GE(added, 0);
+    session_.Show(added);
+    ASSERT_EQ(session_.Store(QStringLiteral("Nouveau")).result, StoreResult::kStored);
+    const std::string expected = PotMod::ComposePo(session_.catalog());
+    session_ = EditingSession();  // killed: no question, the journal left
+    if (file_changed) WriteBytes(dir_.File("fr.po"), Replaced(kCatalog, "Bonjour", "Salut"));
+
+    EditingSession next;
+    next.Open(dir_.File("fr.po"));
+    ASSERT_TRUE(next.Leftover().has_value());
+    EXPECT_EQ(next.LeftoverFileChanged(), file_changed);
+    const EditingSession::RestoreCounts counts = next.RestoreLeftover();
+    EXPECT_TRUE(next.HasUnsavedTranslations());
+    if (!file_changed) {
+      EXPECT_EQ(counts.left_out, 0);
+      EXPECT_EQ(counts.restored, 2);
+      EXPECT_EQ(PotMod::ComposePo(next.catalog()), expected);
+      EXPECT_EQ(next.work().States().At(SlotOf(next, "New")), EntryState::kTranslated);
+      EXPECT_EQ(next.work().Counts().fuzzy, EntryStates(next.catalog()).Counts().fuzzy);
+      next.Save();
+      EXPECT_EQ(ReadBytes(dir_.File("fr.po")), expected);
+    } else {
+      EXPECT_EQ(counts.restored, 1);
+      EXPECT_EQ(counts.left_out, 2) << "the merge, and the entry only it had";
+      EXPECT_EQ(SlotOf(next, "New"), -1);
+      EXPECT_EQ(next.catalog().MsgStrs.at(3), "Quitter");
+      EXPECT_EQ(next.catalog().MsgStrs.at(0), "Salut");
+    }
+    next.EndJournal();
+  }
+}
+
 std::string Source(const std::string& relative) {
   return std::string(TRANSLATE_SOURCE_DIR) + "/" + relative;
 }
