@@ -57,6 +57,21 @@ class MemoryStore {
                                           const std::string& msgid,
                                           const std::vector<std::string>& words, int limit) = 0;
 
+  // Like Similar, but sources scoring below `least` by Similarity may be
+  // left out: a store that ranks by it is spared their work.
+  virtual std::vector<MemoryUnit> SimilarAtLeast(const std::vector<std::string>& languages,
+                                                 const std::string& msgid,
+                                                 const std::vector<std::string>& words, int limit,
+                                                 int least) {
+    (void)least;
+    return Similar(languages, msgid, words, limit);
+  }
+
+  // True when Similar gives the sources most alike by Similarity itself
+  // (similarity.h), so that a few suffice for the best suggestions; false
+  // when its own measure only comes near, and many must be ranked again.
+  virtual bool RanksBySimilarity() const { return false; }
+
   // Calls `unit` with every translation held, language by language.
   virtual void ForEach(const std::function<void(const MemoryUnit&)>& unit) = 0;
 

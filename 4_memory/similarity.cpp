@@ -2,25 +2,9 @@
 
 #include <QString>
 #include <algorithm>
+#include <cctype>
 
 namespace {
-
-std::size_t EditDistance(const std::u32string& a, const std::u32string& b) {
-  const std::u32string& s = a.size() < b.size() ? a : b;  // the shorter, as the row
-  const std::u32string& t = a.size() < b.size() ? b : a;
-  std::vector<std::size_t> row(s.size() + 1);
-  for (std::size_t i = 0; i <= s.size(); ++i) row[i] = i;
-  for (std::size_t j = 1; j <= t.size(); ++j) {
-    std::size_t diagonal = row[0];
-    row[0] = j;
-    for (std::size_t i = 1; i <= s.size(); ++i) {
-      const std::size_t up = row[i];
-      row[i] = std::min({row[i] + 1, row[i - 1] + 1, diagonal + (s[i - 1] == t[j - 1] ? 0 : 1)});
-      diagonal = up;
-    }
-  }
-  return row[s.size()];
-}
 
 // Shared words of two sorted lists, counted with repetition.
 std::size_t SharedWords(const std::vector<std::string>& a, const std::vector<std::string>& b) {
@@ -39,12 +23,73 @@ std::size_t SharedWords(const std::vector<std::string>& a, const std::vector<std
 
 int Combined(double chars, double words) { return static_cast<int>((chars + words) * 50.0 + 1e-9); }
 
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
 }  // namespace
 
+int ScoreFromParts(std::size_t distance, std::size_t longer, std::size_t shared_words,
+                   std::size_t all_words) {
+  if (longer == 0) return 99;
+  const double chars =
+      1.0 - static_cast<double>(std::min(distance, longer)) / static_cast<double>(longer);
+  const double words =
+      all_words == 0 ? chars
+                     : 2.0 * static_cast<double>(shared_words) / static_cast<double>(all_words);
+  return std::min(99, Combined(chars, words));
+}
+
+std::size_t EditDistanceWithin(std::u32string_view a, std::u32string_view b, std::size_t limit) {
+  if (a.size() > b.size()) std::swap(a, b);  // the shorter as the row
+  while (!a.empty() && a.front() == b.front()) a.remove_prefix(1), b.remove_prefix(1);
+  while (!a.empty() && a.back() == b.back()) a.remove_suffix(1), b.remove_suffix(1);
+  const std::size_t n = a.size(), m = b.size();
+  if (m - n > limit) return limit + 1;
+  if (n == 0) return m;
+  limit = std::min(limit, m);
+  const std::size_t over = limit + 1;
+  // Only cells within `limit` of the diagonal can end at most `limit` away.
+  thread_local std::vector<std::size_t> row;
+  row.resize(n + 1);
+  for (std::size_t i = 0; i <= n; ++i) row[i] = std::min(i, over);
+  for (std::size_t j = 1; j <= m; ++j) {
+    const std::size_t low = j > limit ? j - limit : 1;
+    const std::size_t high = std::min(n, j + limit);
+    std::size_t diagonal = row[low - 1];
+    row[low - 1] = low == 1 ? std::min(j, over) : over;
+    std::size_t least = row[low - 1];
+    for (std::size_t i = low; i <= high; ++i) {
+      const std::size_t up = row[i];
+      const std::size_t cell =
+          std::min({up + 1, row[i - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1), over});
+      diagonal = up;
+      row[i] = cell;
+      least = std::min(least, cell);
+    }
+    if (high < n) row[high + 1] = over;
+    if (least > limit) return over;
+  }
+  return std::min(row[n], over);
+}
+
 std::vector<std::string> SourceWords(std::string_view text) {
+  std::vector<std::string> words;
+  if (IsAscii(text)) {  // the same words without Unicode's tables, for speed
+    std::string word;
+    for (const char c : text) {
+      if (std::isalnum(static_cast<unsigned char>(c))) {
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      } else if (!word.empty()) {
+        words.push_back(std::move(word));
+        word.clear();
+      }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+  }
   const QString folded =
       QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toCaseFolded();
-  std::vector<std::string> words;
   QString word;
   for (const QChar c : folded) {
     if (c.isLetterOrNumber()) {
@@ -70,17 +115,19 @@ int SimilarityAtLeast(const ScoredText& a, const ScoredText& b, int floor) {
   const std::size_t longer = std::max(a.chars().size(), b.chars().size());
   const std::size_t shorter = std::min(a.chars().size(), b.chars().size());
   const std::size_t all_words = a.words().size() + b.words().size();
-  const double words = all_words == 0
-                           ? -1.0
-                           : 2.0 * static_cast<double>(SharedWords(a.words(), b.words())) /
-                                 static_cast<double>(all_words);
+  const std::size_t shared = SharedWords(a.words(), b.words());
   // The edit distance is at least the difference in length: a bound that
   // spares the distance itself for most pairs.
-  const double chars_bound = static_cast<double>(shorter) / static_cast<double>(longer);
-  if (Combined(chars_bound, words < 0 ? chars_bound : words) < floor) return -1;
-  const double chars =
-      1.0 - static_cast<double>(EditDistance(a.chars(), b.chars())) / static_cast<double>(longer);
-  return std::min(99, Combined(chars, words < 0 ? chars : words));
+  if (ScoreFromParts(longer - shorter, longer, shared, all_words) < floor) return -1;
+  // The largest distance that still reaches the floor bounds the work.
+  std::size_t limit = longer - shorter;  // the score falls as the distance grows
+  for (std::size_t over = longer + 1; over - limit > 1;) {
+    const std::size_t middle = limit + (over - limit) / 2;
+    (ScoreFromParts(middle, longer, shared, all_words) >= floor ? limit : over) = middle;
+  }
+  const std::size_t distance = EditDistanceWithin(a.chars(), b.chars(), limit);
+  if (distance > limit) return -1;
+  return ScoreFromParts(distance, longer, shared, all_words);
 }
 
 int Similarity(const ScoredText& a, const ScoredText& b) { return SimilarityAtLeast(a, b, 0); }

@@ -33,6 +33,18 @@ class ScoredText {
   std::vector<std::string> words_;
 };
 
+// The score of two different texts from its parts: the edit distance
+// `distance` of their characters, the length `longer` of the longer one,
+// their `shared_words` and the words of both, `all_words`. 0..99. An index
+// that bounds the score calls it with a lower bound of the distance or an
+// upper bound of the shared words, and gets an upper bound of the score.
+int ScoreFromParts(std::size_t distance, std::size_t longer, std::size_t shared_words,
+                   std::size_t all_words);
+
+// The edit distance of `a` and `b` when it is at most `limit`, else any value
+// above `limit`; the cost falls with the limit.
+std::size_t EditDistanceWithin(std::u32string_view a, std::u32string_view b, std::size_t limit);
+
 // The score of `a` against `b`, 0..100.
 int Similarity(const ScoredText& a, const ScoredText& b);
 

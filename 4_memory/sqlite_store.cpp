@@ -34,18 +34,13 @@ CREATE TABLE IF NOT EXISTS seeded_files(
   size INTEGER NOT NULL,
   mtime INTEGER NOT NULL,
   damaged INTEGER NOT NULL);
-CREATE VIRTUAL TABLE IF NOT EXISTS sources_fts USING fts5(
-  msgid, content='sources', content_rowid='id', tokenize='unicode61 remove_diacritics 0');
-CREATE VIRTUAL TABLE IF NOT EXISTS sources_vocabulary USING fts5vocab(sources_fts, 'row');
+DROP TABLE IF EXISTS sources_vocabulary;
+DROP TABLE IF EXISTS sources_fts;
 )sql";
 
 // The columns every query of units selects, in this order.
 constexpr const char* kUnitColumns =
     "s.context, s.msgid, s.msgid_plural, t.language, t.kind, t.domain, t.file, t.date, t.forms";
-
-// The sources a similar lookup may rank by the full-text index: rarer words
-// are added to the query while their sources stay within it.
-constexpr std::int64_t kMatchBudget = 3000;
 
 // At most this many languages are looked for at once; fewer are repeated.
 constexpr int kLanguageSlots = 4;
@@ -230,6 +225,7 @@ SqliteStore::Statement& SqliteStore::Prepared(const char* sql) {
 }
 
 void SqliteStore::Transaction(const std::function<void()>& body) {
+  wrote_ = true;
   Exec("BEGIN IMMEDIATE");
   try {
     body();
@@ -251,10 +247,6 @@ void SqliteStore::Insert(const MemoryUnit& unit) {
   std::int64_t id = 0;
   if (sqlite3_changes(db_) > 0) {
     id = sqlite3_last_insert_rowid(db_);
-    Prepared("INSERT INTO sources_fts(rowid, msgid) VALUES(?1, ?2)")
-        .Bind(1, id)
-        .Bind(2, unit.source.msgid)
-        .Run();
   } else {
     Statement& find =
         Prepared("SELECT id FROM sources WHERE msgid = ?1 AND msgid_plural = ?2 AND context = ?3");
@@ -323,49 +315,65 @@ std::vector<MemoryUnit> SqliteStore::Exact(const std::vector<std::string>& langu
   return units;
 }
 
+void SqliteStore::CatchUp() {
+  Statement& version = Prepared("PRAGMA data_version");
+  const std::int64_t now = version.Step() ? version.Int(0) : 0;
+  version.Reset();
+  if (now == data_version_ && !wrote_) return;
+  data_version_ = now;
+  wrote_ = false;
+  verdicts_.clear();
+  // Sources are never removed but with the whole database.
+  Statement& last = Prepared("SELECT coalesce(max(id), 0) FROM sources");
+  const std::int64_t last_id = last.Step() ? last.Int(0) : 0;
+  last.Reset();
+  if (last_id < index_.LastId()) index_.Clear();
+  if (last_id == index_.LastId()) return;
+  Statement& added = Prepared("SELECT id, msgid FROM sources WHERE id > ?1 ORDER BY id");
+  added.Bind(1, index_.LastId());
+  while (added.Step()) index_.Add(added.Int(0), added.Text(1));
+}
+
+bool SqliteStore::Translated(std::int64_t source, const std::vector<std::string>& languages) {
+  if (languages != verdict_languages_) {
+    verdicts_.clear();
+    verdict_languages_ = languages;
+  }
+  const auto [it, added] = verdicts_.try_emplace(source, false);
+  if (added) {
+    Statement& query = Prepared(
+        "SELECT 1 FROM translations WHERE source_id = ?1 AND language IN (?2, ?3, ?4, ?5) "
+        "LIMIT 1");
+    query.Bind(1, source).BindLanguages(2, languages);
+    it->second = query.Step();
+    query.Reset();
+  }
+  return it->second;
+}
+
 std::vector<MemoryUnit> SqliteStore::Similar(const std::vector<std::string>& languages,
-                                             const std::string&,
+                                             const std::string& msgid,
                                              const std::vector<std::string>& words, int limit) {
-  // The rarest words find the likeliest sources fastest: a common word
-  // matches half the index and ranks nothing.
-  std::vector<std::pair<std::int64_t, std::string>> counted;
-  for (const std::string& word : words) {
-    if (std::any_of(counted.begin(), counted.end(),
-                    [&](const auto& c) { return c.second == word; }))
-      continue;
-    Statement& vocabulary = Prepared("SELECT doc FROM sources_vocabulary WHERE term = ?1");
-    vocabulary.Bind(1, word);
-    if (vocabulary.Step()) {
-      counted.emplace_back(vocabulary.Int(0), word);
-      vocabulary.Reset();
-    }
-  }
-  if (counted.empty()) return {};
-  std::sort(counted.begin(), counted.end());
-  std::string match;
-  std::int64_t documents = 0;
-  for (std::size_t i = 0; i < counted.size() && i < 6; ++i) {
-    if (i > 0 && documents + counted[i].first > kMatchBudget) break;
-    documents += counted[i].first;
-    if (!match.empty()) match += " OR ";
-    std::string quoted = counted[i].second;
-    for (std::size_t at = 0; (at = quoted.find('"', at)) != std::string::npos; at += 2)
-      quoted.insert(at, 1, '"');
-    match += '"' + quoted + '"';
-  }
-  static const std::string sql =
-      std::string("SELECT ") + kUnitColumns +
-      " FROM (SELECT rowid AS id, rank FROM sources_fts WHERE sources_fts MATCH ?1"
-      " AND EXISTS(SELECT 1 FROM translations x WHERE x.source_id = sources_fts.rowid"
-      " AND x.language IN (?3, ?4, ?5, ?6))"
-      " ORDER BY rank LIMIT ?2) f"
-      " JOIN sources s ON s.id = f.id"
-      " JOIN translations t ON t.source_id = s.id AND t.language IN (?3, ?4, ?5, ?6)"
-      " ORDER BY f.rank";
-  Statement& query = Prepared(sql.c_str());
-  query.Bind(1, match).Bind(2, std::int64_t{limit}).BindLanguages(3, languages);
+  return SimilarAtLeast(languages, msgid, words, limit, 0);
+}
+
+std::vector<MemoryUnit> SqliteStore::SimilarAtLeast(const std::vector<std::string>& languages,
+                                                    const std::string& msgid,
+                                                    const std::vector<std::string>&, int limit,
+                                                    int least) {
+  CatchUp();
+  const std::vector<SourceIndex::Hit> hits =
+      index_.Best(msgid, limit, kCompleteFrom, least,
+                  [&](std::int64_t id) { return Translated(id, languages); });
+  static const std::string sql = std::string("SELECT ") + kUnitColumns +
+                                 " FROM sources s JOIN translations t ON t.source_id = s.id"
+                                 " WHERE s.id = ?1 AND t.language IN (?2, ?3, ?4, ?5)";
   std::vector<MemoryUnit> units;
-  while (query.Step()) units.push_back(query.Unit());
+  for (const SourceIndex::Hit& hit : hits) {
+    Statement& query = Prepared(sql.c_str());
+    query.Bind(1, hit.id).BindLanguages(2, languages);
+    while (query.Step()) units.push_back(query.Unit());
+  }
   return units;
 }
 

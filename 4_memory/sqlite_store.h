@@ -2,19 +2,26 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "4_memory/memory_store.h"
+#include "4_memory/source_index.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The memory in a local SQLite database with a full-text index (FTS5) of the
-// sources, in WAL mode so that several editors can read and write it at once.
-// A write waits up to the busy timeout for another editor's.
+// The memory in a local SQLite database, in WAL mode so that several editors
+// can read and write it at once. A write waits up to the busy timeout for
+// another editor's. Similar ranks by Similarity itself, over an index of the
+// sources read at the first call and kept up with what is added since, by
+// this store or another.
 class SqliteStore : public MemoryStore {
  public:
   // How long a write waits for another editor's to end.
   static constexpr int kBusyTimeoutMs = 3000;
+  // Similar gives every source scoring at least this among the best (see
+  // SourceIndex::Best): the least score a suggestion shows with.
+  static constexpr int kCompleteFrom = 40;
 
   // Opens the database at `path`, creating it and its folder when missing.
   // With `check`, the database is first checked (PRAGMA integrity_check).
@@ -43,6 +50,11 @@ class SqliteStore : public MemoryStore {
   std::vector<MemoryUnit> Similar(const std::vector<std::string>& languages,
                                   const std::string& msgid, const std::vector<std::string>& words,
                                   int limit) override;
+  std::vector<MemoryUnit> SimilarAtLeast(const std::vector<std::string>& languages,
+                                         const std::string& msgid,
+                                         const std::vector<std::string>& words, int limit,
+                                         int least) override;
+  bool RanksBySimilarity() const override { return true; }
   void ForEach(const std::function<void(const MemoryUnit&)>& unit) override;
   std::int64_t SourceCount() override;
   std::int64_t TranslationCount() override;
@@ -54,8 +66,16 @@ class SqliteStore : public MemoryStore {
   [[noreturn]] void Fail(int rc, const std::string& doing) const;
   void Insert(const MemoryUnit& unit);
   void Transaction(const std::function<void()>& body);
+  void CatchUp();
+  bool Translated(std::int64_t source, const std::vector<std::string>& languages);
 
   std::string path_;
   sqlite3* db_ = nullptr;
   std::vector<std::pair<const char*, std::unique_ptr<Statement>>> statements_;
+  SourceIndex index_;
+  std::int64_t data_version_ = -1;  // of the database when the index last caught up
+  bool wrote_ = false;              // since then
+  // Whether a source has a translation into the languages asked last.
+  std::vector<std::string> verdict_languages_;
+  std::unordered_map<std::int64_t, bool> verdicts_;
 };

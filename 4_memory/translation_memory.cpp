@@ -16,8 +16,12 @@
 
 namespace {
 
-// How many similar sources the store is asked for, to rank by our measure.
+// How many similar sources a store is asked for, to rank by our measure,
+// when its own measure differs from ours; and how many more than the
+// suggestions wanted when it ranks by ours (a source may give no suggestion
+// of its own: the same translation as another, or other forms).
 constexpr int kCandidates = 60;
+constexpr int kSpareCandidates = 5;
 // A compiled catalog larger than this is taken for damage, not read.
 constexpr std::int64_t kMaxMoBytes = 64 << 20;
 
@@ -64,7 +68,9 @@ std::vector<Suggestion> TranslationMemory::Lookup(const std::string& language,
     const ScoredText msgid(query.msgid);
     const ScoredText plural(query.msgid_plural);
     std::vector<MemoryUnit> similar =
-        store_->Similar(languages, query.msgid, msgid.words(), kCandidates);
+        store_->SimilarAtLeast(languages, query.msgid, msgid.words(),
+                               store_->RanksBySimilarity() ? max + kSpareCandidates : kCandidates,
+                               query.msgid_plural.empty() ? min_score : 0);
     // Rank each source once, however many translations it has.
     std::vector<int> scores(similar.size(), -1);
     for (std::size_t i = 0; i < similar.size(); ++i) {

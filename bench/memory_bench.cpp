@@ -1,13 +1,14 @@
 // The translation memory against its budgets, each beside a baseline of the
 // same run: seeding 100,000 pairs from the machine's compiled catalogs beside
 // reading those catalogs alone; a local lookup over them (p50, p95) beside the
-// exact lookup alone; the best score of a lookup against a brute-force scan
-// of every source; a lookup on a local PostgreSQL server; pre-translating
+// exact lookup alone, and over more than 100,000 sources; the best score of a
+// lookup against a brute-force scan of every source, for sources held out; a lookup on a local PostgreSQL server; pre-translating
 // 15,000 entries beside storing the same translations without the memory.
 // Then the quality on the real catalogs: each one translated from the memory
 // of all the others plus the machine.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QProcess>
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -193,40 +195,180 @@ void BM_ExactLookupOnlyLocal(benchmark::State& state) {
 }
 BENCHMARK(BM_ExactLookupOnlyLocal)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The machine's French catalogs; for each domain, the largest catalog of
+// another language (other versions hold other sources); and the two largest
+// catalogs of each folder of the extra catalogs gathered beside the
+// repository, compiled by msgfmt. Filed as "fr_BE", so
+// that a lookup in fr_BE ranks all of them with the French ones.
+const fs::path& LargeLocaleRoot() {
+  static const fs::path root = [] {
+    const fs::path root = Work() / "large-locale";
+    const fs::path fr = root / "fr" / "LC_MESSAGES";
+    const fs::path more = root / "fr_BE" / "LC_MESSAGES";
+    fs::create_directories(fr);
+    fs::create_directories(more);
+    std::map<std::string, std::pair<std::uintmax_t, fs::path>> largest;  // by domain
+    std::error_code error;
+    for (const auto& language : fs::directory_iterator("/usr/share/locale", error)) {
+      const fs::path messages = language.path() / "LC_MESSAGES";
+      for (const auto& e : fs::directory_iterator(messages, error)) {
+        if (e.path().extension() != ".mo") continue;
+        if (language.path().filename() == "fr") {
+          fs::create_symlink(e.path(), fr / e.path().filename());
+          continue;
+        }
+        auto& [size, path] = largest[e.path().filename().string()];
+        if (e.file_size(error) > size) size = e.file_size(error), path = e.path();
+      }
+    }
+    for (const auto& [domain, found] : largest) fs::create_symlink(found.second, more / domain);
+    std::map<std::string, std::vector<std::pair<std::uintmax_t, fs::path>>> folders;
+    for (const auto& e : fs::directory_iterator(TRANSLATE_EXTRA_CATALOGS_DIR, error)) {
+      const std::string name = e.path().filename().string();
+      if (e.path().extension() != ".po" || name.find("__") == std::string::npos) continue;
+      folders[name.substr(0, name.rfind("__"))].emplace_back(e.file_size(error), e.path());
+    }
+    for (auto& [folder, files] : folders) {
+      std::sort(files.rbegin(), files.rend());
+      for (std::size_t i = 0; i < files.size() && i < 2; ++i) {
+        const fs::path out = more / (folder + "-" + std::to_string(i) + ".mo");
+        QProcess msgfmt;
+        msgfmt.start("msgfmt", {"--output-file=" + QString::fromStdString(out.string()), "--",
+                                QString::fromStdString(files[i].second.string())});
+        msgfmt.waitForFinished(60000);
+      }
+    }
+    return root;
+  }();
+  return root;
+}
+
+// The memory a lookup of 100,000 sources is measured on, seeded from
+// LargeLocaleRoot, and 500 of its sources drawn at random, held out: their
+// translations are removed, so that the memory does not hold them and each
+// is asked as a new source.
+struct HeldOut {
+  std::string database;
+  std::vector<MemorySource> queries;
+};
+const HeldOut& LargeMemory() {
+  static const HeldOut held = [] {
+    HeldOut held;
+    held.database = (Work() / "large.sqlite").string();
+    TranslationMemory memory(std::make_unique<SqliteStore>(held.database, false));
+    memory.Seed(LargeLocaleRoot().string(), "fr_BE");
+    std::vector<std::string> msgids;
+    memory.store().ForEach([&](const MemoryUnit& u) {
+      if (u.source.msgid_plural.empty() && !u.source.msgid.empty())
+        msgids.push_back(u.source.msgid);
+    });
+    std::sort(msgids.begin(), msgids.end());
+    msgids.erase(std::unique(msgids.begin(), msgids.end()), msgids.end());
+    std::mt19937 random(20261226);
+    std::shuffle(msgids.begin(), msgids.end(), random);
+    msgids.resize(std::min<std::size_t>(500, msgids.size()));
+    sqlite3* db = nullptr;
+    sqlite3_open(held.database.c_str(), &db);
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_prepare_v2(db,
+                       "DELETE FROM translations WHERE source_id IN "
+                       "(SELECT id FROM sources WHERE msgid = ?1)",
+                       -1, &remove, nullptr);
+    for (const std::string& msgid : msgids) {
+      sqlite3_bind_text(remove, 1, msgid.data(), static_cast<int>(msgid.size()), SQLITE_STATIC);
+      sqlite3_step(remove);
+      sqlite3_reset(remove);
+      held.queries.push_back({"", msgid, ""});
+    }
+    sqlite3_finalize(remove);
+    sqlite3_close(db);
+    return held;
+  }();
+  return held;
+}
+
+// Lookups as the window asks them (five suggestions of at least 40 %) over
+// the large memory: the held-out sources (range 0) and the sources of the
+// real French catalogs (range 1); beside the exact lookup alone (range 2).
+void BM_LookupLocalLarge(benchmark::State& state) {
+  TranslationMemory memory(std::make_unique<SqliteStore>(LargeMemory().database, false));
+  const std::vector<MemorySource> queries =
+      state.range(0) == 1 ? Queries(2000) : LargeMemory().queries;
+  // The first lookup reads the sources into the store's index.
+  const auto first = Clock::now();
+  benchmark::DoNotOptimize(memory.Lookup("fr_BE", {"", "Open file", ""}, 1, 5, 40));
+  state.counters["first_ms"] = Ms(Clock::now() - first);
+  std::vector<double> times;
+  for (auto _ : state) {
+    for (const MemorySource& q : queries) {
+      const auto start = Clock::now();
+      if (state.range(0) == 2)
+        benchmark::DoNotOptimize(memory.store().Exact({"fr_BE", "fr"}, q.msgid, q.msgid_plural));
+      else
+        benchmark::DoNotOptimize(memory.Lookup("fr_BE", q, 1, 5, 40));
+      times.push_back(Ms(Clock::now() - start));
+    }
+  }
+  state.counters["p50_ms"] = Percentile(times, 0.5);
+  state.counters["p95_ms"] = Percentile(times, 0.95);
+  state.counters["queries"] = static_cast<double>(queries.size());
+  state.counters["sources"] = static_cast<double>(memory.store().SourceCount());
+}
+BENCHMARK(BM_LookupLocalLarge)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The best score of a lookup against a scan of every source the lookup may
+// suggest, for the held-out sources of the large memory.
 void BM_BestScoreAgainstBruteForce(benchmark::State& state) {
-  SqliteStore store(SeededDatabase(), false);
+  const HeldOut& held = LargeMemory();
   std::vector<ScoredText> sources;
-  store.ForEach([&](const MemoryUnit& u) {
-    if (u.language == "fr" && u.source.msgid_plural.empty() && u.forms.size() == 1 &&
-        !u.forms[0].empty())
-      sources.emplace_back(u.source.msgid);
-  });
-  const std::vector<MemorySource> queries = Queries(500);
+  {
+    SqliteStore store(held.database, false);
+    std::vector<std::string> msgids;
+    store.ForEach([&](const MemoryUnit& u) {
+      if (u.source.msgid_plural.empty() && u.forms.size() == 1 && !u.forms[0].empty())
+        msgids.push_back(u.source.msgid);
+    });
+    std::sort(msgids.begin(), msgids.end());
+    msgids.erase(std::unique(msgids.begin(), msgids.end()), msgids.end());
+    for (const std::string& m : msgids) sources.emplace_back(m);
+  }
+  const std::vector<MemorySource>& queries = held.queries;
   std::vector<int> brute(queries.size(), 0);
+  std::vector<std::string> brute_text(queries.size());
   for (auto _ : state) {
     std::atomic<std::size_t> next = 0;
     auto scan = [&] {
       for (std::size_t i = next++; i < queries.size(); i = next++) {
         const ScoredText q(queries[i].msgid);
         int best = 0;
-        for (const ScoredText& s : sources)
-          best = std::max(best, SimilarityAtLeast(q, s, best + 1));
+        for (const ScoredText& s : sources) {
+          const int score = SimilarityAtLeast(q, s, best + 1);
+          if (score > best) best = score, brute_text[i] = s.text();
+        }
         brute[i] = best;
       }
     };
     std::vector<std::thread> pool;
-    for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
+    for (unsigned t = 0; t < std::clamp(std::thread::hardware_concurrency(), 1u, 4u); ++t)
       pool.emplace_back(scan);
     for (std::thread& t : pool) t.join();
   }
-  TranslationMemory memory(std::make_unique<SqliteStore>(SeededDatabase(), false));
+  TranslationMemory memory(std::make_unique<SqliteStore>(held.database, false));
   int agree = 0, agree_40 = 0, over_40 = 0, agree_75 = 0, over_75 = 0;
   for (std::size_t i = 0; i < queries.size(); ++i) {
-    const auto found = memory.Lookup("fr", queries[i], 1, 1, 0);
+    const auto found = memory.Lookup("fr_BE", queries[i], 1, 1, 0);
     const int best = found.empty() ? 0 : found[0].score;
-    // The context makes an exact source 99; the scan looks at msgids alone.
-    const int want = brute[i] == 100 && !queries[i].context.empty() ? best : brute[i];
+    const int want = std::min(brute[i], 99);
     agree += best == want;
+    if (best != want && std::getenv("TRANSLATE_BENCH_VERBOSE"))
+      std::fprintf(stderr, "disagree: %d vs %d: [%s] best [%s] found [%s]\n", best, want,
+                   queries[i].msgid.c_str(), brute_text[i].c_str(),
+                   found.empty() ? "" : found[0].source.msgid.c_str());
     if (want >= 75) {
       ++over_75;
       agree_75 += best == want;
@@ -236,6 +378,7 @@ void BM_BestScoreAgainstBruteForce(benchmark::State& state) {
       agree_40 += best == want;
     }
   }
+  state.counters["sources"] = static_cast<double>(sources.size());
   state.counters["agree_pct"] = 100.0 * agree / static_cast<double>(queries.size());
   state.counters["agree_pct_40up"] = over_40 ? 100.0 * agree_40 / over_40 : 0;
   state.counters["queries_40up"] = over_40;

@@ -2,6 +2,10 @@
 
 #include "4_memory/similarity.h"
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 namespace {
 
 int Score(const char* a, const char* b) { return Similarity(ScoredText(a), ScoredText(b)); }
@@ -41,6 +45,39 @@ TEST(Similarity, BoundNeverHidesAScoreAboveTheFloor) {
         else
           EXPECT_LT(bounded, floor) << a << " / " << b << " / " << floor;
       }
+    }
+  }
+}
+
+// The banded distance against the whole table, on random texts over a few
+// letters (some outside ASCII) for every limit.
+TEST(Similarity, DistanceWithinALimitIsTheDistanceOrAboveTheLimit) {
+  auto full = [](const std::u32string& a, const std::u32string& b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+      for (std::size_t j = 1; j <= b.size(); ++j)
+        d[i][j] = std::min(
+            {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+    return d[a.size()][b.size()];
+  };
+  std::mt19937 random(11);
+  const std::u32string letters = U"abcé字";
+  auto text = [&] {
+    std::u32string t(random() % 12, U'a');
+    for (char32_t& c : t) c = letters[random() % letters.size()];
+    return t;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    const std::u32string a = text(), b = text();
+    const std::size_t want = full(a, b);
+    for (std::size_t limit = 0; limit <= 13; ++limit) {
+      const std::size_t got = EditDistanceWithin(a, b, limit);
+      if (want <= limit)
+        ASSERT_EQ(got, want) << round << " " << limit;
+      else
+        ASSERT_GT(got, limit) << round << " " << limit;
     }
   }
 }
