@@ -73,6 +73,69 @@ std::size_t EditDistanceWithin(std::u32string_view a, std::u32string_view b, std
   return std::min(row[n], over);
 }
 
+EditDistanceFrom::EditDistanceFrom(std::u32string_view pattern)
+    : length_(pattern.size()), blocks_((pattern.size() + 63) / 64) {
+  ascii_.assign(128 * blocks_, 0);
+  none_.assign(blocks_, 0);
+  for (const char32_t c : pattern)
+    if (c >= 128) others_.push_back(c);
+  std::sort(others_.begin(), others_.end());
+  others_.erase(std::unique(others_.begin(), others_.end()), others_.end());
+  other_matches_.assign(others_.size() * blocks_, 0);
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char32_t c = pattern[i];
+    std::uint64_t* matches =
+        c < 128 ? &ascii_[c * blocks_]
+                : &other_matches_[static_cast<std::size_t>(
+                                      std::lower_bound(others_.begin(), others_.end(), c) -
+                                      others_.begin()) *
+                                  blocks_];
+    matches[i / 64] |= std::uint64_t{1} << (i % 64);
+  }
+}
+
+const std::uint64_t* EditDistanceFrom::Matches(char32_t c) const {
+  if (c < 128) return &ascii_[c * blocks_];
+  const auto at = std::lower_bound(others_.begin(), others_.end(), c);
+  if (at == others_.end() || *at != c) return none_.data();
+  return &other_matches_[static_cast<std::size_t>(at - others_.begin()) * blocks_];
+}
+
+std::size_t EditDistanceFrom::To(std::u32string_view text) const {
+  if (length_ == 0) return text.size();
+  // Per block, the vertical differences +1 and -1 of the column, as bits.
+  thread_local std::vector<std::uint64_t> plus, minus;
+  plus.assign(blocks_, ~std::uint64_t{0});
+  minus.assign(blocks_, 0);
+  const std::uint64_t last_bit = std::uint64_t{1} << ((length_ - 1) % 64);
+  const std::uint64_t high_bit = std::uint64_t{1} << 63;
+  std::size_t distance = length_;
+  for (const char32_t c : text) {
+    const std::uint64_t* matches = Matches(c);
+    int carry = 1;  // the first row grows by one per character
+    for (std::size_t b = 0; b < blocks_; ++b) {
+      std::uint64_t eq = matches[b];
+      const std::uint64_t pv = plus[b], mv = minus[b];
+      const std::uint64_t xv = eq | mv;
+      if (carry < 0) eq |= 1;
+      const std::uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
+      std::uint64_t ph = mv | ~(xh | pv);
+      std::uint64_t mh = pv & xh;
+      const std::uint64_t top = b + 1 == blocks_ ? last_bit : high_bit;
+      const int out = (ph & top) ? 1 : (mh & top) ? -1 : 0;
+      ph <<= 1;
+      mh <<= 1;
+      if (carry < 0) mh |= 1;
+      if (carry > 0) ph |= 1;
+      plus[b] = mh | ~(xv | ph);
+      minus[b] = ph & xv;
+      carry = out;
+    }
+    distance = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(distance) + carry);
+  }
+  return distance;
+}
+
 std::vector<std::string> SourceWords(std::string_view text) {
   std::vector<std::string> words;
   if (IsAscii(text)) {  // the same words without Unicode's tables, for speed

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,25 @@ int ScoreFromParts(std::size_t distance, std::size_t longer, std::size_t shared_
 // The edit distance of `a` and `b` when it is at most `limit`, else any value
 // above `limit`; the cost falls with the limit.
 std::size_t EditDistanceWithin(std::u32string_view a, std::u32string_view b, std::size_t limit);
+
+// The edit distance from one text to many others, counted 64 characters at
+// a time (Myers' bit-vector algorithm, in blocks for longer texts).
+class EditDistanceFrom {
+ public:
+  explicit EditDistanceFrom(std::u32string_view pattern);
+  // The edit distance of the pattern and `text`.
+  std::size_t To(std::u32string_view text) const;
+
+ private:
+  const std::uint64_t* Matches(char32_t c) const;
+
+  std::size_t length_ = 0;
+  std::size_t blocks_ = 0;
+  std::vector<std::uint64_t> ascii_;  // per character below 128, the blocks of its matches
+  std::vector<char32_t> others_;      // the other characters of the pattern, sorted
+  std::vector<std::uint64_t> other_matches_;
+  std::vector<std::uint64_t> none_;
+};
 
 // The score of `a` against `b`, 0..100.
 int Similarity(const ScoredText& a, const ScoredText& b);

@@ -33,10 +33,13 @@ std::array<std::uint8_t, 64> CountsOf(const Chars& chars) {
 }  // namespace
 
 struct SourceIndex::Query {
+  explicit Query(std::string_view msgid)
+      : text(msgid), chars(CharsOf(msgid)), counts(CountsOf(chars)), distance(chars) {}
   std::string text;
   std::u32string chars;
+  std::array<std::uint8_t, 64> counts;
+  EditDistanceFrom distance;
   std::size_t words = 0;
-  std::array<std::uint8_t, 64> counts{};
 };
 
 void SourceIndex::Add(std::int64_t id, std::string_view msgid) {
@@ -110,24 +113,15 @@ int SourceIndex::Score(std::uint32_t source, const Query& query, int floor) {
   const auto fewer = static_cast<std::size_t>((spread - surplus) / 2);
   const std::size_t at_least = std::max({longer - shorter, more, fewer});
   if (ScoreFromParts(at_least, longer, shared, all_words) < floor) return -1;
-  std::size_t limit = at_least;  // the score falls as the distance grows
-  for (std::size_t over = longer + 1; over - limit > 1;) {
-    const std::size_t middle = limit + (over - limit) / 2;
-    (ScoreFromParts(middle, longer, shared, all_words) >= floor ? limit : over) = middle;
-  }
-  const std::size_t distance = EditDistanceWithin(query.chars, Chars(source), limit);
-  if (distance > limit) return -1;
-  return ScoreFromParts(distance, longer, shared, all_words);
+  const int score = ScoreFromParts(query.distance.To(Chars(source)), longer, shared, all_words);
+  return score >= floor ? score : -1;
 }
 
 std::vector<SourceIndex::Hit> SourceIndex::Best(std::string_view msgid, int limit,
                                                 int complete_from, int least,
                                                 const std::function<bool(std::int64_t)>& accept) {
   if (limit <= 0 || ids_.empty()) return {};
-  Query query;
-  query.text = std::string(msgid);
-  query.chars = CharsOf(msgid);
-  query.counts = CountsOf(query.chars);
+  Query query(msgid);
   std::vector<std::string> words = SourceWords(msgid);
   query.words = words.size();
   std::sort(words.begin(), words.end());

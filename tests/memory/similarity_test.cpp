@@ -72,6 +72,7 @@ TEST(Similarity, DistanceWithinALimitIsTheDistanceOrAboveTheLimit) {
   for (int round = 0; round < 2000; ++round) {
     const std::u32string a = text(), b = text();
     const std::size_t want = full(a, b);
+    ASSERT_EQ(EditDistanceFrom(a).To(b), want) << round;
     for (std::size_t limit = 0; limit <= 13; ++limit) {
       const std::size_t got = EditDistanceWithin(a, b, limit);
       if (want <= limit)
@@ -79,6 +80,23 @@ TEST(Similarity, DistanceWithinALimitIsTheDistanceOrAboveTheLimit) {
       else
         ASSERT_GT(got, limit) << round << " " << limit;
     }
+  }
+}
+
+// The distance 64 characters at a time, across the blocks' edges.
+TEST(Similarity, DistanceFromAPatternOfManyBlocks) {
+  std::mt19937 random(13);
+  const std::u32string letters = U"ab é字";
+  auto text = [&](std::size_t most) {
+    std::u32string t(random() % most, U'a');
+    for (char32_t& c : t) c = letters[random() % letters.size()];
+    return t;
+  };
+  for (int round = 0; round < 300; ++round) {
+    const std::u32string a = text(300);
+    std::u32string b = round % 2 ? text(300) : a;
+    if (round % 2 == 0 && !b.empty()) b[random() % b.size()] = U'x';
+    ASSERT_EQ(EditDistanceFrom(a).To(b), EditDistanceWithin(a, b, a.size() + b.size())) << round;
   }
 }
 
