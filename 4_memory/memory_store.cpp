@@ -9,11 +9,11 @@ std::string JoinForms(const std::vector<std::string>& forms) {
   return joined;
 }
 
-std::vector<std::string> SplitForms(const std::string& joined) {
-  std::vector<std::string> forms;
+std::vector<std::string_view> SplitForms(std::string_view joined) {
+  std::vector<std::string_view> forms;
   for (std::size_t from = 0;;) {
     const std::size_t nul = joined.find('\0', from);
-    if (nul == std::string::npos) {
+    if (nul == std::string_view::npos) {
       forms.push_back(joined.substr(from));
       return forms;
     }

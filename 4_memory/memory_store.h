@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "4_memory/memory_unit.h"
@@ -82,4 +83,6 @@ class MemoryStore {
 
 // Forms as stored: joined by NUL bytes, as in a compiled catalog.
 std::string JoinForms(const std::vector<std::string>& forms);
-std::vector<std::string> SplitForms(const std::string& joined);
+// The pieces of `joined` between its NUL bytes (one when it has none), as
+// views into it.
+std::vector<std::string_view> SplitForms(std::string_view joined);

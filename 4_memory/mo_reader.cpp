@@ -6,6 +6,7 @@
 #include "3_catalog/catalog_codec.h"
 #include "3_catalog/header_charset.h"
 #include "4_memory/memory_error.h"
+#include "4_memory/memory_store.h"
 
 namespace {
 
@@ -56,19 +57,6 @@ class MoBytes {
   const std::string& path_;
   bool swapped_ = false;
 };
-
-std::vector<std::string_view> SplitAtNul(std::string_view text) {
-  std::vector<std::string_view> parts;
-  for (std::size_t from = 0;;) {
-    const std::size_t nul = text.find('\0', from);
-    if (nul == std::string_view::npos) {
-      parts.push_back(text.substr(from));
-      return parts;
-    }
-    parts.push_back(text.substr(from, nul - from));
-    from = nul + 1;
-  }
-}
 
 int NPlurals(std::string_view header) {
   const std::size_t at = header.find("nplurals=");
@@ -127,10 +115,10 @@ MoCatalog ReadMo(std::string_view bytes, const std::string& path) {
       message.source.context = decode(key.substr(0, eot));
       key = key.substr(eot + 1);
     }
-    const std::vector<std::string_view> ids = SplitAtNul(key);
+    const std::vector<std::string_view> ids = SplitForms(key);
     message.source.msgid = decode(ids[0]);
     if (ids.size() > 1) message.source.msgid_plural = decode(ids[1]);
-    for (std::string_view form : SplitAtNul(translation)) message.forms.push_back(decode(form));
+    for (std::string_view form : SplitForms(translation)) message.forms.push_back(decode(form));
     catalog.messages.push_back(std::move(message));
   }
   return catalog;

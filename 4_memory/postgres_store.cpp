@@ -137,7 +137,8 @@ class PostgresStore::Result {
     unit.origin.domain = Text(row, 5);
     unit.origin.file = Text(row, 6);
     unit.origin.date = Text(row, 7);
-    unit.forms = SplitForms(Text(row, 8));
+    const std::string forms = Text(row, 8);
+    for (const std::string_view form : SplitForms(forms)) unit.forms.emplace_back(form);
     return unit;
   }
 

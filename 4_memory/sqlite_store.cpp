@@ -111,7 +111,8 @@ class SqliteStore::Statement {
     unit.origin.domain = Text(5);
     unit.origin.file = Text(6);
     unit.origin.date = Text(7);
-    unit.forms = SplitForms(Text(8));
+    const std::string forms = Text(8);
+    for (const std::string_view form : SplitForms(forms)) unit.forms.emplace_back(form);
     return unit;
   }
 
