@@ -101,7 +101,11 @@ const std::uint64_t* EditDistanceFrom::Matches(char32_t c) const {
   return &other_matches_[static_cast<std::size_t>(at - others_.begin()) * blocks_];
 }
 
-std::size_t EditDistanceFrom::To(std::u32string_view text) const {
+std::size_t EditDistanceFrom::To(std::u32string_view text) const { return Distance(text); }
+std::size_t EditDistanceFrom::To(std::string_view ascii) const { return Distance(ascii); }
+
+template <typename Text>
+std::size_t EditDistanceFrom::Distance(const Text& text) const {
   if (length_ == 0) return text.size();
   // Per block, the vertical differences +1 and -1 of the column, as bits.
   thread_local std::vector<std::uint64_t> plus, minus;
@@ -110,8 +114,8 @@ std::size_t EditDistanceFrom::To(std::u32string_view text) const {
   const std::uint64_t last_bit = std::uint64_t{1} << ((length_ - 1) % 64);
   const std::uint64_t high_bit = std::uint64_t{1} << 63;
   std::size_t distance = length_;
-  for (const char32_t c : text) {
-    const std::uint64_t* matches = Matches(c);
+  for (const auto c : text) {
+    const std::uint64_t* matches = Matches(static_cast<char32_t>(c));
     int carry = 1;  // the first row grows by one per character
     for (std::size_t b = 0; b < blocks_; ++b) {
       std::uint64_t eq = matches[b];

@@ -51,11 +51,15 @@ std::size_t EditDistanceWithin(std::u32string_view a, std::u32string_view b, std
 class EditDistanceFrom {
  public:
   explicit EditDistanceFrom(std::u32string_view pattern);
-  // The edit distance of the pattern and `text`.
+  // The edit distance of the pattern and `text`: code points, or bytes of
+  // ASCII alone.
   std::size_t To(std::u32string_view text) const;
+  std::size_t To(std::string_view ascii) const;
 
  private:
   const std::uint64_t* Matches(char32_t c) const;
+  template <typename Text>
+  std::size_t Distance(const Text& text) const;
 
   std::size_t length_ = 0;
   std::size_t blocks_ = 0;

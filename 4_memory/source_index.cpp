@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "4_memory/similarity.h"
 
@@ -30,14 +31,25 @@ std::array<std::uint8_t, 64> CountsOf(const Chars& chars) {
   return saturated;
 }
 
+std::uint32_t Counted(const std::array<std::uint8_t, 64>& counts) {
+  std::uint32_t sum = 0;
+  for (const std::uint8_t count : counts) sum += count;
+  return sum;
+}
+
 }  // namespace
 
 struct SourceIndex::Query {
   explicit Query(std::string_view msgid)
-      : text(msgid), chars(CharsOf(msgid)), counts(CountsOf(chars)), distance(chars) {}
+      : text(msgid),
+        chars(CharsOf(msgid)),
+        counts(CountsOf(chars)),
+        counted(Counted(counts)),
+        distance(chars) {}
   std::string text;
   std::u32string chars;
   std::array<std::uint8_t, 64> counts;
+  std::uint32_t counted;
   EditDistanceFrom distance;
   std::size_t words = 0;
 };
@@ -60,6 +72,7 @@ void SourceIndex::Add(std::int64_t id, std::string_view msgid) {
     counts = CountsOf(chars);
   }
   counts_.insert(counts_.end(), counts.begin(), counts.end());
+  counted_.push_back(Counted(counts));
   std::vector<std::string> words = SourceWords(msgid);
   word_counts_.push_back(static_cast<std::uint32_t>(words.size()));
   std::sort(words.begin(), words.end());
@@ -78,15 +91,9 @@ void SourceIndex::Add(std::int64_t id, std::string_view msgid) {
 
 void SourceIndex::Clear() { *this = SourceIndex(); }
 
-std::u32string_view SourceIndex::Chars(std::uint32_t source) {
-  const std::string_view text(texts_.data() + text_at_[source],
-                              text_at_[source + 1] - text_at_[source]);
-  if (ascii_[source]) {
-    chars_.assign(text.begin(), text.end());
-  } else {
-    chars_ = CharsOf(text);
-  }
-  return chars_;
+std::string_view SourceIndex::Text(std::uint32_t source) const {
+  return std::string_view(texts_.data() + text_at_[source],
+                          text_at_[source + 1] - text_at_[source]);
 }
 
 int SourceIndex::Score(std::uint32_t source, const Query& query, int floor) {
@@ -96,24 +103,23 @@ int SourceIndex::Score(std::uint32_t source, const Query& query, int floor) {
   const std::size_t shared = shared_[source];
   const std::size_t all_words = query.words + word_counts_[source];
   if (length == query.chars.size() && shared == query.words && shared == word_counts_[source] &&
-      query.text == std::string_view(texts_.data() + text_at_[source],
-                                     text_at_[source + 1] - text_at_[source]))
+      query.text == Text(source))
     return 100;
   if (ScoreFromParts(longer - shorter, longer, shared, all_words) < floor) return -1;
   // Characters one text holds more often than the other must each be
   // inserted, deleted or substituted.
   const std::uint8_t* counts = counts_.data() + static_cast<std::size_t>(source) * kBuckets;
-  int spread = 0, surplus = 0;  // the sum of the differences, and of their sizes
-  for (std::size_t i = 0; i < kBuckets; ++i) {
-    const int difference = int{query.counts[i]} - int{counts[i]};
-    surplus += difference;
-    spread += difference < 0 ? -difference : difference;
-  }
+  int spread = 0;  // the sum of the differences' sizes
+  for (std::size_t i = 0; i < kBuckets; ++i)
+    spread += std::abs(int{query.counts[i]} - int{counts[i]});
+  const int surplus = static_cast<int>(query.counted) - static_cast<int>(counted_[source]);
   const auto more = static_cast<std::size_t>((spread + surplus) / 2);
   const auto fewer = static_cast<std::size_t>((spread - surplus) / 2);
   const std::size_t at_least = std::max({longer - shorter, more, fewer});
   if (ScoreFromParts(at_least, longer, shared, all_words) < floor) return -1;
-  const int score = ScoreFromParts(query.distance.To(Chars(source)), longer, shared, all_words);
+  const std::size_t distance =
+      ascii_[source] ? query.distance.To(Text(source)) : query.distance.To(CharsOf(Text(source)));
+  const int score = ScoreFromParts(distance, longer, shared, all_words);
   return score >= floor ? score : -1;
 }
 

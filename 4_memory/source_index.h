@@ -42,7 +42,7 @@ class SourceIndex {
   struct Query;
 
   int Score(std::uint32_t source, const Query& query, int floor);
-  std::u32string_view Chars(std::uint32_t source);
+  std::string_view Text(std::uint32_t source) const;
 
   std::vector<std::int64_t> ids_;
   std::string texts_;                   // the msgids one after another
@@ -50,7 +50,8 @@ class SourceIndex {
   std::vector<std::uint32_t> lengths_;  // in code points
   std::vector<std::uint32_t> word_counts_;
   std::vector<std::uint8_t> ascii_;
-  std::vector<std::uint8_t> counts_;  // kBuckets saturated counts of characters per source
+  std::vector<std::uint8_t> counts_;    // kBuckets saturated counts of characters per source
+  std::vector<std::uint32_t> counted_;  // the sum of each source's counts
   std::unordered_map<std::string, std::uint32_t> word_ids_;
   // For each word, the sources holding it with how often they do.
   std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> postings_;
@@ -60,5 +61,4 @@ class SourceIndex {
   std::vector<std::uint32_t> shared_;
   std::vector<std::uint32_t> touched_;
   std::vector<std::vector<std::uint32_t>> by_bound_;
-  std::u32string chars_;
 };
