@@ -2,10 +2,10 @@
 // same run: seeding 100,000 pairs from the machine's compiled catalogs beside
 // reading those catalogs alone; a local lookup over them (p50, p95) beside the
 // exact lookup alone, and over more than 100,000 sources; the best score of a
-// lookup against a brute-force scan of every source, for sources held out; a lookup on a local PostgreSQL server; pre-translating
-// 15,000 entries beside storing the same translations without the memory.
-// Then the quality on the real catalogs: each one translated from the memory
-// of all the others plus the machine.
+// lookup against a brute-force scan of every source, for sources held out; a lookup on a local
+// PostgreSQL server; pre-translating 15,000 entries beside storing the same translations without
+// the memory. Then the quality on the real catalogs: each one translated from the memory of all the
+// others plus the machine.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -298,19 +299,28 @@ void BM_LookupLocalLarge(benchmark::State& state) {
   const auto first = Clock::now();
   benchmark::DoNotOptimize(memory.Lookup("fr_BE", {"", "Open file", ""}, 1, 5, 40));
   state.counters["first_ms"] = Ms(Clock::now() - first);
-  std::vector<double> times;
+  auto cpu_ms = [] {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+  };
+  std::vector<double> times, cpu_times;
   for (auto _ : state) {
     for (const MemorySource& q : queries) {
       const auto start = Clock::now();
+      const double cpu_start = cpu_ms();
       if (state.range(0) == 2)
         benchmark::DoNotOptimize(memory.store().Exact({"fr_BE", "fr"}, q.msgid, q.msgid_plural));
       else
         benchmark::DoNotOptimize(memory.Lookup("fr_BE", q, 1, 5, 40));
+      cpu_times.push_back(cpu_ms() - cpu_start);
       times.push_back(Ms(Clock::now() - start));
     }
   }
   state.counters["p50_ms"] = Percentile(times, 0.5);
   state.counters["p95_ms"] = Percentile(times, 0.95);
+  state.counters["p50_cpu_ms"] = Percentile(cpu_times, 0.5);
+  state.counters["p95_cpu_ms"] = Percentile(cpu_times, 0.95);
   state.counters["queries"] = static_cast<double>(queries.size());
   state.counters["sources"] = static_cast<double>(memory.store().SourceCount());
 }
