@@ -56,6 +56,16 @@ std::vector<MemoryUnit> FallbackStore::Similar(const std::vector<std::string>& l
                                                const std::vector<std::string>& words, int limit) {
   return Either([&](MemoryStore& s) { return s.Similar(languages, msgid, words, limit); });
 }
+std::vector<MemoryUnit> FallbackStore::SimilarAtLeast(const std::vector<std::string>& languages,
+                                                      const std::string& msgid,
+                                                      const std::vector<std::string>& words,
+                                                      int limit, int least) {
+  return Either(
+      [&](MemoryStore& s) { return s.SimilarAtLeast(languages, msgid, words, limit, least); });
+}
+bool FallbackStore::RanksBySimilarity() const {
+  return team_ ? team_->RanksBySimilarity() : local_->RanksBySimilarity();
+}
 void FallbackStore::ForEach(const std::function<void(const MemoryUnit&)>& unit) {
   Either([&](MemoryStore& s) { s.ForEach(unit); });
 }

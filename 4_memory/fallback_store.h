@@ -35,6 +35,11 @@ class FallbackStore : public MemoryStore {
   std::vector<MemoryUnit> Similar(const std::vector<std::string>& languages,
                                   const std::string& msgid, const std::vector<std::string>& words,
                                   int limit) override;
+  std::vector<MemoryUnit> SimilarAtLeast(const std::vector<std::string>& languages,
+                                         const std::string& msgid,
+                                         const std::vector<std::string>& words, int limit,
+                                         int least) override;
+  bool RanksBySimilarity() const override;
   void ForEach(const std::function<void(const MemoryUnit&)>& unit) override;
   std::int64_t SourceCount() override;
   std::int64_t TranslationCount() override;

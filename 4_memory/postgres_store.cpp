@@ -8,12 +8,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <map>
 #include <thread>
-#include <unordered_set>
 
 #include "4_memory/memory_error.h"
-#include "4_memory/similarity.h"
+#include "4_memory/sqlite_store.h"
 
 namespace {
 
@@ -22,16 +20,17 @@ using Clock = std::chrono::steady_clock;
 // Writes may take longer than a lookup: a save of a whole catalog is one
 // transaction of many statements, each held to this.
 constexpr int kWriteLimitMs = 5000;
-// The sources a similar lookup may rank: rarer words are added to the query
-// while their sources stay within it (as in the local memory).
-constexpr std::int64_t kMatchBudget = 3000;
+// How many sources one round trip brings into the index of sources at most:
+// a lookup reads more only while it is within half its time limit, so that
+// the first lookups on a large server each read part of it.
+constexpr int kIndexPage = 20000;
 
-// Similar sources are found by their words, as the local memory finds them
-// with its full-text index: a source's words (SourceWords) are posted in
-// tm_words with how often each occurs, tm_word_docs counts the sources of
-// each word and tm_stats all sources and their words, for the ranking.
-// Sources are never removed, so these counts only grow (and tm_words needs
-// no foreign key, whose check per row would double the time of a write).
+// Similar sources are found in an index of the sources held in memory, the
+// local memory's own (SourceIndex), kept up with the server by generations:
+// each write takes the next number from tm_generation and marks the sources
+// it adds with it. The row stays locked until the write ends, so writes end
+// in the order of their numbers, and a reader that has seen generation g has
+// seen every source of g and before. Sources are never removed.
 constexpr const char* kSchema = R"sql(
 SELECT pg_advisory_xact_lock(7020260101);
 CREATE TABLE IF NOT EXISTS tm_sources(
@@ -40,10 +39,13 @@ CREATE TABLE IF NOT EXISTS tm_sources(
   context text NOT NULL,
   msgid text NOT NULL,
   msgid_plural text NOT NULL,
-  words integer NOT NULL DEFAULT 0);
-ALTER TABLE tm_sources ADD COLUMN IF NOT EXISTS words integer NOT NULL DEFAULT 0;
+  generation bigint NOT NULL DEFAULT 0);
+ALTER TABLE tm_sources ADD COLUMN IF NOT EXISTS generation bigint NOT NULL DEFAULT 0;
+ALTER TABLE tm_sources DROP COLUMN IF EXISTS words;
 DROP INDEX IF EXISTS tm_sources_trigram_distance;
+DROP TABLE IF EXISTS tm_words, tm_word_docs, tm_stats;
 CREATE INDEX IF NOT EXISTS tm_sources_msgid ON tm_sources USING hash (msgid);
+CREATE INDEX IF NOT EXISTS tm_sources_by_generation ON tm_sources(generation, id);
 CREATE TABLE IF NOT EXISTS tm_translations(
   source_id bigint NOT NULL REFERENCES tm_sources(id),
   language text NOT NULL,
@@ -59,20 +61,10 @@ CREATE TABLE IF NOT EXISTS tm_seeded_files(
   size bigint NOT NULL,
   mtime bigint NOT NULL,
   damaged boolean NOT NULL);
-CREATE TABLE IF NOT EXISTS tm_words(
-  word text COLLATE "C" NOT NULL,
-  source_id bigint NOT NULL,
-  freq integer NOT NULL,
-  words integer NOT NULL,
-  PRIMARY KEY(word, source_id) INCLUDE (freq, words));
-CREATE TABLE IF NOT EXISTS tm_word_docs(
-  word text COLLATE "C" PRIMARY KEY,
-  docs bigint NOT NULL);
-CREATE TABLE IF NOT EXISTS tm_stats(
+CREATE TABLE IF NOT EXISTS tm_generation(
   one boolean PRIMARY KEY DEFAULT true CHECK (one),
-  sources bigint NOT NULL,
-  words bigint NOT NULL);
-INSERT INTO tm_stats VALUES (true, 0, 0) ON CONFLICT DO NOTHING;
+  generation bigint NOT NULL);
+INSERT INTO tm_generation VALUES (true, 0) ON CONFLICT DO NOTHING;
 )sql";
 
 constexpr const char* kUnitColumns =
@@ -123,6 +115,7 @@ class PostgresStore::Result {
     return std::string(PQgetvalue(result_, row, column),
                        static_cast<std::size_t>(PQgetlength(result_, row, column)));
   }
+  bool Null(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
   std::int64_t Int(int row, int column) const {
     return BigEndian(PQgetvalue(result_, row, column), PQgetlength(result_, row, column));
   }
@@ -398,54 +391,34 @@ void PostgresStore::Transaction(const std::function<void()>& body) {
 
 namespace {
 
-// The staging tables a write copies its units and their sources' words
-// into, emptied at each commit.
-constexpr const char* kStaging = R"sql(
-CREATE TEMP TABLE IF NOT EXISTS tm_incoming(
-  n integer NOT NULL, key bytea NOT NULL, context text NOT NULL, msgid text NOT NULL,
-  msgid_plural text NOT NULL, words integer NOT NULL, language text NOT NULL,
-  kind integer NOT NULL, file text NOT NULL, domain text NOT NULL, date text NOT NULL,
-  forms bytea NOT NULL) ON COMMIT DELETE ROWS;
-CREATE TEMP TABLE IF NOT EXISTS tm_incoming_words(
-  key bytea NOT NULL, word text COLLATE "C" NOT NULL, freq integer NOT NULL)
-  ON COMMIT DELETE ROWS;
-)sql";
+// The staging table a write copies its units into, emptied at each commit.
+constexpr const char* kStaging =
+    "CREATE TEMP TABLE IF NOT EXISTS tm_incoming("
+    "n integer NOT NULL, key bytea NOT NULL, context text NOT NULL, msgid text NOT NULL, "
+    "msgid_plural text NOT NULL, language text NOT NULL, kind integer NOT NULL, "
+    "file text NOT NULL, domain text NOT NULL, date text NOT NULL, forms bytea NOT NULL) "
+    "ON COMMIT DELETE ROWS";
 
 // Set-based statements take the staged units in: new sources in the order
-// they came (so that ids rise as they would row by row) with their words and
-// the counts, then each translation, the last of the same origin winning, as
-// row by row. Word counts are locked in the order of the words, so that two
-// writers never wait for each other in a circle.
-constexpr const char* kTakeSources = R"sql(
-ANALYZE tm_incoming;
-ANALYZE tm_incoming_words;
-WITH new AS (
-  INSERT INTO tm_sources(key, context, msgid, msgid_plural, words)
-    SELECT key, context, msgid, msgid_plural, words
-    FROM (SELECT DISTINCT ON (key) * FROM tm_incoming ORDER BY key, n) first
-    ORDER BY n
-    ON CONFLICT (key) DO NOTHING
-    RETURNING id, key, words),
-posted AS (
-  INSERT INTO tm_words(word, source_id, freq, words)
-    SELECT w.word, new.id, w.freq, new.words FROM new JOIN tm_incoming_words w ON w.key = new.key
-    ORDER BY w.word, new.id
-    RETURNING word),
-counted AS (
-  INSERT INTO tm_word_docs(word, docs)
-    SELECT word, count(*) FROM posted GROUP BY word ORDER BY word
-    ON CONFLICT (word) DO UPDATE SET docs = tm_word_docs.docs + EXCLUDED.docs)
-UPDATE tm_stats SET sources = tm_stats.sources + added.sources, words = tm_stats.words + added.words
-  FROM (SELECT count(*) AS sources, coalesce(sum(words), 0) AS words FROM new) added
-  WHERE added.sources > 0
-  RETURNING added.sources, tm_stats.sources;
-)sql";
+// they came (so that ids rise as they would row by row), marked with the
+// write's generation ($1), then each translation, the last of the same origin
+// winning, as row by row. Each source is found by its key in the index: a
+// join would read the whole table for a catalog of a few hundred.
+constexpr const char* kTakeSources =
+    "WITH new AS ("
+    " INSERT INTO tm_sources(key, context, msgid, msgid_plural, generation)"
+    " SELECT key, context, msgid, msgid_plural, $1::bigint"
+    " FROM (SELECT DISTINCT ON (key) * FROM tm_incoming ORDER BY key, n) first"
+    " ORDER BY n"
+    " ON CONFLICT (key) DO NOTHING RETURNING id)"
+    " SELECT count(*), (SELECT greatest(reltuples, 0)::bigint FROM pg_class"
+    " WHERE oid = 'tm_sources'::regclass) FROM new";
 constexpr const char* kTakeTranslations = R"sql(
 INSERT INTO tm_translations(source_id, language, kind, file, domain, date, forms)
-  SELECT s.id, last.language, last.kind, last.file, last.domain, last.date, last.forms
+  SELECT (SELECT id FROM tm_sources s WHERE s.key = last.key),
+         last.language, last.kind, last.file, last.domain, last.date, last.forms
   FROM (SELECT DISTINCT ON (key, language, kind, file) * FROM tm_incoming
         ORDER BY key, language, kind, file, n DESC) last
-  JOIN tm_sources s ON s.key = last.key
   ON CONFLICT (source_id, language, kind, file) DO UPDATE SET
     domain = EXCLUDED.domain, date = EXCLUDED.date, forms = EXCLUDED.forms
 )sql";
@@ -485,53 +458,44 @@ void PostgresStore::Load(const std::vector<MemoryUnit>& units) {
   const int limit =
       kWriteLimitMs + static_cast<int>(std::min<std::size_t>(units.size(), 1000000) / 10);
   CopyRows rows;
-  CopyRows words;
-  std::unordered_set<std::string> keys;
   for (std::size_t i = 0; i < units.size(); ++i) {
     const MemoryUnit& unit = units[i];
-    std::string key = SourceKey(unit.source);
-    const std::vector<std::string> source_words = SourceWords(unit.source.msgid);
-    rows.Row(12);
+    rows.Row(11);
     rows.Field(static_cast<std::int32_t>(i));
-    rows.Field(key);
+    rows.Field(SourceKey(unit.source));
     rows.Field(unit.source.context);
     rows.Field(unit.source.msgid);
     rows.Field(unit.source.msgid_plural);
-    rows.Field(static_cast<std::int32_t>(source_words.size()));
     rows.Field(unit.language);
     rows.Field(static_cast<std::int32_t>(unit.origin.kind));
     rows.Field(unit.origin.file);
     rows.Field(unit.origin.domain);
     rows.Field(unit.origin.date);
     rows.Field(JoinForms(unit.forms));
-    if (!keys.insert(key).second) continue;
-    std::map<std::string, std::int32_t> counted;
-    for (const std::string& word : source_words) ++counted[word];
-    for (const auto& [word, freq] : counted) {
-      words.Row(3);
-      words.Field(key);
-      words.Field(word);
-      words.Field(freq);
-    }
   }
+  const std::int64_t generation =
+      Run("UPDATE tm_generation SET generation = generation + 1 RETURNING generation", {},
+          kWriteLimitMs)
+          .Int(0, 0);
   Run(kStaging, {}, kWriteLimitMs);
   CopyIn("COPY tm_incoming FROM STDIN (FORMAT binary)", rows.Done(), limit);
-  CopyIn("COPY tm_incoming_words FROM STDIN (FORMAT binary)", words.Done(), limit);
-  Result added = Run(kTakeSources, {}, limit);
+  Run("ANALYZE tm_incoming", {}, limit);
+  Result added = Run(kTakeSources, {{std::to_string(generation)}}, limit);
   Run(kTakeTranslations, {}, limit);
-  // The planner is told of a table that grew by a tenth or more at once (as
-  // when the machine's catalogs first fill a new server): with what it knew
-  // of the smaller tables, its plans for lookups can take a hundred times as
-  // long, until the server's own ANALYZE comes round.
-  if (added.Rows() > 0 && added.Int(0, 0) >= 500 && added.Int(0, 0) * 10 >= added.Int(0, 1))
-    stale_statistics_ = true;
+  // The planner is told when the sources grew by half of what it knows of
+  // (as when the machine's catalogs first fill a new server): with what it
+  // knew of the smaller tables, its plans can take a hundred times as long,
+  // until the server's own ANALYZE comes round.
+  unanalyzed_ += added.Int(0, 0);
+  if (unanalyzed_ >= 500 && unanalyzed_ * 2 >= added.Int(0, 1)) stale_statistics_ = true;
 }
 
 void PostgresStore::RefreshStatistics() {
   if (!stale_statistics_) return;
   stale_statistics_ = false;
+  unanalyzed_ = 0;
   try {
-    Run("ANALYZE tm_sources, tm_translations, tm_words, tm_word_docs", {}, kWriteLimitMs);
+    Run("ANALYZE tm_sources, tm_translations", {}, kWriteLimitMs);
   } catch (const MemoryTimeout&) {
   } catch (const MemoryUnavailable&) {
     throw;
@@ -590,64 +554,86 @@ std::vector<MemoryUnit> PostgresStore::Exact(const std::vector<std::string>& lan
   return Units("exact", sql, {{msgid}, {msgid_plural}, {TextArray(languages)}});
 }
 
-std::vector<MemoryUnit> PostgresStore::Similar(const std::vector<std::string>& languages,
-                                               const std::string&,
-                                               const std::vector<std::string>& words, int limit) {
-  try {
-    return SimilarWithin(languages, words, limit);
-  } catch (const MemoryTimeout&) {
-    return {};  // no similar sources this time; exact ones came first
+void PostgresStore::CatchUp() {
+  static const std::string sql =
+      "SELECT g.generation, s.generation, s.id, s.msgid FROM tm_generation g"
+      " LEFT JOIN LATERAL (SELECT generation, id, msgid FROM tm_sources"
+      " WHERE (generation, id) > ($1::bigint, $2::bigint) ORDER BY generation, id"
+      " LIMIT $3::integer) s ON true";
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kTimeLimitMs / 2);
+  for (;;) {
+    Result page = RunPrepared("catch_up", sql,
+                              {{std::to_string(read_generation_)},
+                               {std::to_string(read_id_)},
+                               {std::to_string(kIndexPage)}},
+                              kTimeLimitMs);
+    if (page.Rows() == 0) return;
+    const std::int64_t generation = page.Int(0, 0);
+    if (generation < read_generation_) {
+      // The server's tables were made anew: so is the index.
+      index_.Clear();
+      server_ids_.clear();
+      read_generation_ = read_id_ = 0;
+    }
+    if (generation != server_generation_) verdicts_.clear();  // translations came
+    server_generation_ = generation;
+    if (page.Null(0, 1)) return;
+    for (int row = 0; row < page.Rows(); ++row) {
+      server_ids_.push_back(page.Int(row, 2));
+      index_.Add(static_cast<std::int64_t>(server_ids_.size()), page.Text(row, 3));
+    }
+    read_generation_ = page.Int(page.Rows() - 1, 1);
+    read_id_ = page.Int(page.Rows() - 1, 2);
+    if (page.Rows() < kIndexPage || Clock::now() > until) return;
   }
 }
 
-std::vector<MemoryUnit> PostgresStore::SimilarWithin(const std::vector<std::string>& languages,
-                                                     const std::vector<std::string>& words,
-                                                     int limit) {
-  if (words.empty()) return {};
-  // As the local memory does: the rarest words find the likeliest sources
-  // fastest, so words are taken rarest first while their sources stay
-  // within the budget (the rarest always), at most six; the sources holding
-  // any are ranked by Okapi BM25 (k1 = 1.2, b = 0.75, as SQLite's FTS5
-  // ranks them), and those with a translation into one of the languages are
-  // taken best first.
-  // Per chosen word, weight = (k1 + 1) * idf and per_word = k1 * b / the
-  // mean number of words of a source; k1 * (1 - b) = 0.3.
-  static const std::string sql =
-      std::string(
-          "WITH counted AS ("
-          " SELECT word, docs, row_number() OVER w AS i, sum(docs) OVER w AS total"
-          " FROM tm_word_docs WHERE word = ANY($1::text[])"
-          " WINDOW w AS (ORDER BY docs, word ROWS UNBOUNDED PRECEDING)),"
-          " chosen AS ("
-          " SELECT word,"
-          " 2.2 * greatest(ln(((SELECT sources FROM tm_stats) - docs + 0.5)::float8"
-          " / (docs + 0.5)), 1e-6) AS weight,"
-          " 0.9::float8 * greatest((SELECT sources FROM tm_stats), 1)"
-          " / greatest((SELECT words FROM tm_stats), 1) AS per_word"
-          " FROM counted WHERE i <= 6 AND (i = 1 OR total <= $4::bigint)),"
-          " ranked AS ("
-          " SELECT p.source_id, sum(c.weight * p.freq / (p.freq + 0.3::float8 + c.per_word * "
-          "p.words))"
-          " AS score FROM chosen c JOIN tm_words p ON p.word = c.word GROUP BY p.source_id),"
-          " best AS ("
-          " SELECT r.source_id, r.score FROM (SELECT * FROM ranked ORDER BY score DESC, source_id"
-          " OFFSET 0) r"
-          " WHERE EXISTS(SELECT 1 FROM tm_translations x"
-          " WHERE x.source_id = r.source_id AND x.language = ANY($2::text[]))"
-          " LIMIT $3::integer)"
-          " SELECT ") +
-      kUnitColumns +
-      " FROM best f JOIN tm_sources s ON s.id = f.source_id"
-      " JOIN tm_translations t ON t.source_id = s.id AND t.language = ANY($2::text[])"
-      " ORDER BY f.score DESC, s.id, t.language COLLATE \"C\", t.kind, t.file COLLATE \"C\"";
-  std::vector<std::string> distinct = words;
-  std::sort(distinct.begin(), distinct.end());
-  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  return Units("similar", sql,
-               {{TextArray(distinct)},
-                {TextArray(languages)},
-                {std::to_string(limit)},
-                {std::to_string(kMatchBudget)}});
+bool PostgresStore::Translated(std::int64_t source, const std::vector<std::string>& languages) {
+  if (languages != verdict_languages_) {
+    verdicts_.clear();
+    verdict_languages_ = languages;
+  }
+  const auto [it, added] = verdicts_.try_emplace(source, false);
+  if (added)
+    it->second = RunPrepared("translated",
+                             "SELECT 1 FROM tm_translations WHERE source_id = $1::bigint"
+                             " AND language = ANY($2::text[]) LIMIT 1",
+                             {{std::to_string(source)}, {TextArray(languages)}}, kTimeLimitMs)
+                     .Rows() > 0;
+  return it->second;
+}
+
+std::vector<MemoryUnit> PostgresStore::Similar(const std::vector<std::string>& languages,
+                                               const std::string& msgid,
+                                               const std::vector<std::string>& words, int limit) {
+  return SimilarAtLeast(languages, msgid, words, limit, 0);
+}
+
+std::vector<MemoryUnit> PostgresStore::SimilarAtLeast(const std::vector<std::string>& languages,
+                                                      const std::string& msgid,
+                                                      const std::vector<std::string>&, int limit,
+                                                      int least) {
+  try {
+    CatchUp();
+    // The same sources as the local memory finds, in the same order.
+    const std::vector<SourceIndex::Hit> hits =
+        index_.Best(msgid, limit, SqliteStore::kCompleteFrom, least, [&](std::int64_t local) {
+          return Translated(server_ids_[static_cast<std::size_t>(local - 1)], languages);
+        });
+    if (hits.empty()) return {};
+    std::vector<std::string> ids;
+    for (const SourceIndex::Hit& hit : hits)
+      ids.push_back(std::to_string(server_ids_[static_cast<std::size_t>(hit.id - 1)]));
+    static const std::string sql =
+        std::string("SELECT ") + kUnitColumns +
+        ", s.id FROM tm_sources s JOIN tm_translations t ON t.source_id = s.id"
+        " WHERE s.id = ANY($1::bigint[]) AND t.language = ANY($2::text[])"
+        " ORDER BY array_position($1::bigint[], s.id), t.language COLLATE \"C\", t.kind,"
+        " t.file COLLATE \"C\"";
+    return Units("similar", sql, {{TextArray(ids)}, {TextArray(languages)}});
+  } catch (const MemoryTimeout&) {
+    return {};  // no similar sources this time; exact ones came first
+  }
 }
 
 void PostgresStore::ForEach(const std::function<void(const MemoryUnit&)>& unit) {

@@ -4,16 +4,20 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "4_memory/memory_store.h"
+#include "4_memory/source_index.h"
 
 struct pg_conn;
 struct pg_result;
 
 // The memory on a team's PostgreSQL server, so that every translator of the
-// team sees what each saves. Similar sources are found by their words and
-// ranked as the local memory (SqliteStore) ranks them, so that both give the
-// same suggestions. Writes go in by COPY and set-based statements.
+// team sees what each saves. Similar sources are found as the local memory
+// (SqliteStore) finds them, in an index of the sources held in memory and
+// kept up with the server, so that both give the same suggestions. Writes go
+// in by COPY and set-based statements.
 // No call waits for the server longer than kTimeLimitMs and then
 // kCancelWaitMs for the query it asked the server to stop: past that, or when
 // the connection breaks, the call throws MemoryUnavailable, and so does every
@@ -44,6 +48,11 @@ class PostgresStore : public MemoryStore {
   std::vector<MemoryUnit> Similar(const std::vector<std::string>& languages,
                                   const std::string& msgid, const std::vector<std::string>& words,
                                   int limit) override;
+  std::vector<MemoryUnit> SimilarAtLeast(const std::vector<std::string>& languages,
+                                         const std::string& msgid,
+                                         const std::vector<std::string>& words, int limit,
+                                         int least) override;
+  bool RanksBySimilarity() const override { return true; }
   void ForEach(const std::function<void(const MemoryUnit&)>& unit) override;
   std::int64_t SourceCount() override;
   std::int64_t TranslationCount() override;
@@ -81,8 +90,11 @@ class PostgresStore : public MemoryStore {
   // Reads what is left of a cancelled query; true when the connection can
   // go on.
   bool Drained();
-  std::vector<MemoryUnit> SimilarWithin(const std::vector<std::string>& languages,
-                                        const std::vector<std::string>& words, int limit);
+  // Brings what the server added since into the index of sources.
+  void CatchUp();
+  // Whether the server's source `source` has a translation into one of
+  // `languages`.
+  bool Translated(std::int64_t source, const std::vector<std::string>& languages);
   std::vector<MemoryUnit> Units(const char* name, const std::string& sql,
                                 const std::vector<Param>& params);
 
@@ -91,4 +103,15 @@ class PostgresStore : public MemoryStore {
   pg_conn* conn_ = nullptr;
   std::set<std::string> prepared_;  // names of the statements prepared on conn_
   bool stale_statistics_ = false;
+  std::int64_t unanalyzed_ = 0;  // sources this store added since it last ran ANALYZE
+  // The sources read from the server, by the place each has in server_ids_
+  // (from 1), and where reading stopped: the generation and id of the last.
+  SourceIndex index_;
+  std::vector<std::int64_t> server_ids_;
+  std::int64_t read_generation_ = 0;
+  std::int64_t read_id_ = 0;
+  std::int64_t server_generation_ = -1;  // when the verdicts were given
+  // Whether a source has a translation into the languages asked last.
+  std::vector<std::string> verdict_languages_;
+  std::unordered_map<std::int64_t, bool> verdicts_;
 };

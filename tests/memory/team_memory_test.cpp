@@ -167,60 +167,52 @@ TEST_F(TeamMemory, AServerThatStopsAnsweringIsLeftWithinTheTimeLimit) {
   }
 }
 
-// The team's server and the local memory, holding the same real catalog,
-// give the same suggestions: the sources of another catalog, and this one's
-// with a word left out. Suggestions of the same score may come in another
-// order, and where the five are cut inside such a group, others of it.
+// The team's server and the local memory, holding the same real catalogs,
+// give the same suggestions in the same order for their sources with a word
+// left out. A second editor of the team finds similar sources the first one
+// saved after its own first lookup.
 TEST_F(TeamMemory, TheTeamsSuggestionsAreTheLocalOnes) {
   SHARED_POSTGRES_OR_SKIP(cluster);
-  const std::string po = dir_.File("inkscape-fr.po");
-  WriteBytes(po, ReadBytes(std::string(TRANSLATE_SHARED_CATALOGS) + "/inkscape-fr.po"));
-  TranslationMemory team(std::make_unique<PostgresStore>(cluster->NewDatabase()));
+  const std::string url = cluster->NewDatabase();
+  TranslationMemory team(std::make_unique<PostgresStore>(url));
+  TranslationMemory second(std::make_unique<PostgresStore>(url));
   TranslationMemory local(std::make_unique<SqliteStore>(dir_.File("local.sqlite"), false));
-  ASSERT_GT(team.AddYours(po, "fr", "2026-12-26"), 4000);
-  local.AddYours(po, "fr", "2026-12-26");
+  const MemorySource asked{"", "Select the objects to align", ""};
+  EXPECT_TRUE(second.Lookup("fr", asked).empty());
+  for (const char* name : {"inkscape-fr.po", "gcc-fr.po"}) {
+    const std::string po = dir_.File(name);
+    WriteBytes(po, ReadBytes(std::string(TRANSLATE_SHARED_CATALOGS) + "/" + name));
+    ASSERT_GT(team.AddYours(po, "fr", "2026-12-26"), 4000) << name;
+    local.AddYours(po, "fr", "2026-12-26");
+  }
   ASSERT_EQ(team.store().TranslationCount(), local.store().TranslationCount());
 
-  std::vector<MemorySource> queries;
+  std::vector<MemorySource> queries{asked};
   std::vector<MemoryUnit> held;
   local.store().ForEach([&](const MemoryUnit& unit) { held.push_back(unit); });
-  for (std::size_t i = 0; i < held.size(); i += 25) {
+  for (std::size_t i = 0; i < held.size(); i += 40) {
     MemorySource source = held[i].source;
     const std::size_t space = source.msgid.rfind(' ');
     if (space != std::string::npos) source.msgid.erase(space);
     queries.push_back(source);
   }
-  const std::string other = dir_.File("gcc-fr.po");
-  WriteBytes(other, ReadBytes(std::string(TRANSLATE_SHARED_CATALOGS) + "/gcc-fr.po"));
-  TranslationMemory gcc(std::make_unique<SqliteStore>(dir_.File("gcc.sqlite"), false));
-  gcc.AddYours(other, "fr", "2026-12-26");
-  int from_gcc = 0;
-  gcc.store().ForEach([&](const MemoryUnit& unit) {
-    if (from_gcc++ % 40 == 0) queries.push_back(unit.source);
-  });
-
-  // The scores in order, and the suggestions of each score but the last.
-  auto same = [](std::vector<Suggestion> found) {
+  auto texts = [](const std::vector<Suggestion>& found) {
     std::vector<std::string> texts;
-    std::stable_sort(found.begin(), found.end(), [](const Suggestion& a, const Suggestion& b) {
-      if (a.score != b.score) return a.score > b.score;
-      return std::tie(a.source.msgid, a.forms) < std::tie(b.source.msgid, b.forms);
-    });
     for (const Suggestion& s : found)
-      texts.push_back(
-          std::to_string(s.score) +
-          (s.score == found.back().score
-               ? std::string()
-               : " " + JoinForms(s.forms) + " [" + s.origin.Text() + "] " + s.source.msgid));
+      texts.push_back(std::to_string(s.score) + " " + JoinForms(s.forms) + " [" + s.origin.Text() +
+                      "] " + s.source.msgid);
     return texts;
   };
   int suggested = 0;
   for (const MemorySource& query : queries) {
-    const auto expected = same(local.Lookup("fr", query, 1, 5, 40));
+    const auto expected = texts(local.Lookup("fr", query, 1, 5, 40));
     suggested += !expected.empty();
-    EXPECT_EQ(same(team.Lookup("fr", query, 1, 5, 40)), expected) << query.msgid;
+    EXPECT_EQ(texts(team.Lookup("fr", query, 1, 5, 40)), expected) << query.msgid;
   }
-  EXPECT_GT(suggested, static_cast<int>(queries.size()) / 4);
+  EXPECT_GT(suggested, static_cast<int>(queries.size()) / 2);
+  EXPECT_EQ(texts(second.Lookup("fr", asked, 1, 5, 40)),
+            texts(local.Lookup("fr", asked, 1, 5, 40)));
+  EXPECT_FALSE(second.Lookup("fr", asked, 1, 5, 40).empty());
 }
 
 }  // namespace
