@@ -261,7 +261,7 @@ PostgresStore::Result PostgresStore::Collect(Deadline deadline) {
     PQclear(last);
     if (failure.find("No space left") != std::string::npos ||
         failure.find("could not extend") != std::string::npos)
-      throw MemoryFull("the team memory: " + failure);
+      throw MemoryFull("the team memory: " + WithoutPassword(failure, url_));
     throw MemoryError("the team memory: " + WithoutPassword(failure, url_));
   }
   return Result(last);
