@@ -757,6 +757,7 @@ void Form1::UpdateCatalog(const QString& path) {
                                .arg(counts.added)
                                .arg(counts.fuzzy)
                                .arg(counts.obsolete));
+  ReportJournal();
   // The merge renumbered the entries and may have brought new translations.
   StartSpelling(false);
 }
@@ -1033,6 +1034,7 @@ void Form1::mnu_pretranslate_Click() {
   for (const PreTranslation& entry : plan) DecorateRow(entry.slot);
   ShowStats();
   setWindowModified(session_.HasUnsavedTranslations());
+  ReportJournal();
   if (shown) {
     ShowEntry(form > 0 ? session_.ShowForm(*shown, form) : session_.Show(*shown));
     ShowEntryState();

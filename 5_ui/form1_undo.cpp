@@ -95,11 +95,14 @@ void Form1::AfterStep(const CatalogStep& step) {
   ReportJournal();
 }
 
+// Said beside what the status bar already says, such as an update's counts.
 void Form1::ReportJournal() {
   const std::string failure = session_.TakeJournalFailure();
-  if (!failure.empty())
-    statusBar()->showMessage(tr("Recovery is off: the journal could not be written (%1)")
-                                 .arg(QString::fromLocal8Bit(QByteArray::fromStdString(failure))));
+  if (failure.empty()) return;
+  const QString off = tr("Recovery is off: the journal could not be written (%1)")
+                          .arg(QString::fromLocal8Bit(QByteArray::fromStdString(failure)));
+  const QString said = statusBar()->currentMessage();
+  statusBar()->showMessage(said.isEmpty() ? off : said + "; " + off);
 }
 
 void Form1::OfferRecovery() {

@@ -4,9 +4,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "4_session/recovery_journal.h"
 #include "tests/test_support.h"
 #include "tests/ui/layout_checks.h"
 #include "tests/ui/ui_harness.h"
@@ -111,6 +113,23 @@ TEST_F(UpdateUiTest, MergesStoredWorkAndLeavesTheFileUntilSave) {
             std::string::npos)
       << saved;
   EXPECT_FALSE(form().isWindowModified());
+}
+
+// A merge the journal cannot keep says so beside the update's counts: here a
+// file stands where the journals' folder should be.
+TEST_F(UpdateUiTest, AMergeTheJournalCannotKeepSaysRecoveryIsOff) {
+  TempDir state;
+  const std::string old_state = std::getenv("XDG_STATE_HOME");
+  setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+  WriteBytes(RecoveryJournal::Folder(), "not a folder");
+  Choose(dir().File("t.pot"));
+  Trigger("mnu_update");
+  setenv("XDG_STATE_HOME", old_state.c_str(), 1);
+  EXPECT_TRUE(
+      Status().startsWith("Updated: 1 new, 1 fuzzy, 1 obsolete; Recovery is off: the "
+                          "journal could not be written ("))
+      << Status().toStdString();
+  EXPECT_TRUE(form().isWindowModified());
 }
 
 // Only the question about an edit not stored comes first; Cancel stops
