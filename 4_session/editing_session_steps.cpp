@@ -180,7 +180,8 @@ EditingSession::RestoreCounts EditingSession::RestoreLeftover() {
   // Each place counts once, whatever number of steps changed it.
   std::map<std::pair<std::int32_t, int>, bool> restored;
   std::set<std::tuple<bool, std::string, std::string, int>> missing;
-  std::optional<bool> header_restored;
+  // What became of the header in this part of the replay.
+  enum class HeaderReplay { kNotMet, kRestored, kLeftOut } header = HeaderReplay::kNotMet;
   ReplayIndex index;
   CatalogCodec file_codec = codec_;
   const auto begin = [&] {
@@ -210,8 +211,9 @@ EditingSession::RestoreCounts EditingSession::RestoreLeftover() {
     restored.clear();
     counts.left_out += static_cast<int>(missing.size());
     missing.clear();
-    if (header_restored) ++(*header_restored ? counts.restored : counts.left_out);
-    header_restored.reset();
+    if (header != HeaderReplay::kNotMet)
+      ++(header == HeaderReplay::kRestored ? counts.restored : counts.left_out);
+    header = HeaderReplay::kNotMet;
   };
 
   begin();
@@ -239,10 +241,10 @@ EditingSession::RestoreCounts EditingSession::RestoreLeftover() {
                 ? catalog_->PoText.substr(index.span->begin, index.span->end - index.span->begin)
                 : std::string();
         if (!index.span || change.base != file_value) {
-          header_restored = false;
+          header = HeaderReplay::kLeftOut;
           continue;
         }
-        header_restored = true;
+        header = HeaderReplay::kRestored;
         if (change.translation == file_value)
           catalog_->HeaderEdit.reset();
         else
