@@ -1,7 +1,7 @@
 #include "4_memory/postgres_store.h"
 
-#include <libpq-fe.h>
 #include <poll.h>
+#include "4_memory/libpq_library.h"
 
 #include <QCryptographicHash>
 #include <algorithm>
@@ -109,15 +109,15 @@ class PostgresStore::Result {
  public:
   explicit Result(PGresult* result) : result_(result) {}
   Result(Result&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
-  ~Result() { PQclear(result_); }
-  int Rows() const { return PQntuples(result_); }
+  ~Result() { pq::PQclear(result_); }
+  int Rows() const { return pq::PQntuples(result_); }
   std::string Text(int row, int column) const {
-    return std::string(PQgetvalue(result_, row, column),
-                       static_cast<std::size_t>(PQgetlength(result_, row, column)));
+    return std::string(pq::PQgetvalue(result_, row, column),
+                       static_cast<std::size_t>(pq::PQgetlength(result_, row, column)));
   }
   bool Null(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
   std::int64_t Int(int row, int column) const {
-    return BigEndian(PQgetvalue(result_, row, column), PQgetlength(result_, row, column));
+    return BigEndian(pq::PQgetvalue(result_, row, column), pq::PQgetlength(result_, row, column));
   }
   MemoryUnit Unit(int row) const {
     MemoryUnit unit;
@@ -141,39 +141,40 @@ class PostgresStore::Result {
 
 std::string PostgresStore::WithoutPassword(const std::string& text, const std::string& url) {
   std::string cleaned = text;
-  PQconninfoOption* options = PQconninfoParse(url.c_str(), nullptr);
+  PQconninfoOption* options = pq::PQconninfoParse(url.c_str(), nullptr);
   for (PQconninfoOption* o = options; o && o->keyword; ++o) {
     if (std::strcmp(o->keyword, "password") != 0 || !o->val || !*o->val) continue;
     const std::string password = o->val;
     for (std::size_t at = 0; (at = cleaned.find(password, at)) != std::string::npos;)
       cleaned.replace(at, password.size(), "***");
   }
-  PQconninfoFree(options);
+  pq::PQconninfoFree(options);
   return cleaned;
 }
 
 PostgresStore::PostgresStore(const std::string& url) : url_(url) {
-  conn_ = PQconnectStart(url.c_str());
+  pq::Load();
+  conn_ = pq::PQconnectStart(url.c_str());
   if (!conn_) throw MemoryUnavailable("the team memory: out of memory");
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kTimeLimitMs);
   for (PostgresPollingStatusType status = PGRES_POLLING_WRITING;;) {
-    if (PQstatus(conn_) == CONNECTION_BAD) status = PGRES_POLLING_FAILED;
+    if (pq::PQstatus(conn_) == CONNECTION_BAD) status = PGRES_POLLING_FAILED;
     if (status == PGRES_POLLING_OK) break;
-    if (status == PGRES_POLLING_FAILED) Broken(PQerrorMessage(conn_));
+    if (status == PGRES_POLLING_FAILED) Broken(pq::PQerrorMessage(conn_));
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) Broken("no answer within the time limit");
-    pollfd wait{PQsocket(conn_),
+    pollfd wait{pq::PQsocket(conn_),
                 static_cast<short>(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
     if (::poll(&wait, 1, static_cast<int>(left)) < 0 && errno != EINTR) Broken("cannot wait");
-    status = PQconnectPoll(conn_);
+    status = pq::PQconnectPoll(conn_);
   }
-  PQsetnonblocking(conn_, 1);
+  pq::PQsetnonblocking(conn_, 1);
   // The server's notices ("already exists, skipping") are no news here.
-  PQsetNoticeProcessor(
+  pq::PQsetNoticeProcessor(
       conn_, [](void*, const char*) {}, nullptr);
-  const char* host = PQhost(conn_);
-  const char* db = PQdb(conn_);
+  const char* host = pq::PQhost(conn_);
+  const char* db = pq::PQdb(conn_);
   name_ = std::string("PostgreSQL ") + (db ? db : "") + " on " + (host ? host : "");
   // A lookup is too short to gain from compiling its plan, which costs
   // hundreds of milliseconds whenever the planner overestimates it.
@@ -181,53 +182,53 @@ PostgresStore::PostgresStore(const std::string& url) : url_(url) {
   Transaction([&] { Run(kSchema, {}, kWriteLimitMs); });
 }
 
-PostgresStore::~PostgresStore() { PQfinish(conn_); }
+PostgresStore::~PostgresStore() { pq::PQfinish(conn_); }
 
 void PostgresStore::Broken(const std::string& cause) {
   std::string why = cause;
   while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-  PQfinish(conn_);
+  pq::PQfinish(conn_);
   conn_ = nullptr;
   throw MemoryUnavailable("the team memory: " + WithoutPassword(why, url_));
 }
 
 void PostgresStore::AwaitReady(Deadline deadline, PGresult* held) {
   for (;;) {
-    const int flush = PQflush(conn_);
+    const int flush = pq::PQflush(conn_);
     if (flush < 0) {
-      PQclear(held);
-      Broken(PQerrorMessage(conn_));
+      pq::PQclear(held);
+      Broken(pq::PQerrorMessage(conn_));
     }
-    if (flush == 0 && !PQisBusy(conn_)) return;
+    if (flush == 0 && !pq::PQisBusy(conn_)) return;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
-      PQclear(held);
+      pq::PQclear(held);
       // A server that still answers is asked to stop the query, and the
       // connection stays; one that does not is left.
       // The request is sent from a thread of its own, since PQcancel
       // connects without a time limit: a host that stopped answering would
       // hold it for as long as TCP tries.
       bool cancelled = false;
-      if (PGcancel* cancel = PQgetCancel(conn_)) {
+      if (PGcancel* cancel = pq::PQgetCancel(conn_)) {
         std::thread([cancel] {
           char ignored[256];
-          PQcancel(cancel, ignored, sizeof ignored);
-          PQfreeCancel(cancel);
+          pq::PQcancel(cancel, ignored, sizeof ignored);
+          pq::PQfreeCancel(cancel);
         }).detach();
         cancelled = true;
       }
       if (cancelled && Drained()) throw MemoryTimeout("the team memory: a query took too long");
       Broken("no answer within the time limit");
     }
-    pollfd wait{PQsocket(conn_), static_cast<short>(POLLIN | (flush == 1 ? POLLOUT : 0)), 0};
+    pollfd wait{pq::PQsocket(conn_), static_cast<short>(POLLIN | (flush == 1 ? POLLOUT : 0)), 0};
     if (::poll(&wait, 1, static_cast<int>(left)) < 0 && errno != EINTR) {
-      PQclear(held);
+      pq::PQclear(held);
       Broken("cannot wait for the server");
     }
-    if ((wait.revents & (POLLIN | POLLERR | POLLHUP)) && !PQconsumeInput(conn_)) {
-      PQclear(held);
-      Broken(PQerrorMessage(conn_));
+    if ((wait.revents & (POLLIN | POLLERR | POLLHUP)) && !pq::PQconsumeInput(conn_)) {
+      pq::PQclear(held);
+      Broken(pq::PQerrorMessage(conn_));
     }
   }
 }
@@ -239,26 +240,26 @@ PostgresStore::Result PostgresStore::Collect(Deadline deadline) {
   std::string failure;
   for (;;) {
     AwaitReady(deadline, last);
-    PGresult* result = PQgetResult(conn_);
+    PGresult* result = pq::PQgetResult(conn_);
     if (!result) break;
-    const ExecStatusType status = PQresultStatus(result);
+    const ExecStatusType status = pq::PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && failure.empty())
       failure = status == PGRES_COPY_IN ? "the server awaits data not sent"
-                                        : PQresultErrorMessage(result);
-    PQclear(last);
+                                        : pq::PQresultErrorMessage(result);
+    pq::PQclear(last);
     last = result;
     // A copy the server waits for is ended, so that the connection goes on.
-    if (status == PGRES_COPY_IN && PQputCopyEnd(conn_, "not expected") < 0) {
-      PQclear(last);
-      Broken(PQerrorMessage(conn_));
+    if (status == PGRES_COPY_IN && pq::PQputCopyEnd(conn_, "not expected") < 0) {
+      pq::PQclear(last);
+      Broken(pq::PQerrorMessage(conn_));
     }
   }
-  if (PQstatus(conn_) == CONNECTION_BAD) {
-    PQclear(last);
-    Broken(PQerrorMessage(conn_));
+  if (pq::PQstatus(conn_) == CONNECTION_BAD) {
+    pq::PQclear(last);
+    Broken(pq::PQerrorMessage(conn_));
   }
   if (!failure.empty()) {
-    PQclear(last);
+    pq::PQclear(last);
     if (failure.find("No space left") != std::string::npos ||
         failure.find("could not extend") != std::string::npos)
       throw MemoryFull("the team memory: " + WithoutPassword(failure, url_));
@@ -280,10 +281,10 @@ PostgresStore::Result PostgresStore::Run(const std::string& sql, const std::vect
   }
   const bool sent =
       params.empty() && sql.find(';') != std::string::npos
-          ? PQsendQuery(conn_, sql.c_str())
-          : PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr,
-                              values.data(), lengths.data(), formats.data(), 1);
-  if (!sent) Broken(PQerrorMessage(conn_));
+          ? pq::PQsendQuery(conn_, sql.c_str())
+          : pq::PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr,
+                                  values.data(), lengths.data(), formats.data(), 1);
+  if (!sent) Broken(pq::PQerrorMessage(conn_));
   return Collect(Clock::now() + std::chrono::milliseconds(time_limit_ms));
 }
 
@@ -293,8 +294,8 @@ PostgresStore::Result PostgresStore::RunPrepared(const char* name, const std::st
   if (!conn_) throw MemoryUnavailable("the team memory: not connected");
   const Deadline deadline = Clock::now() + std::chrono::milliseconds(time_limit_ms);
   if (!prepared_.count(name)) {
-    if (!PQsendPrepare(conn_, name, sql.c_str(), static_cast<int>(params.size()), nullptr))
-      Broken(PQerrorMessage(conn_));
+    if (!pq::PQsendPrepare(conn_, name, sql.c_str(), static_cast<int>(params.size()), nullptr))
+      Broken(pq::PQerrorMessage(conn_));
     Collect(deadline);
     prepared_.insert(name);
   }
@@ -306,51 +307,51 @@ PostgresStore::Result PostgresStore::RunPrepared(const char* name, const std::st
     lengths.push_back(static_cast<int>(p.value.size()));
     formats.push_back(p.binary ? 1 : 0);
   }
-  if (!PQsendQueryPrepared(conn_, name, static_cast<int>(params.size()), values.data(),
-                           lengths.data(), formats.data(), 1))
-    Broken(PQerrorMessage(conn_));
+  if (!pq::PQsendQueryPrepared(conn_, name, static_cast<int>(params.size()), values.data(),
+                               lengths.data(), formats.data(), 1))
+    Broken(pq::PQerrorMessage(conn_));
   return Collect(deadline);
 }
 
 void PostgresStore::CopyIn(const std::string& sql, const std::string& data, int time_limit_ms) {
   if (!conn_) throw MemoryUnavailable("the team memory: not connected");
-  if (!PQsendQuery(conn_, sql.c_str())) Broken(PQerrorMessage(conn_));
+  if (!pq::PQsendQuery(conn_, sql.c_str())) Broken(pq::PQerrorMessage(conn_));
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(time_limit_ms);
   AwaitReady(deadline, nullptr);
-  PGresult* started = PQgetResult(conn_);
-  if (PQresultStatus(started) != PGRES_COPY_IN) {
+  PGresult* started = pq::PQgetResult(conn_);
+  if (pq::PQresultStatus(started) != PGRES_COPY_IN) {
     // The statement failed: its error is the answer.
-    const std::string failure = started ? PQresultErrorMessage(started) : "no answer";
-    PQclear(started);
+    const std::string failure = started ? pq::PQresultErrorMessage(started) : "no answer";
+    pq::PQclear(started);
     Collect(deadline);
     throw MemoryError("the team memory: " + WithoutPassword(failure, url_));
   }
-  PQclear(started);
+  pq::PQclear(started);
   // Waits until the connection's buffer takes more.
   auto writable = [&] {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) Broken("no answer within the time limit");
-    pollfd wait{PQsocket(conn_), POLLIN | POLLOUT, 0};
+    pollfd wait{pq::PQsocket(conn_), POLLIN | POLLOUT, 0};
     if (::poll(&wait, 1, static_cast<int>(left)) < 0 && errno != EINTR)
       Broken("cannot wait for the server");
-    if ((wait.revents & (POLLIN | POLLERR | POLLHUP)) && !PQconsumeInput(conn_))
-      Broken(PQerrorMessage(conn_));
-    if (PQflush(conn_) < 0) Broken(PQerrorMessage(conn_));
+    if ((wait.revents & (POLLIN | POLLERR | POLLHUP)) && !pq::PQconsumeInput(conn_))
+      Broken(pq::PQerrorMessage(conn_));
+    if (pq::PQflush(conn_) < 0) Broken(pq::PQerrorMessage(conn_));
   };
   constexpr std::size_t kChunk = 256 * 1024;
   for (std::size_t at = 0; at < data.size();) {
     const std::size_t size = std::min(kChunk, data.size() - at);
-    const int put = PQputCopyData(conn_, data.data() + at, static_cast<int>(size));
-    if (put < 0) Broken(PQerrorMessage(conn_));
+    const int put = pq::PQputCopyData(conn_, data.data() + at, static_cast<int>(size));
+    if (put < 0) Broken(pq::PQerrorMessage(conn_));
     if (put == 0) {
       writable();
       continue;
     }
     at += size;
   }
-  for (int ended; (ended = PQputCopyEnd(conn_, nullptr)) != 1;) {
-    if (ended < 0) Broken(PQerrorMessage(conn_));
+  for (int ended; (ended = pq::PQputCopyEnd(conn_, nullptr)) != 1;) {
+    if (ended < 0) Broken(pq::PQerrorMessage(conn_));
     writable();
   }
   Collect(deadline);
@@ -359,17 +360,17 @@ void PostgresStore::CopyIn(const std::string& sql, const std::string& data, int 
 bool PostgresStore::Drained() {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kCancelWaitMs);
   for (;;) {
-    while (!PQisBusy(conn_)) {
-      PGresult* result = PQgetResult(conn_);
-      if (!result) return PQstatus(conn_) == CONNECTION_OK;
-      PQclear(result);
+    while (!pq::PQisBusy(conn_)) {
+      PGresult* result = pq::PQgetResult(conn_);
+      if (!result) return pq::PQstatus(conn_) == CONNECTION_OK;
+      pq::PQclear(result);
     }
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
-    pollfd wait{PQsocket(conn_), POLLIN, 0};
+    pollfd wait{pq::PQsocket(conn_), POLLIN, 0};
     if (::poll(&wait, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
-    if (!PQconsumeInput(conn_)) return false;
+    if (!pq::PQconsumeInput(conn_)) return false;
   }
 }
 
