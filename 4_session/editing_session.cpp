@@ -14,20 +14,22 @@
 EditingSession::EditingSession(std::string charset_setting)
     : catalog_(std::make_unique<Catalog>()), charset_setting_(std::move(charset_setting)) {}
 
-void EditingSession::Open(const std::string& path) {
-  const FileFault not_a_file = FileSystemObject().WhyNotAFile(path);
-  if (not_a_file == FileFault::kMissing) {
-    catalog_->PoPath = path;
-    throw CatalogNotFound(path);
+void EditingSession::Open(const std::string& path, CatalogRead* read) {
+  std::optional<CatalogRead::Result> taken;
+  if (read != nullptr && read->path() == path) taken = read->Take();
+  if (!taken) {
+    const FileFault not_a_file = FileSystemObject().WhyNotAFile(path);
+    if (not_a_file == FileFault::kMissing) {
+      catalog_->PoPath = path;
+      throw CatalogNotFound(path);
+    }
+    if (not_a_file != FileFault::kUnknown) throw CatalogNotFound(path, not_a_file);
+    // The catalog in force stays whole until the new one has been read.
+    taken = CatalogRead::ReadNow(path);
   }
-  if (not_a_file != FileFault::kUnknown) throw CatalogNotFound(path, not_a_file);
-  // The catalog in force stays whole until the new one has been read.
-  auto loaded = std::make_unique<Catalog>();
-  PotMod::LoadPo(path, *loaded);
-  loaded->PoPath = path;
-  catalog_ = std::move(loaded);
+  catalog_ = std::move(taken->catalog);
   codec_ = CatalogCodec::ForCatalog(*catalog_, charset_setting_);
-  stamp_ = FileStamp::Of(path, catalog_->PoText);
+  stamp_ = std::move(taken->stamp);
   unsaved_ = false;
   ClearShown();
   work_.Opened(*catalog_, codec_);

@@ -11,6 +11,7 @@
 #include "1_platform/file_stamp.h"
 #include "3_catalog/catalog.h"
 #include "3_catalog/catalog_codec.h"
+#include "4_session/catalog_read.h"
 #include "4_session/catalog_replace.h"
 #include "4_session/edit_history.h"
 #include "4_session/header_update.h"
@@ -99,8 +100,10 @@ class EditingSession {
   // fails rather than writing elsewhere; for a folder, a pipe or a device it
   // stays as it was. Throws whatever PotMod::LoadPo throws when the file
   // cannot be read as a catalog; the catalog in force, PoPath included, then
-  // stays exactly as it was.
-  void Open(const std::string& path);
+  // stays exactly as it was. When `read` was given `path` and its reading
+  // succeeded, what it read is put in force instead of reading the file
+  // again.
+  void Open(const std::string& path, CatalogRead* read = nullptr);
 
   // Puts `text`, a new text for the current file such as an update from a
   // template, in force as the catalog read from it, choosing its charset

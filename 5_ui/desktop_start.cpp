@@ -35,12 +35,24 @@ QStringList TakeArgumentsAfterDashes(int& argc, char** argv) {
   return taken;
 }
 
-void StartEditor(Form1& form, const QStringList& arguments, std::ostream& errors) {
+std::string CatalogToReadAtStart(int argc, char** argv, const QStringList& after_dashes) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-') return std::string();
+    arguments.append(QFile::decodeName(argv[i]));
+  }
+  const CommandLineRequest request = ReadCommandLine(arguments + after_dashes);
+  if (!request.well_formed) return std::string();
+  return QFile::encodeName(request.catalog).toStdString();
+}
+
+void StartEditor(Form1& form, const QStringList& arguments, std::ostream& errors,
+                 CatalogRead* read) {
   const CommandLineRequest request = ReadCommandLine(arguments);
   if (!request.well_formed) errors << UsageLine().toStdString() << std::endl;
   form.Load();
   // Read before the window shows, so that it shows once, with the catalog
   // open; like the first-run dialog, a message about the file comes first.
-  if (!request.catalog.isEmpty()) form.OpenCatalog(request.catalog);
+  if (!request.catalog.isEmpty()) form.OpenCatalog(request.catalog, read);
   form.showMaximized();
 }

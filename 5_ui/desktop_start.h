@@ -2,7 +2,9 @@
 
 #include <QStringList>
 #include <ostream>
+#include <string>
 
+class CatalogRead;
 class Form1;
 
 // The id of the editor's desktop entry, icon and metainfo.
@@ -21,10 +23,18 @@ void SetUpApplication();
 // QApplication is made.
 QStringList TakeArgumentsAfterDashes(int& argc, char** argv);
 
+// The catalog the command line names, as a local path, when it can be told
+// before the QApplication is made, so that it is read while Qt starts;
+// empty when there is none or when an argument starts with "-" (Qt may take
+// it as one of its options). `after_dashes` is what TakeArgumentsAfterDashes
+// took.
+std::string CatalogToReadAtStart(int argc, char** argv, const QStringList& after_dashes);
+
 // Starts the editor in `form` as the program does: start-up (Form1::Load,
 // with its first-run dialog), then the catalog that `arguments` (those after
 // the program's name) name opened as File > Open opens a chosen file, with
-// the same checks and messages, then the window shown maximized. A command
-// line that is not `translate [FILE]` prints the usage line to `errors` and
-// opens nothing.
-void StartEditor(Form1& form, const QStringList& arguments, std::ostream& errors);
+// the same checks and messages (taking what `read` read of that file, when
+// it did), then the window shown maximized. A command line that is not
+// `translate [FILE]` prints the usage line to `errors` and opens nothing.
+void StartEditor(Form1& form, const QStringList& arguments, std::ostream& errors,
+                 CatalogRead* read = nullptr);

@@ -407,6 +407,11 @@ void Form1::AskFirstSettings() {
 }
 
 bool Form1::event(QEvent* event) {
+  if (event->type() == QEvent::Paint && background_waits_) {
+    background_waits_ = false;
+    // Once the whole window has been painted.
+    QTimer::singleShot(0, this, &Form1::StartBackgroundWork);
+  }
   // A menu item passed over would clear the status bar with its empty status
   // tip; the status bar's messages stay until the next one.
   if (event->type() == QEvent::StatusTip && static_cast<QStatusTipEvent*>(event)->tip().isEmpty())
@@ -593,13 +598,13 @@ void Form1::ShowTitle() {
   setWindowTitle(tr("%1[*] — Translate").arg(name));
 }
 
-bool Form1::OpenCatalog(const QString& path) {
-  return MayLeaveEntry() && MayDiscardCatalog() && LoadCatalog(path);
+bool Form1::OpenCatalog(const QString& path, CatalogRead* read) {
+  return MayLeaveEntry() && MayDiscardCatalog() && LoadCatalog(path, read);
 }
 
-bool Form1::LoadCatalog(const QString& path) {
+bool Form1::LoadCatalog(const QString& path, CatalogRead* read) {
   try {
-    session_.Open(ToLocal(path));
+    session_.Open(ToLocal(path), read);
   } catch (const CatalogNotFound& missing) {
     // "File not found" says all there is to say of a name with nothing there.
     ShowMessageWithCause(this, tr("File not found"),
@@ -624,11 +629,19 @@ bool Form1::LoadCatalog(const QString& path) {
     const QString said = statusBar()->currentMessage();
     statusBar()->showMessage(said.isEmpty() ? restored_status_ : said + "; " + restored_status_);
   }
+  // At start-up the catalog opens before the window shows: its spelling check
+  // and the memory's seeding then wait until the window has painted entry 0,
+  // so that neither delays it.
+  background_waits_ = !isVisible();
+  if (!background_waits_) StartBackgroundWork();
+  return true;
+}
+
+void Form1::StartBackgroundWork() {
   StartSpelling(true);
   // Seeding starts once entry 0 shows, so that the catalog opens as fast as
   // without a memory.
   QTimer::singleShot(0, this, [this] { memory_->Seed(language_); });
-  return true;
 }
 
 void Form1::ListEntries() {

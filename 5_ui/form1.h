@@ -67,7 +67,8 @@ class Form1 : public QMainWindow {
   // read as a catalog (the catalog in force then stays), otherwise the new
   // catalog's entries in the list and its first entry shown. Returns true
   // when the new catalog is in force. For the command line and drops.
-  bool OpenCatalog(const QString& path);
+  // `read`, when given, may hold that file read already (see CatalogRead).
+  bool OpenCatalog(const QString& path, CatalogRead* read = nullptr);
 
   // Shows entry `slot` as a click on its row does, after MayLeaveEntry.
   // Returns true when entry `slot` is now shown, false when the translator
@@ -200,8 +201,14 @@ class Form1 : public QMainWindow {
   void ShowTitle();
   QString CatalogFolder() const;
   void mnu_Open_Click();
+  // After Open: the spelling check of the catalog opened and the memory's
+  // seeding, both in the background.
+  void StartBackgroundWork();
+  // Set when a catalog opened before the window first showed: the work
+  // above then starts once the window has been painted.
+  bool background_waits_ = false;
   // OpenCatalog without its questions.
-  bool LoadCatalog(const QString& path);
+  bool LoadCatalog(const QString& path, CatalogRead* read = nullptr);
   // Lists the catalog in force and shows its first entry.
   void ListEntries();
   void ListModules();

@@ -1,16 +1,26 @@
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <iostream>
+#include <thread>
 
 #include "1_platform/process_setup.h"
+#include "4_session/catalog_read.h"
 #include "5_ui/desktop_start.h"
 #include "5_ui/form1.h"
 
 int main(int argc, char* argv[]) {
   PrepareProcess();
   const QStringList names = TakeArgumentsAfterDashes(argc, argv);
+  // Start-up waits on three things that need no window: the catalog named on
+  // the command line, Fontconfig's configuration (read whole the first time
+  // a text is measured, some ten milliseconds), and Qt's own start. The first
+  // two run beside the third and beside the building of the window.
+  CatalogRead read(CatalogToReadAtStart(argc, argv, names));
+  std::jthread fonts([] { FcInit(); });
   QApplication app(argc, argv);
   SetUpApplication();
   Form1 form;
-  StartEditor(form, QApplication::arguments().mid(1) + names, std::cerr);
+  StartEditor(form, QApplication::arguments().mid(1) + names, std::cerr, &read);
   return app.exec();
 }

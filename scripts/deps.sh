@@ -4,7 +4,7 @@
 # What building and running the editor needs.
 TRANSLATE_PACKAGES=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-qpa-plugins libqt6svg6 libenchant-2-dev
+  qt6-base-dev qt6-qpa-plugins libqt6svg6 libenchant-2-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libpq-dev
 )

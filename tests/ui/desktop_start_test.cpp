@@ -260,6 +260,37 @@ TEST(CommandLineTest, WhatFollowsDashesIsKeptFromQt) {
   }
 }
 
+// The catalog read while Qt starts is the one the command line names, or
+// none where Qt may yet take an argument as one of its options.
+TEST(CommandLineTest, TheCatalogReadAtStartIsTheOneNamed) {
+  const std::string cwd = QDir::currentPath().toStdString();
+  struct Case {
+    std::vector<std::string> argv;
+    QStringList after_dashes;
+    std::string read;
+  };
+  const Case cases[] = {
+      {{"translate", "a.po"}, {}, cwd + "/a.po"},
+      {{"translate", "/srv/po/عربي.po"}, {}, "/srv/po/عربي.po"},
+      {{"translate"}, {"--", "-x.po"}, cwd + "/-x.po"},
+      {{"translate"}, {}, ""},
+      {{"translate", "   "}, {}, ""},
+      {{"translate", "a.po", "b.po"}, {}, ""},
+      {{"translate", "-reverse", "a.po"}, {}, ""},
+      {{"translate", "a.po", "-platform", "xcb"}, {}, ""},
+      {{"translate", "--help"}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> strings = c.argv;
+    SCOPED_TRACE(::testing::PrintToString(strings));
+    std::vector<char*> argv;
+    for (std::string& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(CatalogToReadAtStart(static_cast<int>(c.argv.size()), argv.data(), c.after_dashes),
+              c.read);
+  }
+}
+
 // A name is the file the system finds under it: ".." after a link to a
 // folder leads to the parent of the folder linked to, not back to where the
 // link is, so the name is not tidied up.

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTest>
 #include <memory>
 
 #include "4_spelling/speller.h"
@@ -110,6 +111,28 @@ TEST_F(SpellingUiTest, ChecksArabicRightToLeft) {
   EXPECT_EQ(UnderlinedWords(Box()), QStringList({QStringLiteral("الملففف")}));
   std::unique_ptr<QMenu> menu = MenuOver(QStringLiteral("الملففف"));
   EXPECT_NE(Item(menu.get(), "spell_suggestion"), nullptr);
+}
+
+// A catalog named on the command line is read before the window shows, and
+// its check waits until the window has painted: it then runs as after Open,
+// its misspellings found and a missing dictionary named.
+TEST_F(SpellingUiTest, ACatalogNamedAtStartIsCheckedOnceTheWindowHasPainted) {
+  WriteSettings("Test", "UTF-8", "False");
+  for (const char* language : {"fr", "de_DE"}) {
+    SCOPED_TRACE(language);
+    const std::string path = dir().File(std::string(language) + ".po");
+    WriteBytes(path, SpellingCatalog(language, {"Ouvrir", "le fichierr"}));
+    Start({QString::fromStdString(path)});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form().spelling().size() == 2; }, 10000));
+    form().spelling().Wait();
+    if (Speller::Open(QString::fromLatin1(language))) {
+      EXPECT_EQ(form().spelling().NextMisspelled(-1), 1);
+      continue;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+      return form().statusBar()->currentMessage().contains("hunspell-de-de");
+    })) << form().statusBar()->currentMessage().toStdString();
+  }
 }
 
 TEST_F(SpellingUiTest, WithoutADictionaryTheStatusBarNamesThePackage) {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
@@ -97,9 +98,17 @@ void UiTest::WriteSettings(const std::string& language, const std::string& chars
 }
 
 Form1& UiTest::Start(const QStringList& arguments) {
+  // main reads the catalog it can tell from the command line while the
+  // window is built.
+  std::vector<QByteArray> local = {QByteArrayLiteral("translate")};
+  for (const QString& argument : arguments) local.push_back(QFile::encodeName(argument));
+  std::vector<char*> argv;
+  for (QByteArray& argument : local) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  CatalogRead read(CatalogToReadAtStart(static_cast<int>(local.size()), argv.data(), {}));
   form_ = std::make_unique<Form1>();
   std::ostringstream errors;
-  StartEditor(*form_, arguments, errors);
+  StartEditor(*form_, arguments, errors, &read);
   start_errors_ = errors.str();
   QApplication::processEvents();
   return *form_;
