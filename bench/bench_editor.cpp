@@ -5,8 +5,12 @@
 
 #include "5_ui/common_dialog.h"
 #include "bench/bench_catalogs.h"
+#include "bench/bench_home.h"
 
 std::unique_ptr<Form1> StartBenchEditor(std::function<QString()> choose, MsgAnswer answer) {
+  // The window's memory, journal and dictionaries stay out of the user's home,
+  // whichever benchmark starts it.
+  IsolateBenchHome();
   const std::string config =
       WriteBenchFile("Trans.cfg",
                      "# Translation configuration File\r\nLanguage=Arabic\r\nCharset=UTF-8\r\n"

@@ -8,7 +8,8 @@
 #include "5_ui/message_box.h"
 
 // Starts the main window as the window benchmarks drive it, offscreen and
-// shown: the settings of an Arabic translator working in UTF-8, in the
+// shown, with HOME and XDG_*_HOME in a folder of its own (IsolateBenchHome):
+// the settings of an Arabic translator working in UTF-8, in the
 // benchmark folder, which becomes the working folder; every file chooser
 // answered by `choose` and every message box by `answer`.
 std::unique_ptr<Form1> StartBenchEditor(std::function<QString()> choose, MsgAnswer answer);

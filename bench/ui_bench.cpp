@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "5_ui/message_box.h"
 #include "bench/bench_catalogs.h"
 #include "bench/bench_editor.h"
+#include "bench/bench_home.h"
 #include "bench/long_lines_bench.h"
 #include "bench/window_start.h"
 
@@ -291,7 +293,11 @@ double Median(std::vector<double> values) {
 // editor's mapped window, beside an empty main window started the same way
 // and beside Poedit on the same file, its time ending when its title names
 // the file; in turns, so that the machine's load meets all three alike. Then
-// the editor's peak memory with the catalog of 100,000 entries open.
+// the peak memory of the whole editor started on the catalog of 100,000
+// entries, once its background work (spelling, the memory) has had time to
+// run.
+constexpr int kSettleMs = 3000;
+
 void StartInADisplay(benchmark::State& state) {
   const std::string display = BenchDisplay();
   if (display.empty()) return state.SkipWithError("set TRANSLATE_BENCH_DISPLAY to an X display");
@@ -303,18 +309,13 @@ void StartInADisplay(benchmark::State& state) {
   std::ofstream(folder + "/Trans.cfg", std::ios::binary)
       << "# Translation configuration File\r\nLanguage=French\r\nCharset=UTF-8\r\n"
          "Right To Left=False\r\n";
-  // Poedit keeps its settings and translation memory in the home folder.
-  const std::string home = folder + "/home";
-  std::filesystem::create_directories(home);
-  const std::vector<std::string> env = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
-                                        "XDG_DATA_HOME=" + home + "/data",
-                                        "XDG_CACHE_HOME=" + home + "/cache"};
+  // Every program started keeps its settings and memory in the benchmark's
+  // home (IsolateBenchHome), which they inherit.
   auto request = [&](std::vector<std::string> argv, std::string title) {
     StartRequest r;
     r.display = display;
     r.argv = std::move(argv);
     r.folder = folder;
-    r.env = env;
     r.title = std::move(title);
     return r;
   };
@@ -333,7 +334,7 @@ void StartInADisplay(benchmark::State& state) {
       if (have_poedit && round < 5) poedit_ms.push_back(TimeWindowStart(poedit).ms);
     }
     StartRequest open_large = request({TRANSLATE_PROGRAM, large}, "start-large.po");
-    open_large.settle_ms = 1000;
+    open_large.settle_ms = kSettleMs;
     state.counters["peak_mb"] = TimeWindowStart(open_large).peak_mb;
   }
   state.counters["empty_ms"] = Median(empty_ms);
@@ -361,15 +362,19 @@ class TargetReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    auto line = [](const char* what, double value, double target, const char* unit) {
-      std::printf("%-36s %9.2f %s   target <= %.0f %s  %s\n", what, value, unit, target, unit,
-                  value <= target ? "met" : "MISSED");
+    // Only what ran is printed: a benchmark left out by a filter has no figure.
+    auto line = [this](const char* what, const char* name, double target, const char* unit) {
+      const auto measured = ms_.find(name);
+      if (measured == ms_.end()) return;
+      std::printf("%-36s %9.2f %s   target <= %.0f %s  %s\n", what, measured->second, unit, target,
+                  unit, measured->second <= target ? "met" : "MISSED");
     };
     std::printf("\n");
-    line("Open until entry 0 is shown", ms_["OpenUntilEntryZeroIsShown"], 50, "ms");
-    line("Open with plural forms, entry 0 shown", ms_["OpenPluralUntilEntryZeroIsShown"], 30, "ms");
-    line("Move to the next entry", ms_["MoveToTheNextEntry"], 5, "ms");
+    line("Open until entry 0 is shown", "OpenUntilEntryZeroIsShown", 50, "ms");
+    line("Open with plural forms, entry 0 shown", "OpenPluralUntilEntryZeroIsShown", 30, "ms");
+    line("Move to the next entry", "MoveToTheNextEntry", 5, "ms");
     auto beside = [this](const char* what, const char* name, const char* baseline) {
+      if (!ms_.count(name) || !ms_.count(baseline)) return;
       std::printf("%-36s %9.2f ms   an empty main window %.2f ms\n", what, ms_[name],
                   ms_[baseline]);
     };
@@ -377,11 +382,16 @@ class TargetReporter : public benchmark::ConsoleReporter {
            "ConstructAnEmptyMainWindowFirst");
     beside("Construct the main window again", "ConstructTheMainWindow",
            "ConstructAnEmptyMainWindow");
-    line("100,000 entries: Open, entry 0 shown", ms_["OpenLargeUntilEntryZeroIsShown"], 300, "ms");
-    line("100,000 entries: next entry", ms_["MoveToTheNextEntryLarge"], 2, "ms");
-    line("100,000 entries: Save Message", ms_["SaveMessageLarge"], 1, "ms");
-    line("100,000 entries: fuzzy flag", ms_["FuzzyToggleLarge"], 1, "ms");
-    line("Peak memory, 100,000 entries open", peak_mb_, 150, "MB");
+    line("100,000 entries: Open, entry 0 shown", "OpenLargeUntilEntryZeroIsShown", 300, "ms");
+    line("100,000 entries: next entry", "MoveToTheNextEntryLarge", 2, "ms");
+    line("100,000 entries: Save Message", "SaveMessageLarge", 1, "ms");
+    line("100,000 entries: fuzzy flag", "FuzzyToggleLarge", 1, "ms");
+    // This process also holds the 2,000-entry editor and what earlier cases
+    // left: a figure for comparison, not the budget, which PrintStart gives
+    // for the editor started on its own.
+    if (peak_mb_ > 0)
+      std::printf("%-36s %9.2f MB   (this benchmark process, earlier cases included)\n",
+                  "Peak memory, in-process cases", peak_mb_);
     PrintStart();
     PrintLongLineGoals(ms_);
   }
@@ -402,8 +412,10 @@ class TargetReporter : public benchmark::ConsoleReporter {
           poedit, poedit / editor, poedit >= 10 * editor ? "met" : "MISSED");
     else
       std::printf("gcc-fr.po, Poedit: not installed (apt-get install poedit)\n");
-    std::printf("Peak memory, started on 100,000 entries %9.2f MB   target <= 150 MB  %s\n", peak,
-                peak > 0 && peak <= 150 ? "met" : "MISSED");
+    std::printf(
+        "Peak memory, the editor started on 100,000 entries %9.2f MB (whole process, %d s "
+        "after entry 0 shows)   target <= 150 MB  %s\n",
+        peak, kSettleMs / 1000, peak > 0 && peak <= 150 ? "met" : "MISSED");
   }
 
   benchmark::UserCounters start_;
@@ -414,6 +426,8 @@ class TargetReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before Qt or any store reads the environment.
+  IsolateBenchHome();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   RegisterLongLineBenchmarks();
