@@ -185,13 +185,16 @@ void PrintLongLineGoals(const std::map<std::string, double>& ms) {
       if (key == name || key.rfind(name + "/iterations:", 0) == 0) return value;
     return -1.0;
   };
+  // A benchmark left out by a filter has no figure, and no line.
   auto below = [](const std::string& what, double value, double goal) {
+    if (value < 0) return;
     std::printf("%-46s %9.2f ms   goal < %.0f ms  %s\n", what.c_str(), value, goal,
                 value >= 0 && value < goal ? "met" : "MISSED");
   };
   // Ten times the size may take at most ten times as long, and a half more
   // for noise; anything quadratic takes a hundred times.
   auto linear = [](const std::string& what, double small, double large) {
+    if (small < 0 || large < 0) return;
     const double ratio = small > 0 ? large / small : -1;
     std::printf("%-46s %9.1f x    goal <= 15 x (linear)  %s\n", what.c_str(), ratio,
                 ratio >= 0 && ratio <= 15 ? "met" : "MISSED");
