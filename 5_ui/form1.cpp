@@ -57,6 +57,7 @@
 #include "5_ui/text_box.h"
 #include "5_ui/twips.h"
 #include "5_ui/validate_form.h"
+#include "5_ui/window_status_bar.h"
 
 namespace {
 
@@ -795,8 +796,9 @@ void Form1::BuildWorkBars() {
   connect(FFind, &FindBar::ReplaceRequested, this, &Form1::BReplace_Click);
   connect(FFind, &FindBar::ReplaceAllRequested, this, &Form1::BReplaceAll_Click);
   LStats = MakeLabel(this, "LStats", QString());
+  status_bar_ = new WindowStatusBar(LStats, this);
+  setStatusBar(status_bar_);
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
-  statusBar()->addPermanentWidget(LStats);
   // A message cut off by a narrow window can still be read whole.
   connect(statusBar(), &QStatusBar::messageChanged, statusBar(), &QWidget::setToolTip);
 }
@@ -835,11 +837,18 @@ void Form1::DecorateRow(int slot) {
 
 void Form1::ShowStats() {
   const StateCounts& n = session_.work().Counts();
-  LStats->setText(tr("%1 translated, %2 fuzzy, %3 untranslated, %4 kept as they stand")
-                      .arg(n.translated)
-                      .arg(n.fuzzy)
-                      .arg(n.untranslated)
-                      .arg(n.kept));
+  // Beside a long message, the counts of no entries go first.
+  QStringList present;
+  if (n.translated > 0) present << tr("%1 translated").arg(n.translated);
+  if (n.fuzzy > 0) present << tr("%1 fuzzy").arg(n.fuzzy);
+  if (n.untranslated > 0) present << tr("%1 untranslated").arg(n.untranslated);
+  if (n.kept > 0) present << tr("%1 kept as they stand").arg(n.kept);
+  const QString all = tr("%1 translated, %2 fuzzy, %3 untranslated, %4 kept as they stand")
+                          .arg(n.translated)
+                          .arg(n.fuzzy)
+                          .arg(n.untranslated)
+                          .arg(n.kept);
+  status_bar_->SetCounts({all, present.isEmpty() ? all : present.join(QStringLiteral(", "))});
 }
 
 void Form1::ShowEntryState() {

@@ -28,6 +28,7 @@ class MemoryService;
 class PreviousSourcePanel;
 class SpellingBox;
 class Speller;
+class WindowStatusBar;
 
 // The main window: the catalog's entries in the list on the right, the
 // selected entry's msgid above the translation being edited on the left, and
@@ -261,6 +262,7 @@ class Form1 : public QMainWindow {
   PluralTabs* plural_tabs_;
   FindBar* FFind;
   QLabel* LStats;
+  WindowStatusBar* status_bar_;
   QAction* mnu_fuzzy;
   QAction* mnu_undo;
   QAction* mnu_redo;
