@@ -115,7 +115,7 @@ class PostgresStore::Result {
     return std::string(pq::PQgetvalue(result_, row, column),
                        static_cast<std::size_t>(pq::PQgetlength(result_, row, column)));
   }
-  bool Null(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
+  bool Null(int row, int column) const { return pq::PQgetisnull(result_, row, column) != 0; }
   std::int64_t Int(int row, int column) const {
     return BigEndian(pq::PQgetvalue(result_, row, column), pq::PQgetlength(result_, row, column));
   }
