@@ -101,11 +101,15 @@ const std::uint64_t* EditDistanceFrom::Matches(char32_t c) const {
   return &other_matches_[static_cast<std::size_t>(at - others_.begin()) * blocks_];
 }
 
-std::size_t EditDistanceFrom::To(std::u32string_view text) const { return Distance(text); }
-std::size_t EditDistanceFrom::To(std::string_view ascii) const { return Distance(ascii); }
+std::size_t EditDistanceFrom::To(std::u32string_view text, std::size_t limit) const {
+  return Distance(text, limit);
+}
+std::size_t EditDistanceFrom::To(std::string_view ascii, std::size_t limit) const {
+  return Distance(ascii, limit);
+}
 
 template <typename Text>
-std::size_t EditDistanceFrom::Distance(const Text& text) const {
+std::size_t EditDistanceFrom::Distance(const Text& text, std::size_t limit) const {
   if (length_ == 0) return text.size();
   // Per block, the vertical differences +1 and -1 of the column, as bits.
   thread_local std::vector<std::uint64_t> plus, minus;
@@ -114,6 +118,7 @@ std::size_t EditDistanceFrom::Distance(const Text& text) const {
   const std::uint64_t last_bit = std::uint64_t{1} << ((length_ - 1) % 64);
   const std::uint64_t high_bit = std::uint64_t{1} << 63;
   std::size_t distance = length_;
+  std::size_t left = text.size();  // each character left lowers the distance by one at most
   for (const auto c : text) {
     const std::uint64_t* matches = Matches(static_cast<char32_t>(c));
     int carry = 1;  // the first row grows by one per character
@@ -136,6 +141,7 @@ std::size_t EditDistanceFrom::Distance(const Text& text) const {
       carry = out;
     }
     distance = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(distance) + carry);
+    if (--left < distance && distance - left > limit) return distance - left;
   }
   return distance;
 }

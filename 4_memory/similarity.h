@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,13 +54,14 @@ class EditDistanceFrom {
   explicit EditDistanceFrom(std::u32string_view pattern);
   // The edit distance of the pattern and `text`: code points, or bytes of
   // ASCII alone.
-  std::size_t To(std::u32string_view text) const;
-  std::size_t To(std::string_view ascii) const;
+  // With `limit`, any value above it when the distance surely is.
+  std::size_t To(std::u32string_view text, std::size_t limit = SIZE_MAX) const;
+  std::size_t To(std::string_view ascii, std::size_t limit = SIZE_MAX) const;
 
  private:
   const std::uint64_t* Matches(char32_t c) const;
   template <typename Text>
-  std::size_t Distance(const Text& text) const;
+  std::size_t Distance(const Text& text, std::size_t limit) const;
 
   std::size_t length_ = 0;
   std::size_t blocks_ = 0;

@@ -117,10 +117,15 @@ int SourceIndex::Score(std::uint32_t source, const Query& query, int floor) {
   const auto fewer = static_cast<std::size_t>((spread - surplus) / 2);
   const std::size_t at_least = std::max({longer - shorter, more, fewer});
   if (ScoreFromParts(at_least, longer, shared, all_words) < floor) return -1;
-  const std::size_t distance =
-      ascii_[source] ? query.distance.To(Text(source)) : query.distance.To(CharsOf(Text(source)));
-  const int score = ScoreFromParts(distance, longer, shared, all_words);
-  return score >= floor ? score : -1;
+  std::size_t limit = at_least;  // the score falls as the distance grows
+  for (std::size_t over = longer + 1; over - limit > 1;) {
+    const std::size_t middle = limit + (over - limit) / 2;
+    (ScoreFromParts(middle, longer, shared, all_words) >= floor ? limit : over) = middle;
+  }
+  const std::size_t distance = ascii_[source] ? query.distance.To(Text(source), limit)
+                                              : query.distance.To(CharsOf(Text(source)), limit);
+  if (distance > limit) return -1;
+  return ScoreFromParts(distance, longer, shared, all_words);
 }
 
 std::vector<SourceIndex::Hit> SourceIndex::Best(std::string_view msgid, int limit,

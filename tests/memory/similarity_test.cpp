@@ -74,6 +74,13 @@ TEST(Similarity, DistanceWithinALimitIsTheDistanceOrAboveTheLimit) {
     const std::size_t want = full(a, b);
     ASSERT_EQ(EditDistanceFrom(a).To(b), want) << round;
     for (std::size_t limit = 0; limit <= 13; ++limit) {
+      const std::size_t got = EditDistanceFrom(a).To(b, limit);
+      if (want <= limit)
+        ASSERT_EQ(got, want) << round << " " << limit;
+      else
+        ASSERT_GT(got, limit) << round << " " << limit;
+    }
+    for (std::size_t limit = 0; limit <= 13; ++limit) {
       const std::size_t got = EditDistanceWithin(a, b, limit);
       if (want <= limit)
         ASSERT_EQ(got, want) << round << " " << limit;
