@@ -58,7 +58,7 @@ void PluralForms::Read(std::string_view text, const PoLayout& layout, const Cata
                        DoubleByte charset) {
   charset_ = charset;
   entries_.clear();
-  present_.clear();
+  index_.clear();
   stored_.clear();
   stored_flag_.clear();
   int longest = 0;
@@ -66,23 +66,19 @@ void PluralForms::Read(std::string_view text, const PoLayout& layout, const Cata
   for (std::size_t s = 0; s < count; ++s) {
     const PoRecord& record = layout.RecordOf(s);
     if (!record.plural) continue;
-    if (entries_.empty()) {
-      entries_.resize(count);
-      present_.assign(count, false);
-    }
-    entries_[s] = PluralEntryOf(text, layout, record, msgids.at(s));
-    present_[s] = true;
-    longest = std::max(longest, static_cast<int>(entries_[s].forms.size()));
+    if (index_.empty()) index_.assign(count, -1);
+    index_[s] = static_cast<std::int32_t>(entries_.size());
+    entries_.push_back(PluralEntryOf(text, layout, record, std::string(msgids.View(s))));
+    longest = std::max(longest, static_cast<int>(entries_.back().forms.size()));
   }
   // The rule matters only to plural entries, and checking it takes a while.
   rule_ = entries_.empty() ? PluralRule() : ReadPluralRule(layout.header, longest);
 }
 
 const PluralEntry* PluralForms::Entry(std::int32_t slot) const {
-  if (slot < 0 || static_cast<std::size_t>(slot) >= present_.size() ||
-      !present_[static_cast<std::size_t>(slot)])
-    return nullptr;
-  return &entries_[static_cast<std::size_t>(slot)];
+  if (slot < 0 || static_cast<std::size_t>(slot) >= index_.size()) return nullptr;
+  const std::int32_t index = index_[static_cast<std::size_t>(slot)];
+  return index < 0 ? nullptr : &entries_[static_cast<std::size_t>(index)];
 }
 
 int PluralForms::FormCount(std::int32_t slot) const {
@@ -95,19 +91,20 @@ const std::string& PluralForms::Form(std::int32_t slot, int form) const {
   if (form < 0 || form >= FormCount(slot))
     throw std::out_of_range("no plural form " + std::to_string(form) + " in slot " +
                             std::to_string(slot));
-  const std::vector<std::string>& forms = entries_[static_cast<std::size_t>(slot)].forms;
+  const std::vector<std::string>& forms = Entry(slot)->forms;
   return static_cast<std::size_t>(form) < forms.size() ? forms[static_cast<std::size_t>(form)]
                                                        : kEmpty;
 }
 
 void PluralForms::Store(std::int32_t slot, int form, const std::string& text) {
   (void)Form(slot, form);
-  std::vector<std::string>& forms = entries_[static_cast<std::size_t>(slot)].forms;
+  std::vector<std::string>& forms =
+      entries_[static_cast<std::size_t>(index_[static_cast<std::size_t>(slot)])].forms;
   if (static_cast<std::size_t>(form) >= forms.size())
     forms.resize(static_cast<std::size_t>(form) + 1);
   forms[static_cast<std::size_t>(form)] = text;
   const auto s = static_cast<std::size_t>(slot);
-  if (stored_flag_.size() <= s) stored_flag_.resize(entries_.size());
+  if (stored_flag_.size() <= s) stored_flag_.resize(index_.size());
   if (!stored_flag_[s]) {
     stored_flag_[s] = true;
     stored_.push_back(static_cast<std::uint32_t>(s));

@@ -105,14 +105,15 @@ class PluralForms {
   bool AllFormsHoldText(std::int32_t slot) const;
 
   // The number of slots Read looked at: Entry is nullptr from there on.
-  std::int32_t size() const { return static_cast<std::int32_t>(entries_.size()); }
+  std::int32_t size() const { return static_cast<std::int32_t>(index_.size()); }
 
  private:
   PluralRule rule_;
   DoubleByte charset_ = DoubleByte::kNone;
-  // One per slot once any plural entry was read; `present_` says which.
+  // The plural entries in slot order, and for each slot once any plural
+  // entry was read, its entry's index there or -1.
   std::vector<PluralEntry> entries_;
-  std::vector<bool> present_;
+  std::vector<std::int32_t> index_;
   // The slots Store was called for, each once.
   std::vector<std::uint32_t> stored_;
   std::vector<bool> stored_flag_;

@@ -53,9 +53,10 @@ class Scanner {
       // one, the next keyword tells.
       if (!pending_) {
         pending_ = true;
-        pending_begin_ = line.begin;
+        pending_lines_.clear();
         end_before_pending_ = last_line_end_;
       }
+      pending_lines_.push_back({line, cls});
       last_line_end_ = line.next;
       return;
     }
@@ -100,12 +101,10 @@ class Scanner {
       last_line_end_ = end_before_pending_;
       Finish();
     }
-    ForEachLine(text_, pending_begin_, end, [&](const PoLine& line) {
-      const PoLineClass cls = ClassifyLine(line.Content(text_));
-      if (cls.kind == PoLineKind::kBlank) return;
-      Begin(line);
-      TakeComment(line, cls);
-    });
+    for (const PendingLine& pending : pending_lines_) {
+      Begin(pending.line);
+      TakeComment(pending.line, pending.cls);
+    }
     value_ = nullptr;
     last_line_end_ = end;
   }
@@ -271,7 +270,8 @@ class Scanner {
     const std::string_view quoted = PieceText(piece, &closed);
     if (!closed) Keep(KeptReason::kOpenString);
     // gettext ends the string at the NUL; what the editor shows would differ.
-    if (quoted.find('\0') != std::string_view::npos) Keep(KeptReason::kNulByte);
+    // (Inline: a library call per piece costs more than the search.)
+    if (ByteScan::Find<'\0'>(quoted, 0) != quoted.size()) Keep(KeptReason::kNulByte);
     if (first) value_->begin = static_cast<std::uint32_t>(at);
     value_->end = static_cast<std::uint32_t>(end);
     // The tables hold the text between a line's first and last quote, which
@@ -417,10 +417,14 @@ class Scanner {
   bool source_canonical_ = true;  // and every other piece
   TextSpan last_comment_;         // its last comment line but references
   std::size_t last_line_end_ = 0;
-  // Comment lines after a value, not yet given to an entry: from
-  // pending_begin_ on, the entry before them ending at end_before_pending_.
+  // Comment lines after a value, not yet given to an entry, with their
+  // kinds; the entry before them ends at end_before_pending_.
+  struct PendingLine {
+    PoLine line;
+    PoLineClass cls;
+  };
   bool pending_ = false;
-  std::size_t pending_begin_ = 0;
+  std::vector<PendingLine> pending_lines_;
   std::size_t end_before_pending_ = 0;
   DoubleByte charset_ = DoubleByte::kNone;  // as far as it is known yet
 };
