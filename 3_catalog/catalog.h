@@ -63,7 +63,8 @@ struct Catalog : CatalogFields {
     }
     return *this;
   }
-  Catalog& operator=(Catalog&& other) noexcept {
+  // Slots not yet made are made from `other`'s text first.
+  Catalog& operator=(Catalog&& other) {
     if (this != &other) {
       CatalogFields::operator=(std::move(other));
       layout_ = std::move(other.layout_);
