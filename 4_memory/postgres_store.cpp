@@ -20,10 +20,13 @@ using Clock = std::chrono::steady_clock;
 // Writes may take longer than a lookup: a save of a whole catalog is one
 // transaction of many statements, each held to this.
 constexpr int kWriteLimitMs = 5000;
-// How many sources one round trip brings into the index of sources at most:
-// a lookup reads more only while it is within half its time limit, so that
-// the first lookups on a large server each read part of it.
-constexpr int kIndexPage = 20000;
+// How many sources one round trip brings into the index of sources at most,
+// at first: a lookup reads more only while it is within half its time
+// limit, so that the first lookups on a large server each read part of it,
+// and a page that took too long is halved for the next time, so that a slow
+// link still gets through.
+constexpr int kIndexPage = 5000;
+constexpr int kLeastIndexPage = 250;
 
 // Similar sources are found in an index of the sources held in memory, the
 // local memory's own (SourceIndex), kept up with the server by generations:
@@ -152,7 +155,7 @@ std::string PostgresStore::WithoutPassword(const std::string& text, const std::s
   return cleaned;
 }
 
-PostgresStore::PostgresStore(const std::string& url) : url_(url) {
+PostgresStore::PostgresStore(const std::string& url) : url_(url), index_page_(kIndexPage) {
   pq::Load();
   conn_ = pq::PQconnectStart(url.c_str());
   if (!conn_) throw MemoryUnavailable("the team memory: out of memory");
@@ -563,11 +566,18 @@ void PostgresStore::CatchUp() {
       " LIMIT $3::integer) s ON true";
   const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kTimeLimitMs / 2);
   for (;;) {
-    Result page = RunPrepared("catch_up", sql,
-                              {{std::to_string(read_generation_)},
-                               {std::to_string(read_id_)},
-                               {std::to_string(kIndexPage)}},
-                              kTimeLimitMs);
+    std::optional<Result> read;
+    try {
+      read.emplace(RunPrepared("catch_up", sql,
+                               {{std::to_string(read_generation_)},
+                                {std::to_string(read_id_)},
+                                {std::to_string(index_page_)}},
+                               kTimeLimitMs));
+    } catch (const MemoryTimeout&) {
+      index_page_ = std::max(kLeastIndexPage, index_page_ / 2);
+      throw;
+    }
+    const Result& page = *read;
     if (page.Rows() == 0) return;
     const std::int64_t generation = page.Int(0, 0);
     if (generation < read_generation_) {
@@ -575,6 +585,7 @@ void PostgresStore::CatchUp() {
       index_.Clear();
       server_ids_.clear();
       read_generation_ = read_id_ = 0;
+      continue;
     }
     if (generation != server_generation_) verdicts_.clear();  // translations came
     server_generation_ = generation;
@@ -585,7 +596,7 @@ void PostgresStore::CatchUp() {
     }
     read_generation_ = page.Int(page.Rows() - 1, 1);
     read_id_ = page.Int(page.Rows() - 1, 2);
-    if (page.Rows() < kIndexPage || Clock::now() > until) return;
+    if (page.Rows() < index_page_ || Clock::now() > until) return;
   }
 }
 

@@ -110,6 +110,7 @@ class PostgresStore : public MemoryStore {
   std::vector<std::int64_t> server_ids_;
   std::int64_t read_generation_ = 0;
   std::int64_t read_id_ = 0;
+  int index_page_ = 0;                   // how many sources a round trip reads at most
   std::int64_t server_generation_ = -1;  // when the verdicts were given
   // Whether a source has a translation into the languages asked last.
   std::vector<std::string> verdict_languages_;
