@@ -17,6 +17,9 @@
 // MsgStrs its msgstr (form 0 of a plural entry), each the text of its quoted
 // pieces less their quotes, escapes as written, joined by CR LF; MsgComments
 // its last comment line other than a reference line, trimmed of spaces.
+// The tables keep only where each text stands in `text`, and make its string
+// when it is first looked at (see CatalogTable), so `text` must become the
+// catalog's PoText unchanged before a slot is looked at.
 // HeaderLines holds the header entry's lines, and is empty when the text has
 // none. PoText, PoPath and the catalog's own layout are not touched; `path`
 // only names the file in failures.
