@@ -97,7 +97,7 @@ void CatalogSearch::Reset(const CatalogCodec& codec) {
   text_fingerprint_ = 0;
   buffer_ = std::string();
   starts_ = {};
-  translation_at_ = {};
+  fixed_prints_ = {};
   translation_prints_ = {};
   moved_.clear();
   moved_bytes_ = 0;
@@ -124,62 +124,87 @@ void CatalogSearch::FoldInto(std::string& out, std::string_view bytes) const {
   out += codec_.Decode(std::string(bytes)).toCaseFolded().toStdString();
 }
 
+void CatalogSearch::FoldSlot(const Catalog& catalog, std::size_t slot, std::string& out,
+                             std::string& comments) const {
+  const auto s = static_cast<std::int32_t>(slot);
+  // Texts are searched as gettext joins their quoted pieces, so that a
+  // phrase split across two pieces is found.
+  if (const PluralEntry* plural = catalog.Plurals.Entry(s)) {
+    FoldInto(out, WithoutLineBreaks(plural->msgid));
+    out += kFieldEnd;
+    FoldInto(out, WithoutLineBreaks(plural->msgid_plural));
+  } else {
+    FoldInto(out, WithoutLineBreaks(catalog.MsgIds[slot]));
+  }
+  out += kFieldEnd;
+  FoldInto(out, catalog.MsgMods.at(slot));
+  out += kFieldEnd;
+  comments.clear();
+  if (slot < catalog.Layout().listed.size())
+    ForEachNote(catalog.PoText, catalog.Record(s).comments, [&](std::string_view line) {
+      comments.append(line);
+      comments += '\n';
+    });
+  FoldInto(out, comments);
+  out += kFieldEnd;
+  FoldInto(out, WithoutLineBreaks(TranslationOf(catalog, slot)));
+  out += kFieldEnd;
+}
+
+std::uint64_t CatalogSearch::FixedPrint(const Catalog& catalog, std::size_t slot) {
+  const auto s = static_cast<std::int32_t>(slot);
+  std::uint64_t print = Print(catalog.MsgMods.at(slot));
+  const auto mix = [&print](std::uint64_t more) { print = (print ^ more) * 0x100000001b3ull + 1; };
+  if (const PluralEntry* plural = catalog.Plurals.Entry(s)) {
+    mix(Print(plural->msgid));
+    mix(Print(plural->msgid_plural));
+  } else {
+    mix(Print(catalog.MsgIds[slot]));
+  }
+  // The comment lines as written: the same bytes give the same lines.
+  if (slot < catalog.Layout().listed.size())
+    mix(Print(catalog.Record(s).comments.Of(catalog.PoText)));
+  return print;
+}
+
 void CatalogSearch::FoldAll(const Catalog& catalog) {
   const std::size_t count = catalog.MsgIds.size();
   buffer_.clear();
   buffer_.reserve(catalog.PoText.size());
   starts_.assign(count + 1, 0);
-  translation_at_.assign(count, 0);
+  fixed_prints_.assign(count, 0);
   translation_prints_.assign(count, 0);
   moved_.clear();
   moved_bytes_ = 0;
   std::string comments;
   for (std::size_t s = 0; s < count; ++s) {
     starts_[s] = buffer_.size();
-    const auto slot = static_cast<std::int32_t>(s);
-    // Texts are searched as gettext joins their quoted pieces, so that a
-    // phrase split across two pieces is found.
-    if (const PluralEntry* plural = catalog.Plurals.Entry(slot)) {
-      FoldInto(buffer_, WithoutLineBreaks(plural->msgid));
-      buffer_ += kFieldEnd;
-      FoldInto(buffer_, WithoutLineBreaks(plural->msgid_plural));
-    } else {
-      FoldInto(buffer_, WithoutLineBreaks(catalog.MsgIds[s]));
-    }
-    buffer_ += kFieldEnd;
-    FoldInto(buffer_, catalog.MsgMods.at(s));
-    buffer_ += kFieldEnd;
-    comments.clear();
-    if (s < catalog.Layout().listed.size())
-      ForEachNote(catalog.PoText, catalog.Record(slot).comments, [&](std::string_view line) {
-        comments.append(line);
-        comments += '\n';
-      });
-    FoldInto(buffer_, comments);
-    buffer_ += kFieldEnd;
-    translation_at_[s] = buffer_.size();
-    FoldInto(buffer_, WithoutLineBreaks(TranslationOf(catalog, s)));
-    buffer_ += kFieldEnd;
+    FoldSlot(catalog, s, buffer_, comments);
+    fixed_prints_[s] = FixedPrint(catalog, s);
     translation_prints_[s] = TranslationPrint(catalog, s);
   }
   starts_[count] = buffer_.size();
   folded_ = true;
+  NoteText(catalog);
+}
+
+void CatalogSearch::NoteText(const Catalog& catalog) {
   text_data_ = catalog.PoText.data();
   text_size_ = catalog.PoText.size();
   text_fingerprint_ = catalog.Layout().text_fingerprint;
 }
 
-void CatalogSearch::Refold(std::size_t slot, const std::string& translation) {
+void CatalogSearch::Refold(const Catalog& catalog, std::size_t slot) {
   std::string folded;
-  FoldInto(folded, WithoutLineBreaks(translation));
-  folded += kFieldEnd;
+  std::string comments;
+  FoldSlot(catalog, slot, folded, comments);
   const auto moved = moved_.find(static_cast<std::int32_t>(slot));
   if (moved != moved_.end()) {
     moved_bytes_ -= moved->second.size();
     moved_.erase(moved);
   }
-  char* place = buffer_.data() + translation_at_[slot];
-  const std::size_t room = starts_[slot + 1] - translation_at_[slot];
+  char* place = buffer_.data() + starts_[slot];
+  const std::size_t room = starts_[slot + 1] - starts_[slot];
   if (folded.size() <= room) {
     std::memcpy(place, folded.data(), folded.size());
     std::memset(place + folded.size(), kFieldEnd, room - folded.size());
@@ -193,19 +218,16 @@ void CatalogSearch::Refold(std::size_t slot, const std::string& translation) {
 void CatalogSearch::Compact() {
   std::string next;
   next.reserve(buffer_.size() + moved_bytes_);
-  const std::size_t count = translation_at_.size();
+  const std::size_t count = fixed_prints_.size();
   for (std::size_t s = 0; s < count; ++s) {
     const std::size_t begin = starts_[s];
     const std::size_t end = starts_[s + 1];
-    const std::size_t at = translation_at_[s];
     starts_[s] = next.size();
-    next.append(buffer_, begin, at - begin);
-    translation_at_[s] = next.size();
     const auto moved = moved_.find(static_cast<std::int32_t>(s));
     if (moved != moved_.end())
       next += moved->second;
     else
-      next.append(buffer_, at, end - at);
+      next.append(buffer_, begin, end - begin);
   }
   starts_[count] = next.size();
   buffer_ = std::move(next);
@@ -214,31 +236,34 @@ void CatalogSearch::Compact() {
 }
 
 bool CatalogSearch::FoldedFrom(const Catalog& catalog) const {
-  return folded_ && catalog.PoText.data() == text_data_ && catalog.PoText.size() == text_size_ &&
-         catalog.Layout().text_fingerprint == text_fingerprint_ &&
-         translation_at_.size() == catalog.MsgIds.size();
+  return catalog.PoText.data() == text_data_ && catalog.PoText.size() == text_size_ &&
+         catalog.Layout().text_fingerprint == text_fingerprint_;
 }
 
 void CatalogSearch::Refresh(const Catalog& catalog) {
-  if (!FoldedFrom(catalog)) {
-    // Another text: what was read of the old one says nothing of it. The
-    // msgids, references and comments change only with the text.
+  const std::size_t count = catalog.MsgIds.size();
+  if (!folded_ || fixed_prints_.size() != count) {
     FoldAll(catalog);
     return;
   }
-  const std::size_t count = translation_at_.size();
+  // A text read anew, as after a save, mostly holds the same entries: only
+  // those whose msgid, references or comment lines differ are folded again.
+  const bool new_text = !FoldedFrom(catalog);
   // The translations lie all over the heap: asking for the bytes a few slots
   // ahead keeps the processor from waiting for each one in turn.
   constexpr std::size_t kAhead = 16;
   for (std::size_t s = 0; s < count; ++s) {
     if (s + kAhead < count) __builtin_prefetch(catalog.MsgStrs[s + kAhead].data());
-    const std::uint64_t print = TranslationPrint(catalog, s);
-    if (print == translation_prints_[s]) continue;
-    Refold(s, TranslationOf(catalog, s));
-    translation_prints_[s] = print;
+    const std::uint64_t translation = TranslationPrint(catalog, s);
+    const std::uint64_t fixed = new_text ? FixedPrint(catalog, s) : fixed_prints_[s];
+    if (translation == translation_prints_[s] && fixed == fixed_prints_[s]) continue;
+    Refold(catalog, s);
+    translation_prints_[s] = translation;
+    fixed_prints_[s] = fixed;
   }
-  // Kept aside, translations are searched one by one; a Replace All over the
-  // whole catalog would leave most of them there.
+  if (new_text) NoteText(catalog);
+  // Kept aside, slots are searched one by one; a Replace All over the whole
+  // catalog would leave most of them there.
   if (moved_bytes_ > buffer_.size() / 4) Compact();
 }
 
@@ -270,11 +295,11 @@ bool CatalogSearch::Matches(const Catalog& catalog, std::int32_t slot, const QSt
   const std::string folded_needle = FoldedNeedle(needle);
   if (folded_needle.empty()) return false;
   const auto s = static_cast<std::size_t>(slot);
-  if (!FoldedFrom(catalog)) {
-    FoldAll(catalog);
+  if (!folded_ || fixed_prints_.size() != catalog.MsgIds.size() || !FoldedFrom(catalog)) {
+    Refresh(catalog);
   } else if (const std::uint64_t print = TranslationPrint(catalog, s);
              print != translation_prints_[s]) {
-    Refold(s, TranslationOf(catalog, s));
+    Refold(catalog, s);
     translation_prints_[s] = print;
   }
   return FirstIn(slot, slot + 1, folded_needle) == slot;

@@ -17,9 +17,10 @@
 // or its comment lines; a plural entry also by its msgid_plural and every form.
 //
 // The first search of a catalog folds the texts of every entry once, into
-// one buffer in slot order; later searches fold again only the translations
-// that changed since, so that a search costs about one pass over that buffer
-// and one over the translations.
+// one buffer in slot order; later searches fold again only the entries whose
+// texts changed since (after a save, which reads the text anew, those whose
+// comment lines did as well), so that a search costs about one pass over that
+// buffer and one over the translations.
 class CatalogSearch {
  public:
   // Decodes with `codec`.
@@ -45,15 +46,25 @@ class CatalogSearch {
   bool Matches(const Catalog& catalog, std::int32_t slot, const QString& needle);
 
  private:
-  // Brings the folded texts up to date with `catalog`: all of them for
-  // another text than the last one seen, else the changed translations.
+  // Brings the folded texts up to date with `catalog`: the slots whose
+  // translation changed, and for a text read anew those whose other texts
+  // did; all of them for another number of entries.
   void Refresh(const Catalog& catalog);
   // True when the folded texts were made from the text `catalog` holds now.
   bool FoldedFrom(const Catalog& catalog) const;
+  void NoteText(const Catalog& catalog);
   void FoldAll(const Catalog& catalog);
-  void Refold(std::size_t slot, const std::string& translation);
-  // Puts every translation kept aside back into the buffer.
+  // Appends the folded texts of `slot`, each field ended by a NUL;
+  // `comments` is room to gather the comment lines in.
+  void FoldSlot(const Catalog& catalog, std::size_t slot, std::string& out,
+                std::string& comments) const;
+  // Folds `slot` again and puts it in its place, or aside when it no longer
+  // fits there.
+  void Refold(const Catalog& catalog, std::size_t slot);
+  // Puts every slot kept aside back into the buffer.
   void Compact();
+  // A fingerprint of the texts of `slot` but its translation, as written.
+  static std::uint64_t FixedPrint(const Catalog& catalog, std::size_t slot);
   // The first slot in [begin, end) whose texts hold `needle`, or -1.
   std::int32_t FirstIn(std::int32_t begin, std::int32_t end, std::string_view needle) const;
   std::int32_t SlotAt(std::size_t offset) const;
@@ -76,15 +87,15 @@ class CatalogSearch {
   // Every slot's folded texts in slot order, each field ended by a NUL so
   // that no match spans two of them: the msgid (with the msgid_plural), the
   // reference lines, the comment lines, then the translation (every form).
-  // Slot s takes [starts_[s], starts_[s + 1]); its translation begins at
-  // translation_at_[s]. A translation that changed is written in its place
-  // when it fits, the rest filled with NULs, or else into moved_, its place
-  // then filled with NULs alone.
+  // Slot s takes [starts_[s], starts_[s + 1]). A slot folded again is written
+  // in its place when it fits, the rest filled with NULs, or else into
+  // moved_, its place then filled with NULs alone.
   std::string buffer_;
   std::vector<std::size_t> starts_;
-  std::vector<std::size_t> translation_at_;
-  // Fingerprints of each translation's bytes as last folded: copies of the
-  // bytes would double what a large catalog takes.
+  // Fingerprints of each slot's bytes as last folded, its translation apart
+  // from the rest: copies of the bytes would double what a large catalog
+  // takes.
+  std::vector<std::uint64_t> fixed_prints_;
   std::vector<std::uint64_t> translation_prints_;
   std::map<std::int32_t, std::string> moved_;
   std::size_t moved_bytes_ = 0;

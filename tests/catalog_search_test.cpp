@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "3_catalog/pot_mod.h"
 #include "4_session/catalog_search.h"
 #include "tests/po_fixtures.h"
 
@@ -188,6 +189,44 @@ TEST(CatalogSearchTest, FollowsEveryChangedTranslation) {
   EXPECT_EQ(search.FindNext(*c, "new", 29), 0);
   ExpectSameAsAFreshSearch(search, *c, needles);
   c->MsgStrs.at(5) = "short";
+  ExpectSameAsAFreshSearch(search, *c, needles);
+}
+
+// A save reads the text it wrote anew: the entries whose msgid, references
+// or comment lines differ there are found by what they hold now.
+TEST(CatalogSearchTest, FollowsATextReadAnew) {
+  TempDir dir;
+  const std::string text = EntriesWithPlurals(30);
+  auto c = LoadText(dir, text);
+  CatalogSearch search(*CatalogCodec::ForName("UTF-8"));
+  ASSERT_EQ(search.FindNext(*c, "id 7", 0), 7);
+  const std::vector<QString> needles = {"id 7",   "old 3", "main.c:12", "renamed",
+                                        "remark", "fuzzy", "ids 9",     "elsewhere"};
+
+  PotMod::ReadPo(text, *c);  // as written, as after a save without edits
+  EXPECT_EQ(search.FindNext(*c, "id 7", 0), 7);
+  ExpectSameAsAFreshSearch(search, *c, needles);
+
+  std::string changed = text;
+  const auto replace = [&changed](const std::string& from, const std::string& to) {
+    changed.replace(changed.find(from), from.size(), to);
+  };
+  replace("msgid \"id 7\"", "msgid \"renamed entry\"");
+  replace("#: src/main.c:12\n", "#: src/elsewhere.c:12\n");
+  replace("#: src/main.c:15\n", "#: src/main.c:15\n# a remark\n#, fuzzy\n");
+  replace("msgstr \"old 3\"", "msgstr \"\"");
+  PotMod::ReadPo(changed, *c);
+  ASSERT_EQ(c->EntryCount(), 30);
+  EXPECT_EQ(search.FindNext(*c, "id 7", 0), -1);
+  EXPECT_EQ(search.FindNext(*c, "renamed", 0), 7);
+  EXPECT_EQ(search.FindNext(*c, "main.c:12", 0), -1);
+  EXPECT_EQ(search.FindNext(*c, "remark", 0), 15);
+  EXPECT_EQ(search.FindNext(*c, "elsewhere", 0), 12);
+  EXPECT_EQ(search.FindNext(*c, "old 3", 0), -1);
+  ExpectSameAsAFreshSearch(search, *c, needles);
+
+  PotMod::ReadPo(EntriesWithPlurals(12), *c);  // fewer entries
+  EXPECT_EQ(search.FindNext(*c, "renamed", 0), -1);
   ExpectSameAsAFreshSearch(search, *c, needles);
 }
 
