@@ -51,7 +51,7 @@ std::uint64_t Print(std::string_view text) {
 // form of a plural entry, each ended by a NUL.
 std::string TranslationOf(const Catalog& catalog, std::size_t slot) {
   const auto s = static_cast<std::int32_t>(slot);
-  if (catalog.Plurals.Entry(s) == nullptr) return catalog.MsgStrs.at(slot);
+  if (catalog.Plurals.Entry(s) == nullptr) return std::string(catalog.MsgStrs.View(slot));
   std::string forms;
   for (int form = 0; form < catalog.Plurals.FormCount(s); ++form)
     (forms += catalog.Plurals.Form(s, form)) += kFieldEnd;
@@ -61,7 +61,7 @@ std::string TranslationOf(const Catalog& catalog, std::size_t slot) {
 // Print of TranslationOf, without putting the forms together.
 std::uint64_t TranslationPrint(const Catalog& catalog, std::size_t slot) {
   const auto s = static_cast<std::int32_t>(slot);
-  if (catalog.Plurals.Entry(s) == nullptr) return Print(catalog.MsgStrs[slot]);
+  if (catalog.Plurals.Entry(s) == nullptr) return Print(catalog.MsgStrs.View(slot));
   std::uint64_t print = 0x9e3779b97f4a7c15ull;
   for (int form = 0; form < catalog.Plurals.FormCount(s); ++form)
     print = (print ^ Print(catalog.Plurals.Form(s, form))) * 0x100000001b3ull + 1;
@@ -98,6 +98,7 @@ void CatalogSearch::Reset(const CatalogCodec& codec) {
   buffer_ = std::string();
   starts_ = {};
   fixed_prints_ = {};
+  folded_as_read_ = {};
   translation_prints_ = {};
   moved_.clear();
   moved_bytes_ = 0;
@@ -134,10 +135,10 @@ void CatalogSearch::FoldSlot(const Catalog& catalog, std::size_t slot, std::stri
     out += kFieldEnd;
     FoldInto(out, WithoutLineBreaks(plural->msgid_plural));
   } else {
-    FoldInto(out, WithoutLineBreaks(catalog.MsgIds[slot]));
+    FoldInto(out, WithoutLineBreaks(catalog.MsgIds.View(slot)));
   }
   out += kFieldEnd;
-  FoldInto(out, catalog.MsgMods.at(slot));
+  FoldInto(out, catalog.MsgMods.View(slot));
   out += kFieldEnd;
   comments.clear();
   if (slot < catalog.Layout().listed.size())
@@ -153,13 +154,13 @@ void CatalogSearch::FoldSlot(const Catalog& catalog, std::size_t slot, std::stri
 
 std::uint64_t CatalogSearch::FixedPrint(const Catalog& catalog, std::size_t slot) {
   const auto s = static_cast<std::int32_t>(slot);
-  std::uint64_t print = Print(catalog.MsgMods.at(slot));
+  std::uint64_t print = Print(catalog.MsgMods.View(slot));
   const auto mix = [&print](std::uint64_t more) { print = (print ^ more) * 0x100000001b3ull + 1; };
   if (const PluralEntry* plural = catalog.Plurals.Entry(s)) {
     mix(Print(plural->msgid));
     mix(Print(plural->msgid_plural));
   } else {
-    mix(Print(catalog.MsgIds[slot]));
+    mix(Print(catalog.MsgIds.View(slot)));
   }
   // The comment lines as written: the same bytes give the same lines.
   if (slot < catalog.Layout().listed.size())
@@ -174,6 +175,7 @@ void CatalogSearch::FoldAll(const Catalog& catalog) {
   starts_.assign(count + 1, 0);
   fixed_prints_.assign(count, 0);
   translation_prints_.assign(count, 0);
+  folded_as_read_.assign(count, false);
   moved_.clear();
   moved_bytes_ = 0;
   std::string comments;
@@ -182,6 +184,8 @@ void CatalogSearch::FoldAll(const Catalog& catalog) {
     FoldSlot(catalog, s, buffer_, comments);
     fixed_prints_[s] = FixedPrint(catalog, s);
     translation_prints_[s] = TranslationPrint(catalog, s);
+    folded_as_read_[s] = catalog.Plurals.Entry(static_cast<std::int32_t>(s)) == nullptr &&
+                         !catalog.MsgStrs.Marked(s);
   }
   starts_[count] = buffer_.size();
   folded_ = true;
@@ -249,13 +253,15 @@ void CatalogSearch::Refresh(const Catalog& catalog) {
   // A text read anew, as after a save, mostly holds the same entries: only
   // those whose msgid, references or comment lines differ are folded again.
   const bool new_text = !FoldedFrom(catalog);
-  // The translations lie all over the heap: asking for the bytes a few slots
-  // ahead keeps the processor from waiting for each one in turn.
-  constexpr std::size_t kAhead = 16;
   for (std::size_t s = 0; s < count; ++s) {
-    if (s + kAhead < count) __builtin_prefetch(catalog.MsgStrs[s + kAhead].data());
+    // A translation nothing was written to since reading holds what the text
+    // says, and what it held when it was folded, if it was folded as read.
+    const bool plural = catalog.Plurals.Entry(static_cast<std::int32_t>(s)) != nullptr;
+    const bool as_read = !plural && !catalog.MsgStrs.Marked(s);
+    if (!new_text && as_read && folded_as_read_[s]) continue;
     const std::uint64_t translation = TranslationPrint(catalog, s);
     const std::uint64_t fixed = new_text ? FixedPrint(catalog, s) : fixed_prints_[s];
+    folded_as_read_[s] = as_read;
     if (translation == translation_prints_[s] && fixed == fixed_prints_[s]) continue;
     Refold(catalog, s);
     translation_prints_[s] = translation;
@@ -301,6 +307,7 @@ bool CatalogSearch::Matches(const Catalog& catalog, std::int32_t slot, const QSt
              print != translation_prints_[s]) {
     Refold(catalog, s);
     translation_prints_[s] = print;
+    folded_as_read_[s] = false;
   }
   return FirstIn(slot, slot + 1, folded_needle) == slot;
 }

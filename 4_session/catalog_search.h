@@ -97,6 +97,9 @@ class CatalogSearch {
   // takes.
   std::vector<std::uint64_t> fixed_prints_;
   std::vector<std::uint64_t> translation_prints_;
+  // Whether each slot's translation was folded as the text says, before
+  // anything was written to it: then it needs no fingerprint while nothing is.
+  std::vector<bool> folded_as_read_;
   std::map<std::int32_t, std::string> moved_;
   std::size_t moved_bytes_ = 0;
 };
