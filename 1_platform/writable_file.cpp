@@ -228,9 +228,11 @@ struct WritableFile::Impl {
   std::unique_ptr<InPlace> in_place;
   bool closed = false;
 
-  ~Impl() { Discard(); }
+  ~Impl() { RemoveLeftovers(); }
 
-  void Discard() noexcept {
+  // Removes the temporary file and undoes an unfinished write in place (the
+  // old content comes back); the file counts as closed afterwards.
+  void RemoveLeftovers() noexcept {
     if (!temp_path.empty()) unlink(temp_path.c_str());
     temp_path.clear();
     in_place.reset();  // puts the old content back
@@ -267,7 +269,7 @@ struct WritableFile::Impl {
     int err = fchmod(temp.get(), existed ? ModeBits(old) : NewFileMode()) != 0 ? errno : 0;
     if (err == 0 && fsync(temp.get()) != 0) err = errno;
     if (err != 0) {
-      Discard();
+      RemoveLeftovers();
       Fail(path, "cannot write", err, FileFault::kNotWritable);
     }
     if (rename(temp_path.c_str(), target.c_str()) == 0) {
@@ -279,7 +281,7 @@ struct WritableFile::Impl {
     }
     err = errno;
     if (!existed || (err != EBUSY && err != EXDEV && err != EPERM && err != EACCES)) {
-      Discard();
+      RemoveLeftovers();
       Fail(path, "cannot replace the file", err, FileFault::kFolderReadOnly);
     }
     // The name cannot be replaced (a mount point, say), but the file can still
@@ -289,10 +291,10 @@ struct WritableFile::Impl {
       writer.Check(CopyContent(temp.get(), writer.out()), "cannot write");
       writer.Finish();
     } catch (...) {
-      Discard();
+      RemoveLeftovers();
       throw;
     }
-    Discard();
+    RemoveLeftovers();
   }
 };
 
@@ -333,7 +335,7 @@ void WritableFile::write(const std::string& text) {
     return;
   }
   if (const int err = PosixFile::WriteAll(s.temp.get(), text.data(), text.size())) {
-    s.Discard();
+    s.RemoveLeftovers();
     Fail(s.path, "cannot write", err, FileFault::kNotWritable);
   }
 }

@@ -59,7 +59,7 @@ class EntryMap {
   }
 
   // Fills in the slot and reference of `problem` from its line.
-  void Place(ValidationProblem& problem) const {
+  void Locate(ValidationProblem& problem) const {
     problem.slot = -1;
     problem.reference = "header";
     if (problem.line < 1 || static_cast<std::size_t>(problem.line) > starts_.size()) return;
@@ -172,7 +172,7 @@ std::vector<ValidationProblem> ParseCheckerOutput(std::string_view output,
     const std::size_t first = content.find_first_not_of(' ');
     problem.message = first == std::string_view::npos ? "" : std::string(content.substr(first));
     problem.form = FormNamed(problem.message);
-    map.Place(problem);
+    map.Locate(problem);
     problems.push_back(std::move(problem));
     continuing = true;
   }

@@ -55,7 +55,7 @@ std::shared_ptr<Speller> Speller::Shared(const QString& language) {
   const std::lock_guard lock(mutex);
   const auto found = spellers->find(language);
   if (found != spellers->end()) return found->second;
-  std::shared_ptr<Speller> speller(Open(language));
+  std::shared_ptr<Speller> speller{Open(language)};
   spellers->emplace(language, speller);
   return speller;
 }
