@@ -56,6 +56,19 @@ std::vector<MemoryUnit> FallbackStore::Similar(const std::vector<std::string>& l
                                                const std::vector<std::string>& words, int limit) {
   return Either([&](MemoryStore& s) { return s.Similar(languages, msgid, words, limit); });
 }
+bool FallbackStore::ShareIndexOf(MemoryStore& other) {
+  auto* const same = dynamic_cast<FallbackStore*>(&other);
+  if (same == nullptr || same == this) return false;
+  if (team_ && same->team_) {
+    try {
+      return team_->ShareIndexOf(*same->team_);
+    } catch (const MemoryUnavailable&) {
+      return false;  // each store falls back at its own next call
+    }
+  }
+  if (local_ && same->local_) return local_->ShareIndexOf(*same->local_);
+  return false;
+}
 std::vector<MemoryUnit> FallbackStore::SimilarAtLeast(const std::vector<std::string>& languages,
                                                       const std::string& msgid,
                                                       const std::vector<std::string>& words,

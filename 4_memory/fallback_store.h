@@ -40,6 +40,9 @@ class FallbackStore : public MemoryStore {
                                          const std::vector<std::string>& words, int limit,
                                          int least) override;
   bool RanksBySimilarity() const override;
+  // Shares between the two team stores, or the two local ones, when both
+  // are open; a team store that cannot be reached shares nothing.
+  bool ShareIndexOf(MemoryStore& other) override;
   void ForEach(const std::function<void(const MemoryUnit&)>& unit) override;
   std::int64_t SourceCount() override;
   std::int64_t TranslationCount() override;

@@ -18,7 +18,8 @@ struct SeededFile {
 
 // Where the memory's translations are kept: one interface, a local SQLite
 // database (SqliteStore) or a team's PostgreSQL server (PostgresStore). A
-// store serves one thread at a time; each thread opens its own.
+// store serves one thread at a time; each thread opens its own (stores of
+// several threads may share their index of sources: ShareIndexOf).
 //
 // Every call may throw MemoryUnavailable (the store cannot be reached),
 // MemoryFull (its disk is full), MemoryBusy (a write waited longer than the
@@ -72,6 +73,19 @@ class MemoryStore {
   // (similarity.h), so that a few suffice for the best suggestions; false
   // when its own measure only comes near, and many must be ranked again.
   virtual bool RanksBySimilarity() const { return false; }
+
+  // Makes this store look up similar sources in the index of sources that
+  // `other`, a store of the same memory and kind, keeps (caught up first),
+  // instead of reading one of its own: a task that looks up on several
+  // threads, each with its store, then holds the index once. Lookups only
+  // read the index; what either store reads into it later, it reads into a
+  // copy of its own. Neither store may be in use on another thread
+  // meanwhile. Returns false, sharing nothing, when the stores cannot share;
+  // throws what a lookup throws.
+  virtual bool ShareIndexOf(MemoryStore& other) {
+    (void)other;
+    return false;
+  }
 
   // Calls `unit` with every translation held, language by language.
   virtual void ForEach(const std::function<void(const MemoryUnit&)>& unit) = 0;

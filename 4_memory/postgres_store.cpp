@@ -569,8 +569,8 @@ void PostgresStore::CatchUp() {
     std::optional<Result> read;
     try {
       read.emplace(RunPrepared("catch_up", sql,
-                               {{std::to_string(read_generation_)},
-                                {std::to_string(read_id_)},
+                               {{std::to_string(read_->generation)},
+                                {std::to_string(read_->id)},
                                 {std::to_string(index_page_)}},
                                kTimeLimitMs));
     } catch (const MemoryTimeout&) {
@@ -580,24 +580,38 @@ void PostgresStore::CatchUp() {
     const Result& page = *read;
     if (page.Rows() == 0) return;
     const std::int64_t generation = page.Int(0, 0);
-    if (generation < read_generation_) {
+    if (generation < read_->generation) {
       // The server's tables were made anew: so is the index.
-      index_.Clear();
-      server_ids_.clear();
-      read_generation_ = read_id_ = 0;
+      read_ = std::make_shared<SourcesRead>();
+      read_shared_ = false;
       continue;
     }
     if (generation != server_generation_) verdicts_.clear();  // translations came
     server_generation_ = generation;
     if (page.Null(0, 1)) return;
-    for (int row = 0; row < page.Rows(); ++row) {
-      server_ids_.push_back(page.Int(row, 2));
-      index_.Add(static_cast<std::int64_t>(server_ids_.size()), page.Text(row, 3));
+    // Other stores may be looking up in a shared index on their threads.
+    if (read_shared_) {
+      read_ = std::make_shared<SourcesRead>(*read_);
+      read_shared_ = false;
     }
-    read_generation_ = page.Int(page.Rows() - 1, 1);
-    read_id_ = page.Int(page.Rows() - 1, 2);
+    SourcesRead& known = *read_;
+    for (int row = 0; row < page.Rows(); ++row) {
+      known.server_ids.push_back(page.Int(row, 2));
+      known.index.Add(static_cast<std::int64_t>(known.server_ids.size()), page.Text(row, 3));
+    }
+    known.generation = page.Int(page.Rows() - 1, 1);
+    known.id = page.Int(page.Rows() - 1, 2);
     if (page.Rows() < index_page_ || Clock::now() > until) return;
   }
+}
+
+bool PostgresStore::ShareIndexOf(MemoryStore& other) {
+  auto* const same = dynamic_cast<PostgresStore*>(&other);
+  if (same == nullptr || same == this || same->url_ != url_) return false;
+  same->CatchUp();
+  read_ = same->read_;
+  read_shared_ = same->read_shared_ = true;
+  return true;
 }
 
 bool PostgresStore::Translated(std::int64_t source, const std::vector<std::string>& languages) {
@@ -627,15 +641,18 @@ std::vector<MemoryUnit> PostgresStore::SimilarAtLeast(const std::vector<std::str
                                                       int least) {
   try {
     CatchUp();
+    const SourcesRead& known = *read_;
     // The same sources as the local memory finds, in the same order.
-    const std::vector<SourceIndex::Hit> hits =
-        index_.Best(msgid, limit, SqliteStore::kCompleteFrom, least, [&](std::int64_t local) {
-          return Translated(server_ids_[static_cast<std::size_t>(local - 1)], languages);
-        });
+    const std::vector<SourceIndex::Hit> hits = known.index.Best(
+        msgid, limit, SqliteStore::kCompleteFrom, least,
+        [&](std::int64_t local) {
+          return Translated(known.server_ids[static_cast<std::size_t>(local - 1)], languages);
+        },
+        scratch_);
     if (hits.empty()) return {};
     std::vector<std::string> ids;
     for (const SourceIndex::Hit& hit : hits)
-      ids.push_back(std::to_string(server_ids_[static_cast<std::size_t>(hit.id - 1)]));
+      ids.push_back(std::to_string(known.server_ids[static_cast<std::size_t>(hit.id - 1)]));
     static const std::string sql =
         std::string("SELECT ") + kUnitColumns +
         ", s.id FROM tm_sources s JOIN tm_translations t ON t.source_id = s.id"

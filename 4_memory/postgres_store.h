@@ -52,6 +52,8 @@ class PostgresStore : public MemoryStore {
                                          const std::string& msgid,
                                          const std::vector<std::string>& words, int limit,
                                          int least) override;
+  // Shares with another PostgresStore of the same server and database.
+  bool ShareIndexOf(MemoryStore& other) override;
   bool RanksBySimilarity() const override { return true; }
   void ForEach(const std::function<void(const MemoryUnit&)>& unit) override;
   std::int64_t SourceCount() override;
@@ -104,12 +106,17 @@ class PostgresStore : public MemoryStore {
   std::set<std::string> prepared_;  // names of the statements prepared on conn_
   bool stale_statistics_ = false;
   std::int64_t unanalyzed_ = 0;  // sources this store added since it last ran ANALYZE
-  // The sources read from the server, by the place each has in server_ids_
+  // The sources read from the server, by the place each has in server_ids
   // (from 1), and where reading stopped: the generation and id of the last.
-  SourceIndex index_;
-  std::vector<std::int64_t> server_ids_;
-  std::int64_t read_generation_ = 0;
-  std::int64_t read_id_ = 0;
+  struct SourcesRead {
+    SourceIndex index;
+    std::vector<std::int64_t> server_ids;
+    std::int64_t generation = 0;
+    std::int64_t id = 0;
+  };
+  std::shared_ptr<SourcesRead> read_ = std::make_shared<SourcesRead>();
+  bool read_shared_ = false;  // once shared, never changed again: copied first
+  SourceIndex::Scratch scratch_;
   int index_page_ = 0;                   // how many sources a round trip reads at most
   std::int64_t server_generation_ = -1;  // when the verdicts were given
   // Whether a source has a translation into the languages asked last.

@@ -18,12 +18,20 @@ std::vector<PreTranslation> PlanPreTranslation(
     queries.push_back(QueryForEntry(session, slot));
   }
   std::vector<std::optional<Suggestion>> best(queries.size());
+  const int workers =
+      std::max(1, std::min<int>(threads, static_cast<int>(queries.size() / 200 + 1)));
+  // One index of sources for all the threads: each store would read its own.
+  std::vector<std::unique_ptr<MemoryStore>> stores;
+  for (int i = 0; i < workers; ++i) {
+    stores.push_back(open());
+    if (i > 0) stores.back()->ShareIndexOf(*stores.front());
+  }
   std::atomic<std::size_t> next = 0;
   std::exception_ptr failure;
   std::mutex failure_lock;
-  auto work_through = [&] {
+  auto work_through = [&](std::unique_ptr<MemoryStore> store) {
     try {
-      TranslationMemory memory(open());
+      TranslationMemory memory(std::move(store));
       for (std::size_t i = next++; i < queries.size(); i = next++) {
         std::vector<Suggestion> found =
             memory.Lookup(language, queries[i].source, queries[i].forms, 1, threshold);
@@ -35,11 +43,9 @@ std::vector<PreTranslation> PlanPreTranslation(
       next = queries.size();
     }
   };
-  const int workers =
-      std::max(1, std::min<int>(threads, static_cast<int>(queries.size() / 200 + 1)));
   std::vector<std::thread> pool;
-  for (int i = 1; i < workers; ++i) pool.emplace_back(work_through);
-  work_through();
+  for (int i = 1; i < workers; ++i) pool.emplace_back(work_through, std::move(stores[i]));
+  work_through(std::move(stores.front()));
   for (std::thread& t : pool) t.join();
   if (failure) std::rethrow_exception(failure);
 

@@ -23,8 +23,9 @@ struct PreTranslation {
 // The untranslated entries of the session's catalog (read-only and fuzzy
 // ones left out) whose best suggestion in `language` scores at least
 // `threshold`, with that suggestion, in slot order. The lookups are spread
-// over `threads` threads, each with a store of its own from `open`. Throws
-// what the stores throw.
+// over `threads` threads, each with a store of its own from `open` (called
+// on this thread), the stores sharing one index of sources where they can
+// (MemoryStore::ShareIndexOf). Throws what the stores throw.
 std::vector<PreTranslation> PlanPreTranslation(
     const EditingSession& session, const std::string& language, int threshold,
     const std::function<std::unique_ptr<MemoryStore>()>& open, int threads);

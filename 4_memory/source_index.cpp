@@ -96,11 +96,12 @@ std::string_view SourceIndex::Text(std::uint32_t source) const {
                           text_at_[source + 1] - text_at_[source]);
 }
 
-int SourceIndex::Score(std::uint32_t source, const Query& query, int floor) {
+int SourceIndex::Score(std::uint32_t source, const Query& query, std::uint32_t shared_words,
+                       int floor) const {
   const std::size_t length = lengths_[source];
   const std::size_t longer = std::max(length, query.chars.size());
   const std::size_t shorter = std::min(length, query.chars.size());
-  const std::size_t shared = shared_[source];
+  const std::size_t shared = shared_words;
   const std::size_t all_words = query.words + word_counts_[source];
   if (length == query.chars.size() && shared == query.words && shared == word_counts_[source] &&
       query.text == Text(source))
@@ -130,16 +131,20 @@ int SourceIndex::Score(std::uint32_t source, const Query& query, int floor) {
 
 std::vector<SourceIndex::Hit> SourceIndex::Best(std::string_view msgid, int limit,
                                                 int complete_from, int least,
-                                                const std::function<bool(std::int64_t)>& accept) {
+                                                const std::function<bool(std::int64_t)>& accept,
+                                                Scratch& scratch) const {
   if (limit <= 0 || ids_.empty()) return {};
   Query query(msgid);
   std::vector<std::string> words = SourceWords(msgid);
   query.words = words.size();
   std::sort(words.begin(), words.end());
 
-  for (const std::uint32_t source : touched_) shared_[source] = 0;
-  touched_.clear();
-  shared_.resize(ids_.size(), 0);
+  std::vector<std::uint32_t>& sharing = scratch.shared;
+  std::vector<std::uint32_t>& touched = scratch.touched;
+  std::vector<std::vector<std::uint32_t>>& by_bound = scratch.by_bound;
+  for (const std::uint32_t source : touched) sharing[source] = 0;
+  touched.clear();
+  sharing.resize(ids_.size(), 0);
   for (std::size_t i = 0; i < words.size();) {
     std::size_t j = i;
     while (j < words.size() && words[j] == words[i]) ++j;
@@ -147,8 +152,8 @@ std::vector<SourceIndex::Hit> SourceIndex::Best(std::string_view msgid, int limi
     if (found != word_ids_.end()) {
       const auto times = static_cast<std::uint32_t>(j - i);
       for (const auto& [source, count] : postings_[found->second]) {
-        if (shared_[source] == 0) touched_.push_back(source);
-        shared_[source] += std::min(times, count);
+        if (sharing[source] == 0) touched.push_back(source);
+        sharing[source] += std::min(times, count);
       }
     }
     i = j;
@@ -161,7 +166,7 @@ std::vector<SourceIndex::Hit> SourceIndex::Best(std::string_view msgid, int limi
   };
   auto higher = [](const Hit& a, const Hit& b) { return a.score > b.score; };
   auto offer = [&](std::uint32_t source, int floor) {
-    const int score = Score(source, query, floor);
+    const int score = Score(source, query, sharing[source], floor);
     if (score < floor || !accept(ids_[source])) return;
     if (static_cast<int>(top.size()) == limit) {
       std::pop_heap(top.begin(), top.end(), higher);
@@ -173,22 +178,22 @@ std::vector<SourceIndex::Hit> SourceIndex::Best(std::string_view msgid, int limi
 
   // Sources sharing a word, by their bound from length and shared words,
   // highest first, until the bound cannot beat the lowest of those kept.
-  by_bound_.resize(101);
-  for (auto& sources : by_bound_) sources.clear();
-  for (const std::uint32_t source : touched_) {
+  by_bound.resize(101);
+  for (auto& sources : by_bound) sources.clear();
+  for (const std::uint32_t source : touched) {
     const std::size_t length = lengths_[source];
     const std::size_t longer = std::max(length, query.chars.size());
     const std::size_t difference = longer - std::min(length, query.chars.size());
-    const std::size_t shared = shared_[source];
+    const std::size_t shared = sharing[source];
     const int bound =
         difference == 0 && shared == query.words && shared == word_counts_[source]
             ? 100
             : ScoreFromParts(difference, longer, shared, query.words + word_counts_[source]);
-    by_bound_[static_cast<std::size_t>(bound)].push_back(source);
+    by_bound[static_cast<std::size_t>(bound)].push_back(source);
   }
   int best = 0;
   for (int bound = 100; bound >= 0 && bound > lowest(); --bound) {
-    for (const std::uint32_t source : by_bound_[static_cast<std::size_t>(bound)]) {
+    for (const std::uint32_t source : by_bound[static_cast<std::size_t>(bound)]) {
       if (bound <= lowest()) break;
       offer(source, lowest() + 1);
     }
@@ -207,7 +212,7 @@ std::vector<SourceIndex::Hit> SourceIndex::Best(std::string_view msgid, int limi
   };
   auto scan = [&](std::size_t group) {
     for (const std::uint32_t source : by_length_[group])
-      if (shared_[source] == 0) offer(source, std::max(wanted, lowest() + 1));
+      if (sharing[source] == 0) offer(source, std::max(wanted, lowest() + 1));
   };
   for (std::size_t group = std::min(length, kLengths - 1);; --group) {
     if (!reachable(group) && group < kLengths - 1) break;

@@ -12,11 +12,25 @@
 // bound from the lengths, the shared words and the characters each text
 // holds, so that only sources whose bound can still beat what was found are
 // scored. Every score it gives is Similarity's own.
+//
+// Lookups change nothing in the index (their working space is the caller's
+// Scratch), so that several threads may look up in one index at once while
+// none adds to it.
 class SourceIndex {
  public:
   struct Hit {
     std::int64_t id = 0;
     int score = 0;
+  };
+
+  // The working space of one thread's lookups, kept from one lookup to the
+  // next to spare allocations.
+  class Scratch {
+   private:
+    friend class SourceIndex;
+    std::vector<std::uint32_t> shared;  // words each source shares with the query
+    std::vector<std::uint32_t> touched;
+    std::vector<std::vector<std::uint32_t>> by_bound;
   };
 
   // Adds the source `id` with this msgid. Ids grow from call to call.
@@ -32,16 +46,17 @@ class SourceIndex {
   // best of those plus one, or at least `complete_from`: so the best source
   // is always the first, and none that reaches `complete_from` is left out.
   // Sources scoring below `least` are left out. `accept` is asked only of
-  // sources that would be given.
+  // sources that would be given. Works in `scratch`, which no other thread
+  // may use meanwhile.
   std::vector<Hit> Best(std::string_view msgid, int limit, int complete_from, int least,
-                        const std::function<bool(std::int64_t)>& accept);
+                        const std::function<bool(std::int64_t)>& accept, Scratch& scratch) const;
 
  private:
   static constexpr std::size_t kBuckets = 64;    // of the character counts
   static constexpr std::size_t kLengths = 1024;  // length groups; longer in the last
   struct Query;
 
-  int Score(std::uint32_t source, const Query& query, int floor);
+  int Score(std::uint32_t source, const Query& query, std::uint32_t shared, int floor) const;
   std::string_view Text(std::uint32_t source) const;
 
   std::vector<std::int64_t> ids_;
@@ -56,9 +71,4 @@ class SourceIndex {
   // For each word, the sources holding it with how often they do.
   std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> postings_;
   std::vector<std::vector<std::uint32_t>> by_length_;
-
-  // Scratch of one lookup, kept to spare allocations.
-  std::vector<std::uint32_t> shared_;
-  std::vector<std::uint32_t> touched_;
-  std::vector<std::vector<std::uint32_t>> by_bound_;
 };

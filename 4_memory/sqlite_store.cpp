@@ -328,11 +328,31 @@ void SqliteStore::CatchUp() {
   Statement& last = Prepared("SELECT coalesce(max(id), 0) FROM sources");
   const std::int64_t last_id = last.Step() ? last.Int(0) : 0;
   last.Reset();
-  if (last_id < index_.LastId()) index_.Clear();
-  if (last_id == index_.LastId()) return;
+  if (last_id < index_->LastId()) {
+    index_ = std::make_shared<SourceIndex>();
+    index_shared_ = false;
+  }
+  if (last_id == index_->LastId()) return;
+  // Other stores may be looking up in a shared index on their threads.
+  if (index_shared_) {
+    index_ = std::make_shared<SourceIndex>(*index_);
+    index_shared_ = false;
+  }
   Statement& added = Prepared("SELECT id, msgid FROM sources WHERE id > ?1 ORDER BY id");
-  added.Bind(1, index_.LastId());
-  while (added.Step()) index_.Add(added.Int(0), added.Text(1));
+  added.Bind(1, index_->LastId());
+  while (added.Step()) index_->Add(added.Int(0), added.Text(1));
+}
+
+bool SqliteStore::ShareIndexOf(MemoryStore& other) {
+  auto* const same = dynamic_cast<SqliteStore*>(&other);
+  if (same == nullptr || same == this || same->path_ != path_) return false;
+  same->CatchUp();
+  index_ = same->index_;
+  index_shared_ = same->index_shared_ = true;
+  // Another connection's versions say nothing of this one's: the next lookup
+  // asks what the index lacks.
+  data_version_ = -1;
+  return true;
 }
 
 bool SqliteStore::Translated(std::int64_t source, const std::vector<std::string>& languages) {
@@ -363,9 +383,9 @@ std::vector<MemoryUnit> SqliteStore::SimilarAtLeast(const std::vector<std::strin
                                                     const std::vector<std::string>&, int limit,
                                                     int least) {
   CatchUp();
-  const std::vector<SourceIndex::Hit> hits =
-      index_.Best(msgid, limit, kCompleteFrom, least,
-                  [&](std::int64_t id) { return Translated(id, languages); });
+  const std::vector<SourceIndex::Hit> hits = index_->Best(
+      msgid, limit, kCompleteFrom, least,
+      [&](std::int64_t id) { return Translated(id, languages); }, scratch_);
   static const std::string sql = std::string("SELECT ") + kUnitColumns +
                                  " FROM sources s JOIN translations t ON t.source_id = s.id"
                                  " WHERE s.id = ?1 AND t.language IN (?2, ?3, ?4, ?5)";

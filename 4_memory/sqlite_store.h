@@ -55,9 +55,15 @@ class SqliteStore : public MemoryStore {
                                          const std::vector<std::string>& words, int limit,
                                          int least) override;
   bool RanksBySimilarity() const override { return true; }
+  // Shares with another SqliteStore of the same path.
+  bool ShareIndexOf(MemoryStore& other) override;
   void ForEach(const std::function<void(const MemoryUnit&)>& unit) override;
   std::int64_t SourceCount() override;
   std::int64_t TranslationCount() override;
+
+  // The index of sources lookups go to now, the same for stores that share
+  // one; nothing is read into it by this call.
+  std::shared_ptr<const SourceIndex> IndexOfSources() const { return index_; }
 
  private:
   class Statement;
@@ -72,7 +78,9 @@ class SqliteStore : public MemoryStore {
   std::string path_;
   sqlite3* db_ = nullptr;
   std::vector<std::pair<const char*, std::unique_ptr<Statement>>> statements_;
-  SourceIndex index_;
+  std::shared_ptr<SourceIndex> index_ = std::make_shared<SourceIndex>();
+  bool index_shared_ = false;  // once shared, never changed again: copied first
+  SourceIndex::Scratch scratch_;
   std::int64_t data_version_ = -1;  // of the database when the index last caught up
   bool wrote_ = false;              // since then
   // Whether a source has a translation into the languages asked last.

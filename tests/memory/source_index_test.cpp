@@ -57,6 +57,7 @@ TEST(SourceIndex, FindsWhatAScanOfEverySourceFinds) {
     texts.push_back(extra);
   texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
   SourceIndex index;
+  SourceIndex::Scratch scratch;
   std::vector<ScoredText> scored;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     index.Add(static_cast<std::int64_t>(i + 1), texts[i]);
@@ -69,8 +70,8 @@ TEST(SourceIndex, FindsWhatAScanOfEverySourceFinds) {
   for (const std::size_t i : asked) {
     const std::vector<int> want = BruteForce(scored, i);
     const auto held_out = static_cast<std::int64_t>(i + 1);
-    const auto hits =
-        index.Best(texts[i], 5, 40, 0, [&](std::int64_t id) { return id != held_out; });
+    const auto hits = index.Best(
+        texts[i], 5, 40, 0, [&](std::int64_t id) { return id != held_out; }, scratch);
     EXPECT_EQ(hits.empty() ? 0 : hits[0].score, std::max(want[0], 0)) << texts[i];
     for (std::size_t k = 0; k < hits.size(); ++k) {
       EXPECT_EQ(hits[k].score,
@@ -85,21 +86,26 @@ TEST(SourceIndex, FindsWhatAScanOfEverySourceFinds) {
 
 TEST(SourceIndex, AcceptsOnlyWhatItIsToldToAndKeepsUpWithAdditions) {
   SourceIndex index;
+  SourceIndex::Scratch scratch;
   index.Add(1, "Open file");
   index.Add(2, "Open files");
   EXPECT_EQ(index.LastId(), 2);
-  const auto none_of_two =
-      index.Best("Open file", 5, 40, 0, [](std::int64_t id) { return id != 2; });
+  const auto none_of_two = index.Best(
+      "Open file", 5, 40, 0, [](std::int64_t id) { return id != 2; }, scratch);
   ASSERT_EQ(none_of_two.size(), 1u);
   EXPECT_EQ(none_of_two[0].id, 1);
   EXPECT_EQ(none_of_two[0].score, 100);
   index.Add(3, "Open the file");
-  const auto all = index.Best("Open the files", 5, 40, 0, [](std::int64_t) { return true; });
+  const auto all = index.Best(
+      "Open the files", 5, 40, 0, [](std::int64_t) { return true; }, scratch);
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0].id, 3);
   index.Clear();
   EXPECT_EQ(index.LastId(), 0);
-  EXPECT_TRUE(index.Best("Open file", 5, 40, 0, [](std::int64_t) { return true; }).empty());
+  EXPECT_TRUE(index
+                  .Best(
+                      "Open file", 5, 40, 0, [](std::int64_t) { return true; }, scratch)
+                  .empty());
 }
 
 }  // namespace

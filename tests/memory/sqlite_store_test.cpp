@@ -120,4 +120,32 @@ TEST(SqliteStore, AWriteWaitsForAnotherEditorAndIsSkippedPastTheTimeout) {
   EXPECT_EQ(reader.Lookup("fr", {"", "Open", ""}).size(), 1u);
 }
 
+// Two stores of one memory look up in one index of sources; one that learns
+// of a new source reads it into a copy of its own, so that the index the
+// other may be reading on its thread never changes.
+TEST(SqliteStore, StoresShareTheIndexOfSourcesAndCopyItBeforeItGrows) {
+  TempDir dir;
+  const std::string path = dir.File("memory.sqlite");
+  SqliteStore first(path, false);
+  SqliteStore second(path, false);
+  first.Upsert({SystemUnit("fr", "Open the file", "Ouvrir le fichier")});
+  ASSERT_TRUE(second.ShareIndexOf(first));
+  const std::shared_ptr<const SourceIndex> shared = first.IndexOfSources();
+  EXPECT_EQ(second.IndexOfSources(), shared);
+  EXPECT_EQ(shared->size(), 1u);
+  EXPECT_EQ(second.Similar({"fr"}, "Open the files", {}, 5).size(), 1u);
+  EXPECT_EQ(second.IndexOfSources(), shared);
+
+  second.Upsert({SystemUnit("fr", "Open the folder", "Ouvrir le dossier")});
+  EXPECT_EQ(second.Similar({"fr"}, "Open the folders", {}, 5).size(), 2u);
+  EXPECT_NE(second.IndexOfSources(), shared);
+  EXPECT_EQ(shared->size(), 1u);
+  EXPECT_EQ(first.Similar({"fr"}, "Open the folders", {}, 5).size(), 2u);
+  EXPECT_EQ(shared->size(), 1u);
+
+  SqliteStore elsewhere(dir.File("other.sqlite"), false);
+  EXPECT_FALSE(elsewhere.ShareIndexOf(first));
+  EXPECT_FALSE(first.ShareIndexOf(first));
+}
+
 }  // namespace

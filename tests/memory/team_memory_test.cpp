@@ -187,6 +187,12 @@ TEST_F(TeamMemory, TheTeamsSuggestionsAreTheLocalOnes) {
   }
   ASSERT_EQ(team.store().TranslationCount(), local.store().TranslationCount());
 
+  // A store sharing the first's index of sources, as pre-translate's threads
+  // do, finds what the first finds, and what is added after.
+  auto sharing_store = std::make_unique<PostgresStore>(url);
+  ASSERT_TRUE(sharing_store->ShareIndexOf(team.store()));
+  TranslationMemory sharing(std::move(sharing_store));
+
   std::vector<MemorySource> queries{asked};
   std::vector<MemoryUnit> held;
   local.store().ForEach([&](const MemoryUnit& unit) { held.push_back(unit); });
@@ -208,11 +214,19 @@ TEST_F(TeamMemory, TheTeamsSuggestionsAreTheLocalOnes) {
     const auto expected = texts(local.Lookup("fr", query, 1, 5, 40));
     suggested += !expected.empty();
     EXPECT_EQ(texts(team.Lookup("fr", query, 1, 5, 40)), expected) << query.msgid;
+    if (query.msgid.size() % 4 == 0) {
+      EXPECT_EQ(texts(sharing.Lookup("fr", query, 1, 5, 40)), expected) << query.msgid;
+    }
   }
   EXPECT_GT(suggested, static_cast<int>(queries.size()) / 2);
   EXPECT_EQ(texts(second.Lookup("fr", asked, 1, 5, 40)),
             texts(local.Lookup("fr", asked, 1, 5, 40)));
   EXPECT_FALSE(second.Lookup("fr", asked, 1, 5, 40).empty());
+  const MemorySource added{"", "Select the objects to align on the page grid now", ""};
+  team.store().Upsert({YoursUnit("fr", added.msgid, "Aligner")});
+  const auto found = sharing.Lookup("fr", {"", "Select the objects to align on the page grid", ""});
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found.front().source, added);
 }
 
 }  // namespace
