@@ -74,10 +74,10 @@ class MemoryStore {
   // when its own measure only comes near, and many must be ranked again.
   virtual bool RanksBySimilarity() const { return false; }
 
-  // Makes this store look up similar sources in the index of sources that
-  // `other`, a store of the same memory and kind, keeps (caught up first),
-  // instead of reading one of its own: a task that looks up on several
-  // threads, each with its store, then holds the index once. Lookups only
+  // Makes this store look up similar sources in one index of sources with
+  // `other`, a store of the same memory and kind, instead of reading one of
+  // its own: a task that looks up on several threads, each with its store,
+  // then reads and holds the index once, when the first lookup needs it. Lookups only
   // read the index; what either store reads into it later, it reads into a
   // copy of its own. Neither store may be in use on another thread
   // meanwhile. Returns false, sharing nothing, when the stores cannot share;

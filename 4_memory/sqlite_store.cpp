@@ -1,5 +1,7 @@
 #include "4_memory/sqlite_store.h"
 
+#include <mutex>
+
 #include <sqlite3.h>
 
 #include <QDateTime>
@@ -328,11 +330,28 @@ void SqliteStore::CatchUp() {
   Statement& last = Prepared("SELECT coalesce(max(id), 0) FROM sources");
   const std::int64_t last_id = last.Step() ? last.Int(0) : 0;
   last.Reset();
+  // Stores sharing an index read it once: the first to need it reads it
+  // while the others wait, and they take it.
+  const std::shared_ptr<IndexGroup> group = std::move(group_);
+  std::unique_lock<std::mutex> reading;
+  if (group) {
+    reading = std::unique_lock<std::mutex>(group->lock);
+    if (group->index) {
+      index_ = group->index;
+      index_shared_ = true;
+      reading.unlock();
+    }
+  }
+  auto publish = [&] {
+    if (!reading.owns_lock()) return;
+    group->index = index_;
+    index_shared_ = true;
+  };
   if (last_id < index_->LastId()) {
     index_ = std::make_shared<SourceIndex>();
     index_shared_ = false;
   }
-  if (last_id == index_->LastId()) return;
+  if (last_id == index_->LastId()) return publish();
   // Other stores may be looking up in a shared index on their threads.
   if (index_shared_) {
     index_ = std::make_shared<SourceIndex>(*index_);
@@ -341,14 +360,21 @@ void SqliteStore::CatchUp() {
   Statement& added = Prepared("SELECT id, msgid FROM sources WHERE id > ?1 ORDER BY id");
   added.Bind(1, index_->LastId());
   while (added.Step()) index_->Add(added.Int(0), added.Text(1));
+  publish();
 }
 
 bool SqliteStore::ShareIndexOf(MemoryStore& other) {
   auto* const same = dynamic_cast<SqliteStore*>(&other);
   if (same == nullptr || same == this || same->path_ != path_) return false;
-  same->CatchUp();
-  index_ = same->index_;
-  index_shared_ = same->index_shared_ = true;
+  if (!same->group_) same->group_ = std::make_shared<IndexGroup>();
+  group_ = same->group_;
+  {
+    const std::lock_guard<std::mutex> hold(group_->lock);
+    if (!group_->index && same->index_->size() > 0) {
+      group_->index = same->index_;
+      same->index_shared_ = true;
+    }
+  }
   // Another connection's versions say nothing of this one's: the next lookup
   // asks what the index lacks.
   data_version_ = -1;

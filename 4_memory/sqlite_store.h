@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -80,6 +81,12 @@ class SqliteStore : public MemoryStore {
   std::vector<std::pair<const char*, std::unique_ptr<Statement>>> statements_;
   std::shared_ptr<SourceIndex> index_ = std::make_shared<SourceIndex>();
   bool index_shared_ = false;  // once shared, never changed again: copied first
+  // The stores that share an index with this one, until it has it.
+  struct IndexGroup {
+    std::mutex lock;
+    std::shared_ptr<SourceIndex> index;  // once the first has read it
+  };
+  std::shared_ptr<IndexGroup> group_;
   SourceIndex::Scratch scratch_;
   std::int64_t data_version_ = -1;  // of the database when the index last caught up
   bool wrote_ = false;              // since then

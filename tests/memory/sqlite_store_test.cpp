@@ -120,7 +120,7 @@ TEST(SqliteStore, AWriteWaitsForAnotherEditorAndIsSkippedPastTheTimeout) {
   EXPECT_EQ(reader.Lookup("fr", {"", "Open", ""}).size(), 1u);
 }
 
-// Two stores of one memory look up in one index of sources; one that learns
+// Two stores of one memory read one index of sources, once; one that learns
 // of a new source reads it into a copy of its own, so that the index the
 // other may be reading on its thread never changes.
 TEST(SqliteStore, StoresShareTheIndexOfSourcesAndCopyItBeforeItGrows) {
@@ -130,11 +130,11 @@ TEST(SqliteStore, StoresShareTheIndexOfSourcesAndCopyItBeforeItGrows) {
   SqliteStore second(path, false);
   first.Upsert({SystemUnit("fr", "Open the file", "Ouvrir le fichier")});
   ASSERT_TRUE(second.ShareIndexOf(first));
+  EXPECT_EQ(second.Similar({"fr"}, "Open the files", {}, 5).size(), 1u);
+  EXPECT_EQ(first.Similar({"fr"}, "Open the files", {}, 5).size(), 1u);
   const std::shared_ptr<const SourceIndex> shared = first.IndexOfSources();
   EXPECT_EQ(second.IndexOfSources(), shared);
   EXPECT_EQ(shared->size(), 1u);
-  EXPECT_EQ(second.Similar({"fr"}, "Open the files", {}, 5).size(), 1u);
-  EXPECT_EQ(second.IndexOfSources(), shared);
 
   second.Upsert({SystemUnit("fr", "Open the folder", "Ouvrir le dossier")});
   EXPECT_EQ(second.Similar({"fr"}, "Open the folders", {}, 5).size(), 2u);
