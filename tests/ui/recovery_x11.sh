@@ -29,13 +29,42 @@ start_xvfb "$work"
 
 # Starts the editor on the catalog and leaves its pid in `editor`.
 launch_editor() {
+  said_before=$(stat -c %s "$work/out" 2>/dev/null || echo 0)
   (cd "$work" && exec "$translate" catalog.po) >>"$work/out" 2>&1 &
   editor=$!
 }
+refused=0
+# Called while waiting on the editor. Xvfb now and then hangs up on a client
+# that connects just after another was killed (under load, a few such
+# connections in a hundred; xdpyinfo fares the same): an editor that could not
+# connect ended before it read anything, so it is started again. Any other
+# end is a failure.
+check_editor() {
+  kill -0 "$editor" 2>/dev/null && return 0
+  wait "$editor" 2>/dev/null || true
+  local said
+  said=$(tail -c +$((said_before + 1)) "$work/out")
+  case "$said" in
+    *"could not connect to display"*)
+      refused=$((refused + 1))
+      [ "$refused" -le 5 ] || fail "the X server refused the editor $refused times"
+      echo "the X server hung up on the editor; starting it again"
+      launch_editor
+      ;;
+    *) fail "the editor ended: $said" ;;
+  esac
+}
 # Leaves the editor's main window in `window`.
 await_window() {
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name 'Translate$' | head -n 1 || true)
-  [ -n "$window" ] || fail "no window showed"
+  window=""
+  for _ in $(seq 1 300); do
+    check_editor
+    window=$(xdotool search --all --onlyvisible --pid "$editor" --name 'Translate$' 2>/dev/null |
+      head -n 1 || true)
+    [ -n "$window" ] && return 0
+    sleep 0.1
+  done
+  fail "no window showed"
 }
 start_editor() {
   launch_editor
@@ -46,6 +75,7 @@ start_editor() {
 await_question() {
   local question=""
   for _ in $(seq 1 300); do
+    check_editor
     question=$(xdotool search --onlyvisible --pid "$editor" 2>/dev/null |
       while read -r id; do
         case "$(xdotool getwindowname "$id" 2>/dev/null)" in *Translate) ;; *) echo "$id" ;; esac
