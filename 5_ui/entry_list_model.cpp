@@ -82,13 +82,20 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     case kReferenceLinesRole:
       return LineCount(session_.catalog().MsgMods.at(static_cast<std::size_t>(slot)));
     case kReferenceBytesRole: {
-      if (!ascii_) return {};
-      const std::string& bytes = session_.catalog().MsgMods.at(static_cast<std::size_t>(slot));
-      return QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+      const std::optional<std::string_view> bytes = ReferenceBytes(slot);
+      if (!bytes) return {};
+      return QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
     }
     default:
       return {};
   }
+}
+
+std::optional<std::string_view> EntryListModel::ReferenceBytes(int row) const {
+  if (!ascii_ || row < 0 || row >= rows_) return std::nullopt;
+  // A view of the catalog's text where it holds the lines as they are, so
+  // that measuring a row makes no string.
+  return session_.catalog().MsgMods.View(static_cast<std::size_t>(row));
 }
 
 QString EntryListModel::References(std::int32_t slot) const {

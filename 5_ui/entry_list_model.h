@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 class EditingSession;
 
@@ -58,6 +60,13 @@ class EntryListModel : public QAbstractListModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  // What kReferenceBytesRole gives, without a QVariant or a copy, for a view
+  // that measures every row of a large list: the reference lines of the entry
+  // at `row` as the catalog holds them, joined by CR LF; nullopt when the
+  // charset does not read ASCII as ASCII or `row` is not listed. Valid until
+  // the catalog changes.
+  std::optional<std::string_view> ReferenceBytes(int row) const;
 
  private:
   QString References(std::int32_t slot) const;

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "5_ui/entry_list_model.h"
 #include "5_ui/shown_text.h"
@@ -136,12 +138,22 @@ QSize EntryRowDelegate::sizeHint(const QStyleOptionViewItem& option,
   // references are ASCII, and are measured without being decoded.
   int lines = 0;
   int widest = 0;
-  const QVariant bytes = index.data(EntryListModel::kReferenceBytesRole);
-  const QByteArray ascii = bytes.toByteArray();
+  // Straight from our own model: a QVariant and a QByteArray for each of a
+  // hundred thousand rows would cost more than measuring them.
+  std::optional<std::string_view> direct;
+  QByteArray held;
+  if (const auto* entries = qobject_cast<const EntryListModel*>(index.model())) {
+    direct = entries->ReferenceBytes(index.row());
+  } else if (const QVariant bytes = index.data(EntryListModel::kReferenceBytesRole);
+             bytes.isValid()) {
+    held = bytes.toByteArray();
+    direct = std::string_view(held.constData(), static_cast<std::size_t>(held.size()));
+  }
   // Nothing but spaces is no reference, as the model counts lines.
-  if (bytes.isValid() && std::all_of(ascii.begin(), ascii.end(), [](char c) { return c == ' '; }))
+  if (direct && std::all_of(direct->begin(), direct->end(), [](char c) { return c == ' '; }))
     return metrics.one_line;
-  if (!bytes.isValid() || !MeasureAscii(metrics, ascii, &widest, &lines)) {
+  if (!direct ||
+      !MeasureAscii(metrics, QByteArrayView(direct->data(), direct->size()), &widest, &lines)) {
     if (index.data(EntryListModel::kReferenceLinesRole).toInt() == 0) return metrics.one_line;
     lines = 0;
     widest = 0;
