@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QIcon>
 #include <QSettings>
+#include <QTimer>
+#include <QWidget>
 #include <string_view>
 
 #include "5_ui/form1.h"
@@ -17,11 +19,48 @@ void SetUpApplication() {
     QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
   QApplication::setApplicationName(QStringLiteral("Translate"));
   QApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
+}
+
+namespace {
+
+void SetApplicationIcon() {
+  if (!QApplication::windowIcon().isNull()) return;
   // Built into the program, so the window shows its icon wherever it runs
   // from; an installed icon theme has the same picture for the desktop.
   QApplication::setWindowIcon(
       QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(kDesktopId) + QStringLiteral(".svg")));
 }
+
+// Gives the application its icon once the main window has painted: loading
+// Qt's SVG plugin and drawing the picture at every size the window manager
+// takes costs a few milliseconds that the first sight of the catalog need not
+// wait for. A window that shows before the main one (the first-run dialog, a
+// message about the file) gets the icon as it shows.
+class IconAfterFirstPaint : public QObject {
+ public:
+  explicit IconAfterFirstPaint(QWidget& window) : QObject(&window), window_(window) {
+    qApp->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched != &window_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow()) {
+      SetApplicationIcon();
+    } else if (event->type() == QEvent::Paint && watched == &window_) {
+      qApp->removeEventFilter(this);
+      QTimer::singleShot(0, this, [this] {
+        SetApplicationIcon();
+        deleteLater();
+      });
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+};
+
+}  // namespace
 
 QStringList TakeArgumentsAfterDashes(int& argc, char** argv) {
   QStringList taken;
@@ -48,6 +87,7 @@ std::string CatalogToReadAtStart(int argc, char** argv, const QStringList& after
 
 void StartEditor(Form1& form, const QStringList& arguments, std::ostream& errors,
                  CatalogRead* read) {
+  new IconAfterFirstPaint(form);
   const CommandLineRequest request = ReadCommandLine(arguments);
   if (!request.well_formed) errors << UsageLine().toStdString() << std::endl;
   form.Load();

@@ -10,9 +10,9 @@ class Form1;
 // The id of the editor's desktop entry, icon and metainfo.
 inline constexpr char kDesktopId[] = "io.github.translate_editor.Translate";
 
-// Names the application, ties its windows to the desktop entry and gives
-// them the editor's icon; keeps Qt from writing settings of its own (the file
-// chooser's history). Call once, after the QApplication is made.
+// Names the application and ties its windows to the desktop entry; keeps Qt
+// from writing settings of its own (the file chooser's history). Call once,
+// after the QApplication is made. StartEditor gives the windows their icon.
 void SetUpApplication();
 
 // Takes the first "--" and every argument after it out of `argv`, shrinking
@@ -34,7 +34,9 @@ std::string CatalogToReadAtStart(int argc, char** argv, const QStringList& after
 // with its first-run dialog), then the catalog that `arguments` (those after
 // the program's name) name opened as File > Open opens a chosen file, with
 // the same checks and messages (taking what `read` read of that file, when
-// it did), then the window shown maximized. A command line that is not
+// it did), then the window shown maximized. The application's windows get the
+// editor's icon once `form` has first painted, or as soon as another window
+// shows before it. A command line that is not
 // `translate [FILE]` prints the usage line to `errors` and opens nothing.
 void StartEditor(Form1& form, const QStringList& arguments, std::ostream& errors,
                  CatalogRead* read = nullptr);

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QUrl>
 #include <filesystem>
 #include <optional>
@@ -617,10 +618,15 @@ TEST_F(DesktopStartTest, TheFileChooserKeepsNoSettings) {
 }
 
 // The icon is drawn from the SVG built into the program: Qt's SVG plugin must
-// be there, and the picture must not come out empty.
+// be there, and the picture must not come out empty. It comes once the window
+// has painted.
 TEST_F(DesktopStartTest, WindowShowsTheEditorsIcon) {
   SetUpApplication();
   Start();
+  for (int tries = 0; tries < 200 && form().windowIcon().isNull(); ++tries) {
+    QApplication::processEvents();
+    QThread::msleep(5);
+  }
   EXPECT_TRUE(QImageReader::supportedImageFormats().contains("svg"));
   EXPECT_EQ(QApplication::desktopFileName().toStdString(), kDesktopId);
   for (int size : {16, 48, 256}) {
