@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-std::string ApplyReplacements(std::string_view text, const std::vector<Replacement>& replacements) {
+std::size_t ReplacementBytes(std::string_view text, const std::vector<Replacement>& replacements) {
   std::size_t grown = 0;
   std::size_t copied = 0;
   for (const Replacement& r : replacements) {
@@ -11,9 +11,13 @@ std::string ApplyReplacements(std::string_view text, const std::vector<Replaceme
     grown += r.bytes.size();
     copied = r.end;
   }
+  return grown;
+}
+
+std::string ApplyReplacements(std::string_view text, const std::vector<Replacement>& replacements) {
   std::string out;
-  out.reserve(text.size() + grown);
-  copied = 0;
+  out.reserve(text.size() + ReplacementBytes(text, replacements));
+  std::size_t copied = 0;
   for (const Replacement& r : replacements) {
     out.append(text.substr(copied, r.begin - copied));
     out += r.bytes;

@@ -19,3 +19,8 @@ struct Replacement {
 // std::invalid_argument when they are out of order, overlap or reach past the
 // end of the text.
 std::string ApplyReplacements(std::string_view text, const std::vector<Replacement>& replacements);
+
+// The bytes the replacements bring into `text`, for reserving the result.
+// Throws std::invalid_argument, as ApplyReplacements does, when they are out
+// of order, overlap or reach past the end of the text.
+std::size_t ReplacementBytes(std::string_view text, const std::vector<Replacement>& replacements);

@@ -55,16 +55,8 @@ void AddFuzzyFlags(const Catalog& catalog, std::vector<Replacement>& replacement
 // it is copied, while the cache still holds it, so the text is read once.
 std::string ApplyAndChecksum(std::string_view text, const std::vector<Replacement>& replacements,
                              std::uint64_t& fingerprint) {
-  std::size_t grown = 0;
-  std::size_t copied = 0;
-  for (const Replacement& r : replacements) {
-    if (r.begin < copied || r.end < r.begin || r.end > text.size())
-      throw std::invalid_argument("replacements out of order or outside the text");
-    grown += r.bytes.size();
-    copied = r.end;
-  }
   std::string out;
-  out.reserve(text.size() + grown);
+  out.reserve(text.size() + ReplacementBytes(text, replacements));
   TextChecksummer print;
   const auto copy = [&](std::size_t begin, std::size_t end) {
     constexpr std::size_t kChunk = 16 * 1024;
@@ -74,7 +66,7 @@ std::string ApplyAndChecksum(std::string_view text, const std::vector<Replacemen
       out.append(chunk);
     }
   };
-  copied = 0;
+  std::size_t copied = 0;
   for (const Replacement& r : replacements) {
     copy(copied, r.begin);
     print.Add(text.substr(r.begin, r.end - r.begin));

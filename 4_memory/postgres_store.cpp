@@ -15,6 +15,22 @@
 
 namespace {
 
+// The pointers, lengths and formats libpq takes for a statement's parameters;
+// they point into `params`, which must outlive them.
+struct ParamArrays {
+  template <typename Params>
+  explicit ParamArrays(const Params& params) {
+    for (const auto& p : params) {
+      values.push_back(p.value.data());
+      lengths.push_back(static_cast<int>(p.value.size()));
+      formats.push_back(p.binary ? 1 : 0);
+    }
+  }
+  std::vector<const char*> values;
+  std::vector<int> lengths;
+  std::vector<int> formats;
+};
+
 using Clock = std::chrono::steady_clock;
 
 // Writes may take longer than a lookup: a save of a whole catalog is one
@@ -274,19 +290,12 @@ PostgresStore::Result PostgresStore::Collect(Deadline deadline) {
 PostgresStore::Result PostgresStore::Run(const std::string& sql, const std::vector<Param>& params,
                                          int time_limit_ms) {
   if (!conn_) throw MemoryUnavailable("the team memory: not connected");
-  std::vector<const char*> values;
-  std::vector<int> lengths;
-  std::vector<int> formats;
-  for (const Param& p : params) {
-    values.push_back(p.value.data());
-    lengths.push_back(static_cast<int>(p.value.size()));
-    formats.push_back(p.binary ? 1 : 0);
-  }
-  const bool sent =
-      params.empty() && sql.find(';') != std::string::npos
-          ? pq::PQsendQuery(conn_, sql.c_str())
-          : pq::PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr,
-                                  values.data(), lengths.data(), formats.data(), 1);
+  const ParamArrays arrays(params);
+  const bool sent = params.empty() && sql.find(';') != std::string::npos
+                        ? pq::PQsendQuery(conn_, sql.c_str())
+                        : pq::PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(params.size()),
+                                                nullptr, arrays.values.data(),
+                                                arrays.lengths.data(), arrays.formats.data(), 1);
   if (!sent) Broken(pq::PQerrorMessage(conn_));
   return Collect(Clock::now() + std::chrono::milliseconds(time_limit_ms));
 }
@@ -302,16 +311,9 @@ PostgresStore::Result PostgresStore::RunPrepared(const char* name, const std::st
     Collect(deadline);
     prepared_.insert(name);
   }
-  std::vector<const char*> values;
-  std::vector<int> lengths;
-  std::vector<int> formats;
-  for (const Param& p : params) {
-    values.push_back(p.value.data());
-    lengths.push_back(static_cast<int>(p.value.size()));
-    formats.push_back(p.binary ? 1 : 0);
-  }
-  if (!pq::PQsendQueryPrepared(conn_, name, static_cast<int>(params.size()), values.data(),
-                               lengths.data(), formats.data(), 1))
+  const ParamArrays arrays(params);
+  if (!pq::PQsendQueryPrepared(conn_, name, static_cast<int>(params.size()), arrays.values.data(),
+                               arrays.lengths.data(), arrays.formats.data(), 1))
     Broken(pq::PQerrorMessage(conn_));
   return Collect(deadline);
 }
