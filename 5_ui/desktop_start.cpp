@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "5_ui/form1.h"
+#include "5_ui/later_extension_icon.h"
 #include "5_ui/open_request.h"
 
 void SetUpApplication() {
@@ -19,6 +20,8 @@ void SetUpApplication() {
     QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
   QApplication::setApplicationName(QStringLiteral("Translate"));
   QApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
+  if (qobject_cast<LaterExtensionIconStyle*>(QApplication::style()) == nullptr)
+    QApplication::setStyle(new LaterExtensionIconStyle);
 }
 
 namespace {
@@ -31,7 +34,8 @@ void SetApplicationIcon() {
       QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(kDesktopId) + QStringLiteral(".svg")));
 }
 
-// Gives the application its icon once the main window has painted: loading
+// Gives the application its icon, and the menu bar's overflow button its
+// arrow, once the main window has painted: loading
 // Qt's SVG plugin and drawing the picture at every size the window manager
 // takes costs a few milliseconds that the first sight of the catalog need not
 // wait for. A window that shows before the main one (the first-run dialog, a
@@ -50,6 +54,8 @@ class IconAfterFirstPaint : public QObject {
       qApp->removeEventFilter(this);
       QTimer::singleShot(0, this, [this] {
         SetApplicationIcon();
+        if (auto* style = qobject_cast<LaterExtensionIconStyle*>(QApplication::style()))
+          style->GiveOverflowButtonsTheirIcon(window_);
         deleteLater();
       });
     }

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QToolButton>
 #include <QUrl>
 #include <filesystem>
 #include <optional>
@@ -638,6 +639,31 @@ TEST_F(DesktopStartTest, WindowShowsTheEditorsIcon) {
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x) opaque += qAlpha(image.pixel(x, y)) == 255;
     EXPECT_GT(opaque, size * size / 3);
+  }
+}
+
+// The overflow buttons of the menu bar and of the find bar are made without
+// their arrow, which they get once the window has painted: hidden until the
+// window is too narrow for a bar, they then show it.
+TEST_F(DesktopStartTest, OverflowButtonsGetTheirArrowOnceTheWindowHasPainted) {
+  SetUpApplication();
+  Start();
+  for (int tries = 0; tries < 200 && form().windowIcon().isNull(); ++tries) {
+    QApplication::processEvents();
+    QThread::msleep(5);
+  }
+  for (const char* name : {"qt_menubar_ext_button", "qt_toolbar_ext_button"}) {
+    SCOPED_TRACE(name);
+    const auto buttons = form().findChildren<QToolButton*>(QString::fromLatin1(name));
+    ASSERT_FALSE(buttons.isEmpty());
+    for (QToolButton* button : buttons) {
+      const QImage arrow = button->icon().pixmap(16, 16).toImage();
+      ASSERT_FALSE(arrow.isNull());
+      int drawn = 0;
+      for (int y = 0; y < arrow.height(); ++y)
+        for (int x = 0; x < arrow.width(); ++x) drawn += qAlpha(arrow.pixel(x, y)) > 0;
+      EXPECT_GT(drawn, 0);
+    }
   }
 }
 
