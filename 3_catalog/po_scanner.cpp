@@ -379,24 +379,34 @@ class Scanner {
   }
 
   // Values read before the header named a double-byte charset are judged
-  // again in it.
+  // again in it: the translations and the msgctxt, msgid and msgid_plural
+  // alike. Only the two quoting reasons are reconsidered; Finish gives them
+  // last, so a record kept for either has no other.
   void JudgeAgainByCharset() {
     if (charset_ == DoubleByte::kNone || layout_.header_record <= 0) return;
+    const auto canonical = [&](TextSpan value) {
+      bool all = true;
+      if (value.empty()) return all;
+      ForEachPiece(text_, value, [&](std::string_view piece) {
+        std::size_t end = piece.size();
+        while (end > 0 && IsGettextSpace(piece[end - 1])) --end;
+        all = all && MsgMod::IsCanonicalQuoted(piece.substr(0, end), charset_);
+      });
+      return all;
+    };
     for (std::int32_t r = 0; r < layout_.header_record; ++r) {
       PoRecord& record = layout_.records[static_cast<std::size_t>(r)];
-      if (record.kept != KeptReason::kNone && record.kept != KeptReason::kQuoting) continue;
-      bool canonical = true;
-      const auto judge = [&](TextSpan value) {
-        ForEachPiece(text_, value, [&](std::string_view piece) {
-          std::size_t end = piece.size();
-          while (end > 0 && IsGettextSpace(piece[end - 1])) --end;
-          canonical = canonical && MsgMod::IsCanonicalQuoted(piece.substr(0, end), charset_);
-        });
-      };
-      if (record.form_count == 0) judge(record.msgstr);
+      if (record.kept != KeptReason::kNone && record.kept != KeptReason::kQuoting &&
+          record.kept != KeptReason::kSourceQuoting)
+        continue;
+      bool translations = record.form_count > 0 || canonical(record.msgstr);
       for (std::uint16_t f = 0; f < record.form_count; ++f)
-        judge(layout_.forms[record.first_form + f].value);
-      record.kept = canonical ? KeptReason::kNone : KeptReason::kQuoting;
+        translations = translations && canonical(layout_.forms[record.first_form + f].value);
+      const bool sources =
+          canonical(record.msgctxt) && canonical(record.msgid) && canonical(record.msgid_plural);
+      record.kept = !translations ? KeptReason::kQuoting
+                    : !sources    ? KeptReason::kSourceQuoting
+                                  : KeptReason::kNone;
     }
   }
 

@@ -312,6 +312,38 @@ TEST(PoWriterTest, DoubleByteCharsetsAreQuotedByCharacter) {
   }
 }
 
+TEST(PoWriterTest, EntriesBeforeTheHeaderAreJudgedAgainInItsCharset) {
+  // Read before the header named Shift_JIS, 95 5C looked like a byte and an
+  // escaping backslash. Judged again in the charset, a translation or source
+  // that reads back as written makes the entry writable; one that gettext
+  // reads otherwise keeps it, whichever of its values was judged first.
+  struct Case {
+    const char* what;
+    std::string entry;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"a translation ending in 95 5C", "#: a\nmsgid \"A\"\nmsgstr \"\x95\x5c\"\n", true},
+      {"a msgid ending in 95 5C", "#: a\nmsgid \"\x95\x5c\"\nmsgstr \"x\"\n", true},
+      {"both ending in 95 5C", "#: a\nmsgid \"\x95\x5c\"\nmsgstr \"\x95\x5c\"\n", true},
+      {"a msgid of two strings on its line, beside such a translation",
+       "#: a\nmsgid \"Aid \"A\"\nmsgstr \"\x95\x5c\"\n", false},
+      {"a msgctxt of two strings on its line, beside such a translation",
+       "#: a\nmsgctxt \"c\" \"d\"\nmsgid \"A\"\nmsgstr \"\x95\x5c\"\n", false},
+      {"a translation with a quote nothing escapes", "#: a\nmsgid \"A\"\nmsgstr \"x\"y\"\n", false},
+  };
+  const std::string header =
+      "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=Shift_JIS\\n\"\n\n";
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto catalog = LoadText(dir, c.entry + "\n" + header + "#: b\nmsgid \"B\"\nmsgstr \"b\"\n");
+    ASSERT_EQ(catalog->EntryCount(), 2);
+    EXPECT_EQ(catalog->SavesSlot(0), c.saved);
+    EXPECT_TRUE(catalog->SavesSlot(1));
+  }
+}
+
 TEST(PoWriterTest, EntriesWithoutBlankLinesOrReferencesAreWritten) {
   TempDir dir;
   const std::string text =
