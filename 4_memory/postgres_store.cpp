@@ -588,7 +588,7 @@ void PostgresStore::CatchUp() {
       read_shared_ = false;
       continue;
     }
-    if (generation != server_generation_) verdicts_.clear();  // translations came
+    if (generation != server_generation_) verdicts_.Clear();  // translations came
     server_generation_ = generation;
     if (page.Null(0, 1)) return;
     // Other stores may be looking up in a shared index on their threads.
@@ -617,18 +617,13 @@ bool PostgresStore::ShareIndexOf(MemoryStore& other) {
 }
 
 bool PostgresStore::Translated(std::int64_t source, const std::vector<std::string>& languages) {
-  if (languages != verdict_languages_) {
-    verdicts_.clear();
-    verdict_languages_ = languages;
-  }
-  const auto [it, added] = verdicts_.try_emplace(source, false);
-  if (added)
-    it->second = RunPrepared("translated",
-                             "SELECT 1 FROM tm_translations WHERE source_id = $1::bigint"
-                             " AND language = ANY($2::text[]) LIMIT 1",
-                             {{std::to_string(source)}, {TextArray(languages)}}, kTimeLimitMs)
-                     .Rows() > 0;
-  return it->second;
+  return verdicts_.Get(source, languages, [&] {
+    return RunPrepared("translated",
+                       "SELECT 1 FROM tm_translations WHERE source_id = $1::bigint"
+                       " AND language = ANY($2::text[]) LIMIT 1",
+                       {{std::to_string(source)}, {TextArray(languages)}}, kTimeLimitMs)
+               .Rows() > 0;
+  });
 }
 
 std::vector<MemoryUnit> PostgresStore::Similar(const std::vector<std::string>& languages,

@@ -9,6 +9,7 @@
 
 #include "4_memory/memory_store.h"
 #include "4_memory/source_index.h"
+#include "4_memory/translated_verdicts.h"
 
 struct pg_conn;
 struct pg_result;
@@ -120,6 +121,5 @@ class PostgresStore : public MemoryStore {
   int index_page_ = 0;                   // how many sources a round trip reads at most
   std::int64_t server_generation_ = -1;  // when the verdicts were given
   // Whether a source has a translation into the languages asked last.
-  std::vector<std::string> verdict_languages_;
-  std::unordered_map<std::int64_t, bool> verdicts_;
+  TranslatedVerdicts verdicts_;
 };

@@ -325,7 +325,7 @@ void SqliteStore::CatchUp() {
   if (now == data_version_ && !wrote_) return;
   data_version_ = now;
   wrote_ = false;
-  verdicts_.clear();
+  verdicts_.Clear();
   // Sources are never removed but with the whole database.
   Statement& last = Prepared("SELECT coalesce(max(id), 0) FROM sources");
   const std::int64_t last_id = last.Step() ? last.Int(0) : 0;
@@ -382,20 +382,15 @@ bool SqliteStore::ShareIndexOf(MemoryStore& other) {
 }
 
 bool SqliteStore::Translated(std::int64_t source, const std::vector<std::string>& languages) {
-  if (languages != verdict_languages_) {
-    verdicts_.clear();
-    verdict_languages_ = languages;
-  }
-  const auto [it, added] = verdicts_.try_emplace(source, false);
-  if (added) {
+  return verdicts_.Get(source, languages, [&] {
     Statement& query = Prepared(
         "SELECT 1 FROM translations WHERE source_id = ?1 AND language IN (?2, ?3, ?4, ?5) "
         "LIMIT 1");
     query.Bind(1, source).BindLanguages(2, languages);
-    it->second = query.Step();
+    const bool translated = query.Step();
     query.Reset();
-  }
-  return it->second;
+    return translated;
+  });
 }
 
 std::vector<MemoryUnit> SqliteStore::Similar(const std::vector<std::string>& languages,

@@ -7,6 +7,7 @@
 
 #include "4_memory/memory_store.h"
 #include "4_memory/source_index.h"
+#include "4_memory/translated_verdicts.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -91,6 +92,5 @@ class SqliteStore : public MemoryStore {
   std::int64_t data_version_ = -1;  // of the database when the index last caught up
   bool wrote_ = false;              // since then
   // Whether a source has a translation into the languages asked last.
-  std::vector<std::string> verdict_languages_;
-  std::unordered_map<std::int64_t, bool> verdicts_;
+  TranslatedVerdicts verdicts_;
 };
