@@ -131,6 +131,19 @@ void ReadmeKeysTest::CheckEveryKey() {
           EXPECT_TRUE(form().findChild<QAction*>("mnu_fuzzy")->isChecked());
           EXPECT_EQ(RowData(1, Qt::UserRole + 1).toString(), "fuzzy");
         }}},
+      // Undo takes back the fuzzy flag just set, Redo sets it again.
+      {"Ctrl+Z",
+       {[] {},
+        [&] {
+          EXPECT_FALSE(form().findChild<QAction*>("mnu_fuzzy")->isChecked());
+          EXPECT_EQ(RowData(1, Qt::UserRole + 1).toString(), "translated");
+        }}},
+      {"Ctrl+Shift+Z",
+       {[] {},
+        [&] {
+          EXPECT_TRUE(form().findChild<QAction*>("mnu_fuzzy")->isChecked());
+          EXPECT_EQ(RowData(1, Qt::UserRole + 1).toString(), "fuzzy");
+        }}},
       {"Ctrl+F",
        {[] {},
         [&] {
