@@ -130,8 +130,8 @@ std::string Verdict(bool lines_differ, bool escapes_differ, bool operators_diffe
 
 }  // namespace
 
-bool IsUntranslated(const std::string& translation) {
-  return translation.find_first_not_of("\r\n") == std::string::npos;
+bool IsUntranslated(std::string_view translation) {
+  return translation.find_first_not_of("\r\n") == std::string_view::npos;
 }
 
 std::string CheckMsg(const std::string& msgid, const std::string& msgstr) {

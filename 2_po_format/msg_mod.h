@@ -47,7 +47,7 @@ std::int32_t CountOf(const std::string& text, const std::string& find);
 
 // True when `translation` holds no character other than CR and LF: an
 // untranslated entry, whatever line breaks its value keeps.
-bool IsUntranslated(const std::string& translation);
+bool IsUntranslated(std::string_view translation);
 
 // Compares a translation with its msgid for the number of line breaks (CR LF),
 // backslashes and percent signs, and returns the verdict to show the user:

@@ -81,7 +81,10 @@ EntryState EntryStates::StateOf(const Catalog& catalog, std::int32_t slot) const
   if (catalog.Plurals.Entry(slot) != nullptr)
     return catalog.Plurals.AllFormsHoldText(slot) ? EntryState::kTranslated
                                                   : EntryState::kUntranslated;
-  if (IsUntranslated(catalog.MsgStrs.at(s))) return EntryState::kUntranslated;
+  // A view: the states of a catalog just read make no string per entry.
+  if (s >= catalog.MsgStrs.size())
+    throw std::out_of_range("no translation in slot " + std::to_string(slot));
+  if (IsUntranslated(catalog.MsgStrs.View(s))) return EntryState::kUntranslated;
   return EntryState::kTranslated;
 }
 

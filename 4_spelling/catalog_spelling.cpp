@@ -25,13 +25,45 @@ SpellingEntry EntryForSpelling(const EditingSession& session, std::int32_t slot)
 }
 
 SpellingTexts TextsForSpelling(const EditingSession& session) {
+  const Catalog& catalog = session.catalog();
+  const PoLayout& layout = catalog.Layout();
   SpellingTexts texts;
   texts.codec = session.codec();
-  const std::int32_t count = session.catalog().EntryCount();
-  texts.entries.reserve(count);
-  for (std::int32_t slot = 0; slot < count; ++slot)
-    texts.entries.push_back(EntryForSpelling(session, slot));
+  texts.SetText(catalog.PoText);
+  const std::int32_t count = catalog.EntryCount();
+  for (std::int32_t slot = 0; slot < count; ++slot) {
+    const std::size_t s = static_cast<std::size_t>(slot);
+    // Read from the text only what the tables would make from it unchanged:
+    // a plain entry whose msgid and msgstr no one was given to write.
+    const bool as_read = s < layout.listed.size() && catalog.Plurals.Entry(slot) == nullptr &&
+                         !catalog.MsgIds.Marked(s) && !catalog.MsgStrs.Marked(s) &&
+                         layout.RecordOf(s).form_count == 0;
+    if (as_read) {
+      const PoRecord& record = layout.RecordOf(s);
+      texts.AddRead(record.msgid, record.msgstr);
+    } else {
+      texts.AddCopy(EntryForSpelling(session, slot));
+    }
+  }
   return texts;
+}
+
+SpellingEntry SpellingTexts::Entry(std::size_t slot) const {
+  const Place& place = places_.at(slot);
+  if (place.copy >= 0) return copies_[static_cast<std::size_t>(place.copy)];
+  SpellingEntry entry;
+  entry.source = JoinedPieces(text_, place.msgid, "\r\n");
+  entry.translations.push_back(JoinedPieces(text_, place.msgstr, "\r\n"));
+  return entry;
+}
+
+void SpellingTexts::AddRead(TextSpan msgid, TextSpan msgstr) {
+  places_.push_back({msgid, msgstr, -1});
+}
+
+void SpellingTexts::AddCopy(SpellingEntry entry) {
+  copies_.push_back(std::move(entry));
+  places_.push_back({{}, {}, static_cast<std::int32_t>(copies_.size() - 1)});
 }
 
 bool HoldsMisspelling(const SpellingEntry& entry, const CatalogCodec& codec, Speller& speller) {
@@ -72,7 +104,7 @@ void CatalogSpelling::Stop() {
 void CatalogSpelling::Start(SpellingTexts texts, std::shared_ptr<Speller> speller,
                             std::function<void()> done) {
   Stop();
-  misspelled_.assign(texts.entries.size(), 0);
+  misspelled_.assign(texts.size(), 0);
   if (!speller) return;
   speller_ = speller;
   Launch(
@@ -83,7 +115,7 @@ void CatalogSpelling::Start(SpellingTexts texts, const QString& language,
                             std::function<void(std::shared_ptr<Speller>)> opened,
                             std::function<void()> done) {
   Stop();
-  misspelled_.assign(texts.entries.size(), 0);
+  misspelled_.assign(texts.size(), 0);
   opened_ = std::move(opened);
   Launch(
       std::move(texts), [language] { return Speller::Shared(language); }, std::move(done));
@@ -91,7 +123,7 @@ void CatalogSpelling::Start(SpellingTexts texts, const QString& language,
 
 void CatalogSpelling::Launch(SpellingTexts texts, std::function<std::shared_ptr<Speller>()> open,
                              std::function<void()> done) {
-  const std::size_t count = texts.entries.size();
+  const std::size_t count = texts.size();
   codec_ = texts.codec;
   updated_.assign(count, 0);
   found_.assign(count, 0);
@@ -105,9 +137,9 @@ void CatalogSpelling::Launch(SpellingTexts texts, std::function<std::shared_ptr<
       QMetaObject::invokeMethod(
           &events_, [this, run, speller] { Opened(run, speller); }, Qt::QueuedConnection);
     if (!speller) return;
-    for (std::size_t slot = 0; slot < texts.entries.size(); ++slot) {
+    for (std::size_t slot = 0; slot < texts.size(); ++slot) {
       if (stop_) return;
-      found_[slot] = HoldsMisspelling(texts.entries[slot], texts.codec, *speller);
+      found_[slot] = HoldsMisspelling(texts.Entry(slot), texts.codec, *speller);
     }
     QMetaObject::invokeMethod(
         &events_, [this, run] { Finish(run); }, Qt::QueuedConnection);

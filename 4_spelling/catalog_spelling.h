@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "2_po_format/po_record.h"
 #include "3_catalog/catalog_codec.h"
 
 class EditingSession;
@@ -25,10 +26,36 @@ struct SpellingEntry {
 };
 
 // The listed entries of a catalog, copied so that they can be checked away
-// from the window's thread while the translator goes on storing.
-struct SpellingTexts {
+// from the window's thread while the translator goes on storing. An entry
+// the catalog still holds as read is kept as its places in a copy of the
+// catalog's text, and made only when it is asked for, on whichever thread
+// checks it; the others are copied whole. Taking the texts of a catalog just
+// opened therefore costs one copy of its text, not a string per entry.
+class SpellingTexts {
+ public:
   CatalogCodec codec;
-  std::vector<SpellingEntry> entries;
+
+  // The number of entries.
+  std::size_t size() const { return places_.size(); }
+  // Entry `slot` (< size()) as it stood when the texts were taken.
+  SpellingEntry Entry(std::size_t slot) const;
+
+  // For TextsForSpelling: the catalog's text, then each entry in slot order,
+  // either as the places of its msgid and msgstr values in that text (their
+  // quoted pieces less the quotes, joined by CR LF, make its texts) or whole.
+  void SetText(std::string text) { text_ = std::move(text); }
+  void AddRead(TextSpan msgid, TextSpan msgstr);
+  void AddCopy(SpellingEntry entry);
+
+ private:
+  struct Place {
+    TextSpan msgid;
+    TextSpan msgstr;
+    std::int32_t copy = -1;  // its index in copies_, or -1 when read from text_
+  };
+  std::string text_;
+  std::vector<Place> places_;
+  std::vector<SpellingEntry> copies_;
 };
 
 // Entry `slot` of the session's catalog as it stands now. Throws

@@ -41,8 +41,8 @@ const std::vector<QString>& TypedWords() {
   static const std::vector<QString> words = [] {
     QSet<QString> seen;
     std::vector<QString> list;
-    for (const SpellingEntry& entry : GccTexts().entries)
-      for (const std::string& bytes : entry.translations)
+    for (std::size_t slot = 0; slot < GccTexts().size(); ++slot)
+      for (const std::string& bytes : GccTexts().Entry(slot).translations)
         for (const SpellWord& word : WordsToCheck(GccTexts().codec.Decode(bytes), SourceWords()))
           if (!seen.contains(word.word)) {
             seen.insert(word.word);
@@ -110,7 +110,7 @@ void FirstCatalogPass(benchmark::State& state) {
     spelling.Wait();
     lookups = speller->DictionaryLookups();
   }
-  state.counters["entries"] = static_cast<double>(texts.entries.size());
+  state.counters["entries"] = static_cast<double>(texts.size());
   state.counters["lookups"] = static_cast<double>(lookups);
 }
 
@@ -182,7 +182,8 @@ void PrintFlaggedWords() {
   long all = 0, all_flagged = 0, checked = 0, flagged = 0;
   QSet<QString> distinct_flagged;
   int entries_flagged = 0;
-  for (const SpellingEntry& entry : texts.entries) {
+  for (std::size_t slot = 0; slot < texts.size(); ++slot) {
+    const SpellingEntry entry = texts.Entry(slot);
     SourceWords source(texts.codec.Decode(entry.source));
     source.Add(texts.codec.Decode(entry.source_plural));
     bool any = false;
@@ -206,7 +207,7 @@ void PrintFlaggedWords() {
       "\ngcc-fr.po (%zu entries, dictionary %s):\n"
       "  without the rules: %ld words, %ld flagged\n"
       "  with the rules:    %ld words checked, %ld flagged (%lld distinct), in %d entries\n",
-      texts.entries.size(), speller->Tag().toUtf8().constData(), all, all_flagged, checked, flagged,
+      texts.size(), speller->Tag().toUtf8().constData(), all, all_flagged, checked, flagged,
       static_cast<long long>(distinct_flagged.size()), entries_flagged);
 }
 

@@ -73,6 +73,38 @@ TEST(CatalogSpellingTest, FindsTheEntriesWithAMisspelledWord) {
   EXPECT_FALSE(spelling.Misspelled(-1));
 }
 
+void ExpectSameEntries(const EditingSession& session, const SpellingTexts& texts) {
+  ASSERT_EQ(texts.size(), static_cast<std::size_t>(session.catalog().EntryCount()));
+  for (std::int32_t slot = 0; slot < session.catalog().EntryCount(); ++slot) {
+    const SpellingEntry want = EntryForSpelling(session, slot);
+    const SpellingEntry got = texts.Entry(static_cast<std::size_t>(slot));
+    ASSERT_EQ(got.source, want.source) << "slot " << slot;
+    ASSERT_EQ(got.source_plural, want.source_plural) << "slot " << slot;
+    ASSERT_EQ(got.translations, want.translations) << "slot " << slot;
+  }
+}
+
+// The texts taken for a pass are the entries as the session has them: those
+// read from the file's text and those stored since, plural or not, in every
+// real catalog (multi-line values, contexts, six plural forms, no references).
+TEST(CatalogSpellingTest, TakesEveryEntryAsTheSessionHasIt) {
+  for (const char* name :
+       {"gcc-fr.po", "gimp-ar.po", "inkscape-fr.po", "iso_639-3-fr.po", "postgres-ru.po"}) {
+    SCOPED_TRACE(name);
+    EditingSession session;
+    session.Open(std::string(TRANSLATE_CATALOGS_DIR) + "/" + name);
+    ExpectSameEntries(session, TextsForSpelling(session));
+    // A stored translation is taken as stored, not as the file has it.
+    for (const std::int32_t slot : {0, session.catalog().EntryCount() / 2}) {
+      session.Show(slot);
+      session.Store(QStringLiteral("nouveau texte"));
+    }
+    const SpellingTexts texts = TextsForSpelling(session);
+    ExpectSameEntries(session, texts);
+    EXPECT_EQ(texts.Entry(0).translations.front(), "nouveau texte");
+  }
+}
+
 TEST(CatalogSpellingTest, KeepsUpWithStoredTranslations) {
   Fixture f;
   REQUIRE_FRENCH(f);
@@ -193,7 +225,8 @@ TEST(CatalogSpellingTest, RealCatalogsFlagNoPlaceholder) {
     const SpellingTexts texts = TextsForSpelling(session);
     QSet<QString> distinct;
     int flagged = 0;
-    for (const SpellingEntry& entry : texts.entries) {
+    for (std::size_t slot = 0; slot < texts.size(); ++slot) {
+      const SpellingEntry entry = texts.Entry(slot);
       SourceWords source(texts.codec.Decode(entry.source));
       source.Add(texts.codec.Decode(entry.source_plural));
       for (const std::string& bytes : entry.translations) {
