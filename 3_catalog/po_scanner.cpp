@@ -69,6 +69,8 @@ class Scanner {
       DropPendingString();
     } else if (cls.kind == PoLineKind::kQuoted) {
       Begin(line);
+      // gettext refuses a string whose "#~" is not its keyword's.
+      if (keyword_seen_ && cls.obsolete != record_.obsolete) Keep(KeptReason::kMixedObsolete);
       TakePiece(line, line.begin + cls.at, string_pending_);
       string_pending_ = false;
     } else if (IsKeyword(cls.kind)) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QString>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -105,6 +108,49 @@ TEST(FuzzRegressionTest, TwoStringsOnASourceLineKeepTheEntry) {
   ASSERT_EQ(c->EntryCount(), 1);
   EXPECT_FALSE(c->SavesSlot(0));
   EXPECT_EQ(c->Record(0).kept, KeptReason::kSourceQuoting);
+}
+
+// A string line marked "#~" inside an entry that is not obsolete, or the other
+// way round, was taken into the value, though gettext refuses the entry
+// ("inconsistent use of #~"); a save could then have rewritten the marked
+// line as part of the translation. Such an entry is kept as it stands.
+TEST(FuzzRegressionTest, AStringOfTheOtherObsolescenceKeepsTheEntry) {
+  const std::string header =
+      "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+  const struct {
+    const char* name;
+    std::string entry;
+    bool listed_entry_kept;
+  } cases[] = {
+      {"after a msgstr", "#: a.c:1\nmsgid \"A\"\nmsgstr \"a\"\n#~ \"b\"\n", true},
+      {"the msgstr's only string", "#: a.c:1\nmsgid \"A\"\nmsgstr\n#~ \"a\"\n", true},
+      {"after a msgid", "#: a.c:1\nmsgid \"A\"\n#~ \"B\"\nmsgstr \"a\"\n", true},
+      {"after a plural form",
+       "#: a.c:1\nmsgid \"A\"\nmsgid_plural \"As\"\nmsgstr[0] \"a\"\n#~\"b\"\nmsgstr[1] \"as\"\n",
+       true},
+      // The obsolete entry is never listed or written; the one after it is
+      // sound and stays writable.
+      {"an active string in an obsolete entry, then an entry",
+       "#~ msgid \"O\"\n#~ msgstr \"o\"\n\"p\"\n\n#: a.c:1\nmsgid \"A\"\nmsgstr \"a\"\n", false},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = header + c.entry;
+    ExpectRoundTrips({{c.name, text}});
+    const std::string path = dir.File("check.po");
+    WriteBytes(path, text);
+    QProcess msgfmt;
+    msgfmt.start(QStringLiteral("msgfmt"), {"-o", "/dev/null", QString::fromStdString(path)});
+    ASSERT_TRUE(msgfmt.waitForFinished(30000));
+    EXPECT_NE(msgfmt.exitCode(), 0) << "gettext reads the text";
+    auto catalog = LoadText(dir, text);
+    ASSERT_EQ(catalog->EntryCount(), 1);
+    EXPECT_EQ(catalog->SavesSlot(0), !c.listed_entry_kept);
+    if (c.listed_entry_kept) {
+      EXPECT_EQ(catalog->Record(0).kept, KeptReason::kMixedObsolete);
+    }
+  }
 }
 
 // Every seed of the fuzz corpus, one for each shape the fuzzer starts from,
