@@ -6,10 +6,11 @@
 #include "3_catalog/pot_mod.h"
 
 CatalogRead::Result CatalogRead::ReadNow(const std::string& path) {
-  Result read{std::make_unique<Catalog>(), std::nullopt};
+  Result read{std::make_unique<Catalog>(), std::nullopt, EntryStates()};
   PotMod::LoadPo(path, *read.catalog);
   read.catalog->PoPath = path;
   read.stamp = FileStamp::Of(path, read.catalog->PoText);
+  read.states = EntryStates(*read.catalog);
   return read;
 }
 

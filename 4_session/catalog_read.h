@@ -7,6 +7,7 @@
 
 #include "1_platform/file_stamp.h"
 #include "3_catalog/catalog.h"
+#include "4_session/entry_state.h"
 
 // A catalog file read on a thread of its own, so that its reading overlaps
 // other work (the window being built at start-up); EditingSession::Open then
@@ -14,14 +15,17 @@
 class CatalogRead {
  public:
   // What a reading that succeeded gives: the catalog as PotMod::LoadPo read
-  // it, PoPath set, and the file's stamp for that text.
+  // it, PoPath set, the file's stamp for that text, and the states of the
+  // catalog's entries, so that they too are read beside other work.
   struct Result {
     std::unique_ptr<Catalog> catalog;
     std::optional<FileStamp> stamp;
+    EntryStates states;
   };
 
   // Reads the file at `path` here and now: PotMod::LoadPo into a new
-  // catalog, then its stamp. Throws whatever LoadPo throws.
+  // catalog, then its stamp and its entries' states. Throws whatever LoadPo
+  // throws.
   static Result ReadNow(const std::string& path);
 
   // Starts reading the regular file at `path` at once; an empty path reads

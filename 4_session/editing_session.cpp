@@ -32,7 +32,7 @@ void EditingSession::Open(const std::string& path, CatalogRead* read) {
   stamp_ = std::move(taken->stamp);
   unsaved_ = false;
   ClearShown();
-  work_.Opened(*catalog_, codec_);
+  work_.Opened(*catalog_, codec_, std::move(taken->states));
   // The journal of the catalog that was in force goes with it.
   journal_->End();
   BeginJournal();

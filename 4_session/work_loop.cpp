@@ -3,12 +3,18 @@
 #include "2_po_format/po_record.h"
 #include "3_catalog/pot_mod.h"
 
+#include <utility>
+
 WorkLoop::WorkLoop(const Catalog& catalog, const CatalogCodec& codec) { Opened(catalog, codec); }
 
 void WorkLoop::Opened(const Catalog& catalog, const CatalogCodec& codec) {
+  Opened(catalog, codec, EntryStates(catalog));
+}
+
+void WorkLoop::Opened(const Catalog& catalog, const CatalogCodec& codec, EntryStates states) {
   catalog_ = &catalog;
   codec_ = codec;
-  states_ = EntryStates(catalog);
+  states_ = std::move(states);
   search_.Reset(codec);
 }
 

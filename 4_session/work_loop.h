@@ -73,6 +73,8 @@ class WorkLoop {
   // Reads the states of `catalog`, just put in force, and forgets what search
   // had read of the one before.
   void Opened(const Catalog& catalog, const CatalogCodec& codec);
+  // Opened, with the states of `catalog` read already (EntryStates(catalog)).
+  void Opened(const Catalog& catalog, const CatalogCodec& codec, EntryStates states);
   // Reads the state of `slot` again after its translation or flag changed;
   // a slot that is not listed has none.
   void Changed(std::int32_t slot);

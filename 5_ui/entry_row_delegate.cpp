@@ -13,6 +13,10 @@
 
 namespace {
 
+// The printable ASCII characters, whose widths are kept in a table.
+constexpr char16_t kFirstPrintable = 0x20;
+constexpr char16_t kLastPrintable = 0x7e;
+
 QStyle* StyleOf(const QStyleOptionViewItem& option) {
   return option.widget ? option.widget->style() : QApplication::style();
 }
@@ -70,7 +74,10 @@ EntryRowDelegate::Metrics& EntryRowDelegate::MetricsFor(const QStyleOptionViewIt
   metrics_.one_line = QSize(one.width() - font.horizontalAdvance(QLatin1Char('X')), one.height());
   metrics_.two_lines = two.height();
   metrics_.line_step = three.height() - two.height();
-  for (char16_t c = 0; c < metrics_.ascii_advance.size(); ++c)
+  // Only the printable characters: the font has no glyph for a control
+  // character, and asking its width looks through the fallback fonts, some
+  // milliseconds for the 33 of them before the list first shows.
+  for (char16_t c = kFirstPrintable; c <= kLastPrintable; ++c)
     metrics_.ascii_advance[c] = font.horizontalAdvance(QChar(c));
   measured_ = true;
   return metrics_;
@@ -80,7 +87,7 @@ int EntryRowDelegate::LineWidth(Metrics& metrics, QStringView line) {
   int width = 0;
   for (qsizetype i = 0; i < line.size(); ++i) {
     const char16_t c = line[i].unicode();
-    if (c < metrics.ascii_advance.size()) {
+    if (c >= kFirstPrintable && c <= kLastPrintable) {
       width += metrics.ascii_advance[c];
       continue;
     }
@@ -124,7 +131,7 @@ bool EntryRowDelegate::MeasureAscii(const Metrics& metrics, QByteArrayView bytes
       ++i;
       continue;
     }
-    if (c < 0x20 || c >= 0x7f) return false;
+    if (c < kFirstPrintable || c > kLastPrintable) return false;
     if (++line_length <= kRowLineLength) line_width += metrics.ascii_advance[c];
   }
   *widest = std::max(*widest, line_width);

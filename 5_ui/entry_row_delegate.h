@@ -42,6 +42,8 @@ class EntryRowDelegate : public QStyledItemDelegate {
     QSize one_line;
     int two_lines = 0;
     int line_step = 0;
+    // The widths of the printable ASCII characters; the others are measured
+    // when first met.
     std::array<int, 128> ascii_advance{};
     QHash<char16_t, int> other_advance;
   };

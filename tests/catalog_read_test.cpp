@@ -38,6 +38,16 @@ void ExpectSameCatalog(const EditingSession& read_ahead, const EditingSession& r
   EXPECT_EQ(read_ahead.ObsoleteCount(), read_here.ObsoleteCount());
   EXPECT_FALSE(read_ahead.HasUnsavedTranslations());
   EXPECT_FALSE(read_ahead.ChangedOnDisk());
+  // The states read beside the window are those of the catalog in force.
+  const EntryStates fresh(a);
+  const EntryStates& states = read_ahead.work().States();
+  ASSERT_EQ(states.size(), fresh.size());
+  for (std::int32_t slot = 0; slot < fresh.size(); ++slot)
+    ASSERT_EQ(states.At(slot), fresh.At(slot)) << "slot " << slot;
+  EXPECT_EQ(states.Counts().translated, fresh.Counts().translated);
+  EXPECT_EQ(states.Counts().fuzzy, fresh.Counts().fuzzy);
+  EXPECT_EQ(states.Counts().untranslated, fresh.Counts().untranslated);
+  EXPECT_EQ(states.Counts().kept, fresh.Counts().kept);
 }
 
 // A catalog read ahead on its own thread and put in force by Open is the
