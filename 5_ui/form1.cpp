@@ -673,6 +673,13 @@ void Form1::ShowPluralRuleStatus() {
 
 void Form1::ListModules() {
   const QScopedValueRollback quiet(quiet_selection_, true);
+  // Before the window first shows, its first sight waits only for the rows
+  // that fill the list: as many as rows of one line fill the screen.
+  if (!isVisible()) {
+    const QScreen* shown_on = screen();
+    const int height = shown_on ? shown_on->availableGeometry().height() : 2000;
+    LMod->LayOutTopRowsFirst(height / std::max(1, LMod->fontMetrics().height()) + 2);
+  }
   list_model_->Reset();
 }
 

@@ -15,11 +15,11 @@
 class QAction;
 class QFrame;
 class QLabel;
-class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class CommonDialog;
 class EntryListModel;
+class EntryListView;
 class PluralTabs;
 class FindBar;
 class ValidateForm;
@@ -252,7 +252,7 @@ class Form1 : public QMainWindow {
   QPushButton* Command1;
   QPushButton* Command2;
   QLabel* Label3;
-  QListView* LMod;
+  EntryListView* LMod;
   EntryListModel* list_model_;
   // Set while the window itself moves the list's selection back to the entry
   // shown, or lists a catalog anew: nothing is asked or shown then.

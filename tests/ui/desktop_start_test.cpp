@@ -14,16 +14,21 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QThread>
 #include <QToolButton>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "5_ui/desktop_start.h"
+#include "5_ui/entry_list_view.h"
 #include "5_ui/open_request.h"
 #include "tests/catalogs/test_catalogs.h"
 #include "tests/test_support.h"
@@ -399,6 +404,69 @@ TEST_F(DesktopStartTest, ALargeCatalogIsListedWhole) {
   EXPECT_EQ(seen.rows.size(), 2001u);
   EXPECT_EQ(seen.po_path, full);
   EXPECT_EQ(seen.label4, "Messages= 2001");
+}
+
+// A large catalog opened at start-up lays out the rows that fill the list
+// before the window shows, and every other row once it has painted; whatever
+// needs a row further down before then finds every row in its place: End,
+// Page Down and ">>" show and select the row they reach, and the list ends up
+// laid out as if every row had been laid out at once.
+TEST_F(DesktopStartTest, EveryRowIsInPlaceWhenFirstNeeded) {
+  constexpr int kEntries = 3000;
+  const std::string large = dir().File("large.po");
+  WriteBytes(large, ManyEntries(kEntries));
+  struct Case {
+    const char* what;
+    std::function<void(Form1&, QListView*)> act;
+    int row;  // the row selected after it; -1: any row below the first
+  };
+  const Case cases[] = {
+      {"the paint alone", [](Form1&, QListView*) {}, 0},
+      {"End", [](Form1&, QListView* list) { QTest::keyClick(list, Qt::Key_End); }, kEntries - 1},
+      {"Page Down", [](Form1&, QListView* list) { QTest::keyClick(list, Qt::Key_PageDown); }, -1},
+      {">>", [](Form1& form, QListView*) { form.findChild<QPushButton*>("BLast")->click(); },
+       kEntries - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Form1 form;
+    std::ostringstream errors;
+    StartEditor(form, {QString::fromStdString(large)}, errors);
+    auto* list = form.findChild<EntryListView*>("LMod");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->model()->rowCount(), kEntries);
+    EXPECT_TRUE(list->TopRowsOnly()) << "the window shows before the rows below are measured";
+    const QRect second = list->visualRect(list->model()->index(1, 0));
+    EXPECT_FALSE(second.isEmpty());
+
+    c.act(form, list);
+    const QModelIndex current = list->currentIndex();
+    if (c.row >= 0)
+      EXPECT_EQ(current.row(), c.row);
+    else
+      EXPECT_GT(current.row(), 0);
+    EXPECT_EQ(form.session().ShownSlot(), current.row());
+    EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(current)))
+        << "the row reached is in sight";
+
+    for (int tries = 0; tries < 400 && list->TopRowsOnly(); ++tries) {
+      QApplication::processEvents();
+      QThread::msleep(5);
+    }
+    EXPECT_FALSE(list->TopRowsOnly()) << "every row is laid out once the window has painted";
+    const int scroll = list->verticalScrollBar()->value();
+    const int maximum = list->verticalScrollBar()->maximum();
+    list->scrollToTop();
+    const QRect second_now = list->visualRect(list->model()->index(1, 0));
+    EXPECT_EQ(second_now.top(), second.top());
+    EXPECT_EQ(second_now.height(), second.height());
+    list->doItemsLayout();
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), maximum);
+    EXPECT_GT(maximum, 0);
+    if (c.row == kEntries - 1) {
+      EXPECT_EQ(scroll, maximum) << "the list scrolled to its end";
+    }
+  }
 }
 
 TEST_F(DesktopStartTest, GoodFileIsShownWithItsFirstEntry) {
