@@ -56,4 +56,18 @@ std::string SequentialFile::read(std::int64_t count) {
   return text;
 }
 
+void SequentialFile::ReadAppend(std::string& text, std::int64_t count) {
+  std::FILE* file = Open();
+  if (count <= 0) return;
+  const std::size_t start = text.size();
+  text.resize(start + static_cast<std::size_t>(count));
+  errno = 0;
+  const std::size_t got = std::fread(text.data() + start, 1, text.size() - start, file);
+  if (got < text.size() - start && std::ferror(file)) {
+    text.resize(start);
+    PosixFile::Fail(path_, "cannot read", errno);
+  }
+  text.resize(start + got);
+}
+
 void SequentialFile::Close() { file_.reset(); }

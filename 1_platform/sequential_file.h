@@ -23,6 +23,9 @@ class SequentialFile {
   bool AtEndOfStream();
   // The next `count` bytes, fewer only when the file ends first.
   std::string read(std::int64_t count);
+  // Appends the next `count` bytes to `text`, fewer only when the file ends
+  // first, so that a whole file can be read into one buffer reserved for it.
+  void ReadAppend(std::string& text, std::int64_t count);
   // Closes the file; reading afterwards throws. Closing twice does nothing.
   void Close();
 

@@ -114,8 +114,10 @@ void LoadPo(const std::string& path, Catalog& catalog) {
   std::string text = file.read(probe);
   if (HoldsNulOutsideQuotes(text)) throw NotACatalog(path);
   if (size > probe) {
+    // The rest straight into the one buffer: a second one, appended and
+    // freed, cost as much again as reading a large catalog.
     text.reserve(static_cast<std::size_t>(size));
-    text += file.read(size - probe);
+    file.ReadAppend(text, size - probe);
   }
   file.Close();
   ReadPo(std::move(text), catalog, path);

@@ -76,6 +76,25 @@ TEST(SequentialFileTest, ReadReturnsTheBytesLeftAfterEarlierLines) {
   EXPECT_TRUE(in.AtEndOfStream());
 }
 
+// Appending reads what read would, after what the buffer holds already.
+TEST(SequentialFileTest, ReadAppendAddsTheBytesLeftToTheBuffer) {
+  TempDir dir;
+  WriteBytes(dir.File("f"), "one\r\ntwo");
+  FileSystemObject fso;
+  SequentialFile in = fso.opentextfile(dir.File("f"));
+  std::string text = "kept:";
+  in.ReadAppend(text, 3);
+  EXPECT_EQ(text, "kept:one");
+  in.ReadAppend(text, 0);
+  EXPECT_EQ(text, "kept:one");
+  in.ReadAppend(text, 100);
+  EXPECT_EQ(text, "kept:one\r\ntwo");
+  EXPECT_TRUE(in.AtEndOfStream());
+  in.Close();
+  EXPECT_THROW(in.ReadAppend(text, 1), FileError);
+  EXPECT_EQ(text, "kept:one\r\ntwo");
+}
+
 TEST(FileSystemObjectTest, OpeningAMissingFileOrAFolderThrows) {
   TempDir dir;
   FileSystemObject fso;
