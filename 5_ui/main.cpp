@@ -1,6 +1,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <iostream>
 #include <thread>
 
@@ -20,6 +21,12 @@ int main(int argc, char* argv[]) {
   std::jthread fonts([] { FcInit(); });
   QApplication app(argc, argv);
   SetUpApplication();
+  // Qt's font database, the fallback fonts of the window's font and a first
+  // engine for it are made the first time a text is measured, some
+  // milliseconds; a thread makes them beside the building of the window's
+  // first controls. Joined before the application goes.
+  std::jthread font_database(
+      [] { QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("X")); });
   Form1 form;
   StartEditor(form, QApplication::arguments().mid(1) + names, std::cerr, &read);
   return app.exec();
