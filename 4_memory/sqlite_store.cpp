@@ -2,8 +2,6 @@
 
 #include <mutex>
 
-#include <sqlite3.h>
-
 #include <QDateTime>
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include <system_error>
 
 #include "4_memory/memory_error.h"
+#include "4_memory/sqlite_library.h"
 
 namespace {
 
@@ -53,23 +52,23 @@ class SqliteStore::Statement {
  public:
   Statement(SqliteStore& store, const char* sql) : store_(store) {
     const int rc =
-        sqlite3_prepare_v3(store.db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+        sq::sqlite3_prepare_v3(store.db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
     if (rc != SQLITE_OK) store.Fail(rc, "preparing a query");
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  ~Statement() { sq::sqlite3_finalize(stmt_); }
 
   Statement& Bind(int index, const std::string& text) {
-    Check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
-                            SQLITE_TRANSIENT));
+    Check(sq::sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                                SQLITE_TRANSIENT));
     return *this;
   }
   Statement& BindBlob(int index, const std::string& bytes) {
-    Check(sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
-                            SQLITE_TRANSIENT));
+    Check(sq::sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
+                                SQLITE_TRANSIENT));
     return *this;
   }
   Statement& Bind(int index, std::int64_t value) {
-    Check(sqlite3_bind_int64(stmt_, index, value));
+    Check(sq::sqlite3_bind_int64(stmt_, index, value));
     return *this;
   }
   Statement& BindLanguages(int first, const std::vector<std::string>& languages) {
@@ -82,9 +81,9 @@ class SqliteStore::Statement {
   }
   // True while a row is there.
   bool Step() {
-    const int rc = sqlite3_step(stmt_);
+    const int rc = sq::sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
-    sqlite3_reset(stmt_);
+    sq::sqlite3_reset(stmt_);
     if (rc != SQLITE_DONE) store_.Fail(rc, "reading or writing");
     return false;
   }
@@ -93,15 +92,16 @@ class SqliteStore::Statement {
     }
   }
   void Reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    sq::sqlite3_reset(stmt_);
+    sq::sqlite3_clear_bindings(stmt_);
   }
   std::string Text(int column) const {
-    const auto* text = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+    const auto* text = static_cast<const char*>(sq::sqlite3_column_blob(stmt_, column));
+    return text ? std::string(text,
+                              static_cast<std::size_t>(sq::sqlite3_column_bytes(stmt_, column)))
                 : std::string();
   }
-  std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+  std::int64_t Int(int column) const { return sq::sqlite3_column_int64(stmt_, column); }
 
   MemoryUnit Unit() const {
     MemoryUnit unit;
@@ -127,22 +127,23 @@ class SqliteStore::Statement {
 };
 
 SqliteStore::SqliteStore(const std::string& path, bool check) : path_(path) {
+  sq::Load();
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-  const int rc =
-      sqlite3_open_v2(path.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc = sq::sqlite3_open_v2(
+      path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+      nullptr);
   if (rc != SQLITE_OK) {
-    const std::string cause = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    sqlite3_close(db_);
+    const std::string cause = db_ ? sq::sqlite3_errmsg(db_) : sq::sqlite3_errstr(rc);
+    sq::sqlite3_close(db_);
     db_ = nullptr;
     if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) throw MemoryDamaged(path + ": " + cause);
     if (rc == SQLITE_FULL) throw MemoryFull(path + ": " + cause);
     throw MemoryUnavailable(path + ": " + cause);
   }
   try {
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    sqlite3_extended_result_codes(db_, 0);
+    sq::sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sq::sqlite3_extended_result_codes(db_, 0);
     if (check) {
       Statement integrity(*this, "PRAGMA integrity_check");
       std::string verdict;
@@ -154,7 +155,7 @@ SqliteStore::SqliteStore(const std::string& path, bool check) : path_(path) {
     Exec(kSchema);
   } catch (...) {
     statements_.clear();
-    sqlite3_close(db_);
+    sq::sqlite3_close(db_);
     db_ = nullptr;
     throw;
   }
@@ -162,7 +163,7 @@ SqliteStore::SqliteStore(const std::string& path, bool check) : path_(path) {
 
 SqliteStore::~SqliteStore() {
   statements_.clear();
-  sqlite3_close(db_);
+  sq::sqlite3_close(db_);
 }
 
 std::unique_ptr<SqliteStore> SqliteStore::OpenOrRebuild(const std::string& path,
@@ -186,8 +187,8 @@ std::unique_ptr<SqliteStore> SqliteStore::OpenOrRebuild(const std::string& path,
 
 void SqliteStore::Fail(int rc, const std::string& doing) const {
   const std::string cause =
-      path_ + ": " + doing + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
-  const int system_error = db_ ? sqlite3_system_errno(db_) : 0;
+      path_ + ": " + doing + ": " + (db_ ? sq::sqlite3_errmsg(db_) : sq::sqlite3_errstr(rc));
+  const int system_error = db_ ? sq::sqlite3_system_errno(db_) : 0;
   if ((rc & 0xff) == SQLITE_IOERR &&
       (system_error == ENOSPC || system_error == EFBIG || system_error == EDQUOT))
     throw MemoryFull(cause);
@@ -211,8 +212,8 @@ void SqliteStore::Fail(int rc, const std::string& doing) const {
 
 void SqliteStore::Exec(const char* sql) {
   char* message = nullptr;
-  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
-  sqlite3_free(message);
+  const int rc = sq::sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+  sq::sqlite3_free(message);
   if (rc != SQLITE_OK) Fail(rc, "setting up");
 }
 
@@ -234,7 +235,7 @@ void SqliteStore::Transaction(const std::function<void()>& body) {
     body();
     Exec("COMMIT");
   } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sq::sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
 }
@@ -248,8 +249,8 @@ void SqliteStore::Insert(const MemoryUnit& unit) {
       .Bind(3, unit.source.msgid_plural)
       .Run();
   std::int64_t id = 0;
-  if (sqlite3_changes(db_) > 0) {
-    id = sqlite3_last_insert_rowid(db_);
+  if (sq::sqlite3_changes(db_) > 0) {
+    id = sq::sqlite3_last_insert_rowid(db_);
   } else {
     Statement& find =
         Prepared("SELECT id FROM sources WHERE msgid = ?1 AND msgid_plural = ?2 AND context = ?3");

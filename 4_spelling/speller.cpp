@@ -1,11 +1,10 @@
 #include "4_spelling/speller.h"
 
-#include <enchant.h>
-
 #include <QByteArray>
 #include <map>
 
 #include "4_spelling/dictionary_package.h"
+#include "4_spelling/enchant_library.h"
 
 namespace {
 
@@ -18,11 +17,11 @@ void CollectTag(const char* tag, const char*, const char*, const char*, void* ta
 // ("fr_FR" for "fr"), then "en_US" style ones in list order.
 QString ChooseTag(EnchantBroker* broker, const LanguageTag& wanted) {
   const QString full = wanted.Name();
-  if (enchant_broker_dict_exists(broker, full.toUtf8().constData())) return full;
-  if (enchant_broker_dict_exists(broker, wanted.language.toUtf8().constData()))
+  if (en::enchant_broker_dict_exists(broker, full.toUtf8().constData())) return full;
+  if (en::enchant_broker_dict_exists(broker, wanted.language.toUtf8().constData()))
     return wanted.language;
   QStringList tags;
-  enchant_broker_list_dicts(broker, CollectTag, &tags);
+  en::enchant_broker_list_dicts(broker, CollectTag, &tags);
   tags.sort();
   const QString own = wanted.language + u'_' + wanted.language.toUpper();
   if (tags.contains(own)) return own;
@@ -35,14 +34,15 @@ QString ChooseTag(EnchantBroker* broker, const LanguageTag& wanted) {
 
 std::unique_ptr<Speller> Speller::Open(const QString& language) {
   const LanguageTag wanted = LanguageTag::Parse(language);
-  if (wanted.language.isEmpty()) return nullptr;
-  EnchantBroker* broker = enchant_broker_init();
+  // Without Enchant there is no dictionary to offer.
+  if (wanted.language.isEmpty() || !en::Load()) return nullptr;
+  EnchantBroker* broker = en::enchant_broker_init();
   if (!broker) return nullptr;
   const QString tag = ChooseTag(broker, wanted);
   EnchantDict* dict =
-      tag.isEmpty() ? nullptr : enchant_broker_request_dict(broker, tag.toUtf8().constData());
+      tag.isEmpty() ? nullptr : en::enchant_broker_request_dict(broker, tag.toUtf8().constData());
   if (!dict) {
-    enchant_broker_free(broker);
+    en::enchant_broker_free(broker);
     return nullptr;
   }
   return std::unique_ptr<Speller>(new Speller(broker, dict, tag));
@@ -64,8 +64,8 @@ Speller::Speller(EnchantBroker* broker, EnchantDict* dict, QString tag)
     : broker_(broker), dict_(dict), tag_(std::move(tag)) {}
 
 Speller::~Speller() {
-  enchant_broker_free_dict(broker_, dict_);
-  enchant_broker_free(broker_);
+  en::enchant_broker_free_dict(broker_, dict_);
+  en::enchant_broker_free(broker_);
 }
 
 bool Speller::IsCorrect(const QString& word) {
@@ -74,7 +74,7 @@ bool Speller::IsCorrect(const QString& word) {
   if (const auto found = verdicts_.constFind(word); found != verdicts_.constEnd()) return *found;
   const QByteArray utf8 = word.toUtf8();
   ++lookups_;
-  const bool correct = enchant_dict_check(dict_, utf8.constData(), utf8.size()) == 0;
+  const bool correct = en::enchant_dict_check(dict_, utf8.constData(), utf8.size()) == 0;
   verdicts_.insert(word, correct);
   return correct;
 }
@@ -93,17 +93,17 @@ QStringList Speller::Suggestions(const QString& word, int most) {
   const QByteArray utf8 = word.toUtf8();
   const std::lock_guard lock(mutex_);
   size_t count = 0;
-  char** list = enchant_dict_suggest(dict_, utf8.constData(), utf8.size(), &count);
+  char** list = en::enchant_dict_suggest(dict_, utf8.constData(), utf8.size(), &count);
   for (size_t i = 0; i < count && suggestions.size() < most; ++i)
     suggestions.append(QString::fromUtf8(list[i]));
-  if (list) enchant_dict_free_string_list(dict_, list);
+  if (list) en::enchant_dict_free_string_list(dict_, list);
   return suggestions;
 }
 
 void Speller::AddToDictionary(const QString& word) {
   const QByteArray utf8 = word.toUtf8();
   const std::lock_guard lock(mutex_);
-  enchant_dict_add(dict_, utf8.constData(), utf8.size());
+  en::enchant_dict_add(dict_, utf8.constData(), utf8.size());
   verdicts_.clear();
   ++generation_;
 }
@@ -111,7 +111,7 @@ void Speller::AddToDictionary(const QString& word) {
 void Speller::IgnoreAll(const QString& word) {
   const QByteArray utf8 = word.toUtf8();
   const std::lock_guard lock(mutex_);
-  enchant_dict_add_to_session(dict_, utf8.constData(), utf8.size());
+  en::enchant_dict_add_to_session(dict_, utf8.constData(), utf8.size());
   verdicts_.clear();
   ++generation_;
 }

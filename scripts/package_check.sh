@@ -50,7 +50,8 @@ grep -v ' \./usr/' "$work/contents" | grep -v ' \./$' && fail "the package insta
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # By hand: what dpkg-shlibdeps cannot see. Found by it: the Qt libraries.
-for needed in gettext qt6-qpa-plugins libqt6svg6 libpq5 libqt6widgets6 libqt6core6 libc6; do
+for needed in gettext qt6-qpa-plugins libqt6svg6 libpq5 libsqlite3-0 libenchant-2-2 \
+  libqt6widgets6 libqt6core6 libc6; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed"
 done
 # A package of the archive under our name would replace the editor at the next
