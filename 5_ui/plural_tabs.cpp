@@ -20,14 +20,7 @@ PluralTabs::PluralTabs(QPlainTextEdit* box, std::function<void(int)> changed)
   bar_->setUsesScrollButtons(true);
   bar_->setDrawBase(false);
   bar_->setFocusPolicy(Qt::NoFocus);
-  // Six forms of Arabic with labels such as "100, 101, 102, 200, 201…" must
-  // fit over the box: the tabs keep only a little room around their text.
-  bar_->setStyleSheet(QStringLiteral(
-      "QTabBar::tab { padding: 2px 4px; margin-right: 1px; border: 1px solid palette(mid);"
-      " border-bottom: none; border-top-left-radius: 3px; border-top-right-radius: 3px;"
-      " background: palette(button); color: palette(button-text); }"
-      "QTabBar::tab:selected { background: palette(base); color: palette(text); }"
-      "QTabBar::tab:!selected { margin-top: 2px; }"));
+  // Its style sheet is given when it first shows (Show).
   bar_->hide();
   // The keys live on the frame, which always shows, and do nothing without
   // tabs; they work wherever the focus is in the window.
@@ -51,6 +44,18 @@ void PluralTabs::Show(const ShownEntry& entry, const EditingSession& session) {
   if (entry.forms <= 0) {
     Place(false);
     return;
+  }
+  if (bar_->styleSheet().isEmpty()) {
+    // Six forms of Arabic with labels such as "100, 101, 102, 200, 201…" must
+    // fit over the box: the tabs keep only a little room around their text.
+    // Given here rather than when the window is built, whose first sight
+    // would wait for Qt to style the hidden bar.
+    bar_->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { padding: 2px 4px; margin-right: 1px; border: 1px solid palette(mid);"
+        " border-bottom: none; border-top-left-radius: 3px; border-top-right-radius: 3px;"
+        " background: palette(button); color: palette(button-text); }"
+        "QTabBar::tab:selected { background: palette(base); color: palette(text); }"
+        "QTabBar::tab:!selected { margin-top: 2px; }"));
   }
   while (bar_->count() > entry.forms) bar_->removeTab(bar_->count() - 1);
   while (bar_->count() < entry.forms) bar_->addTab(QString());
