@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,20 @@ constexpr bool IsKeyword(PoLineKind kind) {
 // Classifies the content of one line. Keywords are recognised in any letter
 // case (`exact` tells), and only as whole words: "msgidx" is no msgid.
 PoLineClass ClassifyLine(std::string_view content);
+
+// The commonest line of a catalog read in one scan of its bytes: a quoted
+// piece that is one plain string, alone on its line or after a lower-case
+// keyword and one space at the line's start ("msgid \"text\"", "msgstr[1]
+// \"text\""). Plain means: between its two quotes no LF, CR or NUL, no quote
+// that no backslash escapes and no backslash escaping a line end, CR or NUL;
+// and the closing quote followed at once by LF, CR LF or the end of the text.
+// Returns true for such a line, with `line` as LineAt(text, from) gives it and
+// `cls` as ClassifyLine gives its content; the piece from the opening quote
+// (line.begin + cls.rest + 1 for a keyword, line.begin for a quoted line) to
+// line.content_end is then closed for PieceText, free of NUL, and
+// IsCanonicalQuoted in a single-byte charset. Returns false for every other
+// line, which LineAt and ClassifyLine read; the exact tools then judge it.
+inline bool ReadPlainLine(std::string_view text, std::size_t from, PoLine& line, PoLineClass& cls);
 
 // The text of one quoted piece as written, escapes kept: `piece` begins at its
 // opening quote; the text runs to its closing quote, the last byte before any
@@ -261,3 +276,72 @@ struct PoRecord {
   // True when saving may rewrite it: a plain value, or plural forms.
   bool Writable() const { return kept == KeptReason::kNone; }
 };
+
+inline bool ReadPlainLine(std::string_view text, std::size_t from, PoLine& line, PoLineClass& cls) {
+  const std::size_t n = text.size();
+  const char* const p = text.data() + from;
+  const std::size_t left = n - from;
+  const auto starts = [&](std::string_view prefix) {
+    return left > prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
+  };
+  cls = PoLineClass();
+  std::size_t quote = from;
+  if (*p == '"') {
+    cls.kind = PoLineKind::kQuoted;
+  } else if (*p != 'm' || !starts("msg")) {
+    return false;
+  } else if (starts("msgid \"")) {
+    cls.kind = PoLineKind::kMsgid;
+    cls.rest = 5;
+  } else if (starts("msgstr \"")) {
+    cls.kind = PoLineKind::kMsgstr;
+    cls.rest = 6;
+  } else if (starts("msgstr[")) {
+    // One or two digits, then "] \"".
+    if (left < 11 || p[7] < '0' || p[7] > '9') return false;
+    std::size_t close = 8;
+    int form = p[7] - '0';
+    if (p[8] >= '0' && p[8] <= '9') {
+      form = form * 10 + (p[8] - '0');
+      close = 9;
+    }
+    if (left <= close + 2 || p[close] != ']' || p[close + 1] != ' ' || p[close + 2] != '"')
+      return false;
+    cls.kind = PoLineKind::kMsgstrForm;
+    cls.form = form;
+    cls.rest = close + 1;
+  } else if (starts("msgctxt \"")) {
+    cls.kind = PoLineKind::kMsgctxt;
+    cls.rest = 7;
+  } else if (starts("msgid_plural \"")) {
+    cls.kind = PoLineKind::kMsgidPlural;
+    cls.rest = 12;
+  } else {
+    return false;
+  }
+  if (cls.kind != PoLineKind::kQuoted) quote = from + cls.rest + 1;
+  // The one scan: the next byte that may end or spoil the string.
+  std::size_t i = quote + 1;
+  for (;;) {
+    i = ByteScan::Find<'"', '\\', '\n', '\r', '\0'>(text, i);
+    if (i == n) return false;
+    const char c = text[i];
+    if (c == '"') break;
+    if (c != '\\' || i + 1 == n) return false;
+    const char escaped = text[i + 1];
+    if (escaped == '\n' || escaped == '\r' || escaped == '\0') return false;
+    i += 2;
+  }
+  line.begin = from;
+  line.content_end = i + 1;
+  if (i + 1 == n) {
+    line.next = n;
+  } else if (text[i + 1] == '\n') {
+    line.next = i + 2;
+  } else if (text[i + 1] == '\r' && i + 2 < n && text[i + 2] == '\n') {
+    line.next = i + 3;
+  } else {
+    return false;
+  }
+  return true;
+}

@@ -32,8 +32,16 @@ class Scanner {
          {&catalog_.MsgMods, &catalog_.MsgIds, &catalog_.MsgStrs, &catalog_.MsgComments})
       table->reserve(guess);
     for (std::size_t at = 0; at < text_.size();) {
-      const PoLine line = LineAt(text_, at);
-      Take(line);
+      PoLine line;
+      PoLineClass cls;
+      // Lines in a double-byte charset go the exact way: a trail byte there
+      // may be 0x5C, which is no backslash.
+      const bool plain = charset_ == DoubleByte::kNone && ReadPlainLine(text_, at, line, cls);
+      if (!plain) {
+        line = LineAt(text_, at);
+        cls = ClassifyLine(line.Content(text_));
+      }
+      Take(line, cls, plain);
       at = line.next;
     }
     if (pending_) Resolve(PoLineClass());
@@ -44,9 +52,8 @@ class Scanner {
   }
 
  private:
-  void Take(const PoLine& line) {
-    const std::string_view content = line.Content(text_);
-    const PoLineClass cls = ClassifyLine(content);
+  // One line and its class; `plain` when ReadPlainLine read it.
+  void Take(const PoLine& line, const PoLineClass& cls, bool plain) {
     if (cls.kind == PoLineKind::kBlank) return;
     if (IsComment(cls.kind) && open_ && stage_ == Stage::kValue) {
       // Whether these comments begin the next entry or stand inside this
@@ -71,13 +78,13 @@ class Scanner {
       Begin(line);
       // gettext refuses a string whose "#~" is not its keyword's.
       if (keyword_seen_ && cls.obsolete != record_.obsolete) Keep(KeptReason::kMixedObsolete);
-      TakePiece(line, line.begin + cls.at, string_pending_);
+      TakePiece(line, line.begin + cls.at, string_pending_, plain);
       string_pending_ = false;
     } else if (IsKeyword(cls.kind)) {
       const bool starts_entry = cls.kind == PoLineKind::kMsgctxt || cls.kind == PoLineKind::kMsgid;
       if (open_ && stage_ == Stage::kValue && starts_entry) Finish();
       Begin(line);
-      TakeKeyword(line, cls);
+      TakeKeyword(line, cls, plain);
     } else {
       Begin(line);
       Keep(KeptReason::kStrayLine);
@@ -149,7 +156,7 @@ class Scanner {
     }
   }
 
-  void TakeKeyword(const PoLine& line, const PoLineClass& cls) {
+  void TakeKeyword(const PoLine& line, const PoLineClass& cls, bool plain) {
     if (!keyword_seen_) {
       keyword_seen_ = true;
       record_.keywords = static_cast<std::uint32_t>(line.begin);
@@ -223,6 +230,7 @@ class Scanner {
         break;
     }
     value_ = value;
+    if (plain) return TakePiece(line, line.begin + cls.rest + 1, true, true);
     // The first piece follows the keyword after white space.
     const std::size_t at = line.begin + cls.rest;
     std::size_t piece = at;
@@ -239,7 +247,7 @@ class Scanner {
       }
       return;
     }
-    TakePiece(line, piece, true);
+    TakePiece(line, piece, true, false);
   }
 
   // A msgstr[i] line: a form of its own, whose value follows.
@@ -260,10 +268,16 @@ class Scanner {
   }
 
   // A quoted piece at `at` of `line`: the first of its keyword's value, or a
-  // continuation of the value being read.
-  void TakePiece(const PoLine& line, std::size_t at, bool first) {
+  // continuation of the value being read. `plain` when ReadPlainLine found
+  // it one plain string, which needs no further look.
+  void TakePiece(const PoLine& line, std::size_t at, bool first, bool plain) {
     if (value_ == nullptr) {
       if (!first) Keep(KeptReason::kStrayQuote);
+      return;
+    }
+    if (plain) {
+      if (first) value_->begin = static_cast<std::uint32_t>(at);
+      value_->end = static_cast<std::uint32_t>(line.content_end);
       return;
     }
     const std::size_t end = ContentEnd(text_, line);

@@ -744,11 +744,52 @@ std::string CheckReadCatalog(std::string_view bytes, Workspace& ws,
   return failure;
 }
 
+// What ReadPlainLine promises of the line it read at `from`, judged by the
+// exact tools; "" when every promise holds.
+std::string PlainLineFailure(std::string_view text, std::size_t from, const PoLine& line,
+                             const PoLineClass& cls) {
+  const PoLine exact = LineAt(text, from);
+  if (line.begin != exact.begin || line.content_end != exact.content_end || line.next != exact.next)
+    return "its line ends elsewhere";
+  const PoLineClass want = ClassifyLine(exact.Content(text));
+  if (cls.kind != want.kind || cls.obsolete != want.obsolete || cls.exact != want.exact ||
+      cls.at != want.at || cls.rest != want.rest || cls.form != want.form)
+    return "its class differs";
+  const std::size_t quote = cls.kind == PoLineKind::kQuoted ? from : from + cls.rest + 1;
+  if (quote >= exact.content_end || text[quote] != '"') return "its piece begins elsewhere";
+  std::size_t end = exact.content_end;
+  while (end > quote && AsciiText::IsGettextSpace(text[end - 1])) --end;
+  if (end != exact.content_end) return "its piece has trailing white space";
+  const std::string_view piece = text.substr(quote, end - quote);
+  bool closed = false;
+  const std::string_view inner = PieceText(piece, &closed);
+  if (!closed) return "its piece is not closed";
+  if (inner.find('\0') != std::string_view::npos) return "its piece holds a NUL";
+  if (!MsgMod::IsCanonicalQuoted(piece)) return "its piece is not canonical";
+  return "";
+}
+
 }  // namespace
+
+std::string CheckPlainLines(std::string_view text) {
+  for (std::size_t from = 0; from < text.size(); ++from) {
+    if (from != 0 && text[from - 1] != '\n' && text[from] != '"') continue;
+    PoLine line;
+    PoLineClass cls;
+    if (!ReadPlainLine(text, from, line, cls)) continue;
+    const std::string failure = PlainLineFailure(text, from, line, cls);
+    if (!failure.empty())
+      return "the plain line at byte " + std::to_string(from) + " (" +
+             Shown(text.substr(from, line.next - from)) + "): " + failure;
+  }
+  return "";
+}
 
 std::string CheckRoundTrip(std::string_view bytes, Workspace& ws, const std::string* file_prefix) {
   Catalog& c = *ws.first;
   try {
+    const std::string lines = CheckPlainLines(bytes);
+    if (!lines.empty()) return lines;
     const ReadOutcome outcome = Read(bytes, c);
     if (file_prefix) {
       const std::string failure = CompareWithFileLoad(bytes, c, outcome, *ws.second, *file_prefix);

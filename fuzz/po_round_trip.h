@@ -34,4 +34,10 @@ std::uint64_t Mix(std::uint64_t x);
 std::string CheckRoundTrip(std::string_view bytes, Workspace& ws,
                            const std::string* file_prefix = nullptr);
 
+// Checks that ReadPlainLine agrees with the exact line tools (LineAt,
+// ClassifyLine, PieceText, the NUL search, IsCanonicalQuoted) at every line
+// start of `text` and at every double quote; returns the first disagreement,
+// or "".
+std::string CheckPlainLines(std::string_view text);
+
 }  // namespace po_fuzz
