@@ -398,6 +398,16 @@ std::optional<std::vector<SimpleEntry>> SimpleEntries(std::string_view text) {
   return entries;
 }
 
+// True when every quoted piece of `value` is one plain string
+// (IsCanonicalQuoted in a single-byte charset).
+bool PiecesPlain(std::string_view text, TextSpan value) {
+  bool all = true;
+  ForEachPiece(text, value, [&](std::string_view piece) {
+    all = all && MsgMod::IsCanonicalQuoted(AsciiText::TrimGettextSpace(piece));
+  });
+  return all;
+}
+
 // When the simple reading finds the text valid, the records must say of each
 // entry what it says: which entries are listed, and their msgctxt, msgid,
 // msgid_plural, translations and fuzzy flag; and how many are obsolete.
@@ -438,8 +448,14 @@ std::string CheckAgainstSimpleReading(const Catalog& c) {
     // those of an entry kept as it stands for that reason.
     // A NUL ends a string for gettext, so an entry kept for one shows
     // neither its source nor its translation as gettext cuts them.
+    // An entry has one reason, and its translation's comes first: one kept
+    // for its translation's quoting may hold a source the tables cannot
+    // hold as gettext reads it either.
     const bool source_shown =
-        r.kept != KeptReason::kSourceQuoting && r.kept != KeptReason::kNulByte;
+        r.kept != KeptReason::kSourceQuoting && r.kept != KeptReason::kNulByte &&
+        (r.kept != KeptReason::kQuoting ||
+         (PiecesPlain(c.PoText, r.msgctxt) && PiecesPlain(c.PoText, r.msgid) &&
+          PiecesPlain(c.PoText, r.msgid_plural)));
     const bool translation_shown = r.kept != KeptReason::kQuoting && r.kept != KeptReason::kNulByte;
     if (r.has_msgctxt != e.has_msgctxt || r.plural != e.plural ||
         msgstrs.size() != e.msgstrs.size())

@@ -102,6 +102,8 @@ TEST(FuzzRegressionTest, TwoStringsOnASourceLineKeepTheEntry) {
       {"msgid_plural", header + "msgid \"f\"\nmsgid_plural \"a\"\"b\"\nmsgstr[0] \"x\"\n"},
       {"a msgctxt that ends the file",
        header + "msgid \"a\"\nmsgstr \"b\"\n\n#+: c\nmsgctxt \"re\"\n"},
+      // Kept for its translation first, which is the one reason it gives.
+      {"and a translation of two strings", header + "msgid \"a\"\"b\"\nmsgstr \"x\"\"y\"\n"},
   });
   TempDir dir;
   auto c = LoadText(dir, header + "msgid \"a\" \"b\"\nmsgstr \"x\"\n");
