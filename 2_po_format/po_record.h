@@ -83,19 +83,23 @@ enum class PoLineKind : std::uint8_t {
   kOther,       // anything else: a line gettext refuses
 };
 
+// Sixteen bytes, so that it is returned in registers: the reader classifies
+// every line.
 struct PoLineClass {
+  // Where in the line's content the token classified begins (its "#", its
+  // keyword or its quote), and where what follows the keyword begins (past
+  // the "]" of a form; past the two characters of a comment's mark). A text
+  // holds at most kMaxPoTextSize bytes.
+  std::uint32_t at = 0;
+  std::uint32_t rest = 0;
+  // The index of a msgstr[i] line, up to 1000; -1 when it is not a plain
+  // decimal number.
+  std::int16_t form = -1;
   PoLineKind kind = PoLineKind::kBlank;
   // The line begins with "#~" and was classified by what follows it.
   bool obsolete = false;
   // The keyword is written in lower case, as gettext requires.
   bool exact = true;
-  // Where in the line's content the token classified begins (its "#", its
-  // keyword or its quote), and where what follows the keyword begins (past
-  // the "]" of a form; past the two characters of a comment's mark).
-  std::size_t at = 0;
-  std::size_t rest = 0;
-  // The index of a msgstr[i] line; -1 when it is not a plain decimal number.
-  int form = -1;
 };
 
 // True for a comment kind.

@@ -20,6 +20,16 @@ std::size_t ContentEnd(std::string_view text, const PoLine& line) {
 }
 
 class Scanner {
+  // What an entry's comment lines say, kept apart until it ends.
+  struct Notes {
+    TextSpan comments;    // PoRecord::comments
+    TextSpan references;  // PoRecord::references
+    TextSpan flags;       // PoRecord::flags
+    TextSpan last;        // its last comment line but references
+    std::uint16_t flag_lines = 0;
+    bool fuzzy = false;
+  };
+
  public:
   Scanner(std::string_view text, Catalog& catalog) : text_(text), catalog_(catalog) {}
 
@@ -60,22 +70,23 @@ class Scanner {
       // one, the next keyword tells.
       if (!pending_) {
         pending_ = true;
-        pending_lines_.clear();
+        pending_begin_ = line.begin;
         end_before_pending_ = last_line_end_;
+        pending_notes_ = Notes();
       }
-      pending_lines_.push_back({line, cls});
+      TakeComment(pending_notes_, line, cls);
       last_line_end_ = line.next;
       return;
     }
     if (pending_) Resolve(cls);
     if (IsComment(cls.kind)) {
-      Begin(line);
+      Begin(line.begin);
       if (stage_ != Stage::kComments) Keep(KeptReason::kCommentInside);
-      TakeComment(line, cls);
+      TakeComment(notes_, line, cls);
       value_ = nullptr;
       DropPendingString();
     } else if (cls.kind == PoLineKind::kQuoted) {
-      Begin(line);
+      Begin(line.begin);
       // gettext refuses a string whose "#~" is not its keyword's.
       if (keyword_seen_ && cls.obsolete != record_.obsolete) Keep(KeptReason::kMixedObsolete);
       TakePiece(line, line.begin + cls.at, string_pending_, plain);
@@ -83,10 +94,10 @@ class Scanner {
     } else if (IsKeyword(cls.kind)) {
       const bool starts_entry = cls.kind == PoLineKind::kMsgctxt || cls.kind == PoLineKind::kMsgid;
       if (open_ && stage_ == Stage::kValue && starts_entry) Finish();
-      Begin(line);
+      Begin(line.begin);
       TakeKeyword(line, cls, plain);
     } else {
-      Begin(line);
+      Begin(line.begin);
       Keep(KeptReason::kStrayLine);
       value_ = nullptr;
       DropPendingString();
@@ -105,25 +116,28 @@ class Scanner {
                            next.kind == PoLineKind::kMsgidPlural;
     const std::size_t end = last_line_end_;
     if (continues) {
+      // Rare: the lines are read again, into this entry.
       Keep(KeptReason::kCommentInside);
+      ForEachLine(text_, pending_begin_, end, [&](const PoLine& line) {
+        const PoLineClass cls = ClassifyLine(line.Content(text_));
+        if (IsComment(cls.kind)) TakeComment(notes_, line, cls);
+      });
     } else {
       last_line_end_ = end_before_pending_;
       Finish();
-    }
-    for (const PendingLine& pending : pending_lines_) {
-      Begin(pending.line);
-      TakeComment(pending.line, pending.cls);
+      Begin(pending_begin_);
+      notes_ = pending_notes_;
     }
     value_ = nullptr;
     last_line_end_ = end;
   }
 
-  // Opens a record at `line` unless one is open.
-  void Begin(const PoLine& line) {
+  // Opens a record at `begin` unless one is open.
+  void Begin(std::size_t begin) {
     if (open_) return;
     open_ = true;
     record_ = PoRecord();
-    record_.entry.begin = static_cast<std::uint32_t>(line.begin);
+    record_.entry.begin = static_cast<std::uint32_t>(begin);
     record_.first_form = static_cast<std::uint32_t>(layout_.forms.size());
     stage_ = Stage::kComments;
     value_ = nullptr;
@@ -131,28 +145,27 @@ class Scanner {
     keyword_seen_ = false;
     canonical_ = true;
     source_canonical_ = true;
-    last_comment_ = TextSpan();
+    notes_ = Notes();
   }
 
   void Keep(KeptReason why) {
     if (record_.kept == KeptReason::kNone) record_.kept = why;
   }
 
-  void TakeComment(const PoLine& line, const PoLineClass& cls) {
-    if (record_.comments.empty()) record_.comments.begin = static_cast<std::uint32_t>(line.begin);
-    record_.comments.end = static_cast<std::uint32_t>(line.next);
+  void TakeComment(Notes& notes, const PoLine& line, const PoLineClass& cls) {
+    if (notes.comments.empty()) notes.comments.begin = static_cast<std::uint32_t>(line.begin);
+    notes.comments.end = static_cast<std::uint32_t>(line.next);
     if (cls.kind == PoLineKind::kReference && !cls.obsolete) {
-      if (record_.references.empty())
-        record_.references.begin = static_cast<std::uint32_t>(line.begin);
-      record_.references.end = static_cast<std::uint32_t>(line.content_end);
+      if (notes.references.empty()) notes.references.begin = static_cast<std::uint32_t>(line.begin);
+      notes.references.end = static_cast<std::uint32_t>(line.content_end);
       return;
     }
-    last_comment_ = {static_cast<std::uint32_t>(line.begin + cls.at),
-                     static_cast<std::uint32_t>(line.content_end)};
+    notes.last = {static_cast<std::uint32_t>(line.begin + cls.at),
+                  static_cast<std::uint32_t>(line.content_end)};
     if (cls.kind == PoLineKind::kFlags && !cls.obsolete) {
-      record_.flags = last_comment_;
-      ++record_.flag_lines;
-      record_.fuzzy = HasFuzzyFlag(last_comment_.Of(text_));
+      notes.flags = notes.last;
+      ++notes.flag_lines;
+      notes.fuzzy = HasFuzzyFlag(notes.last.Of(text_));
     }
   }
 
@@ -315,6 +328,11 @@ class Scanner {
   void Finish() {
     DropPendingString();
     open_ = false;
+    record_.comments = notes_.comments;
+    record_.references = notes_.references;
+    record_.flags = notes_.flags;
+    record_.flag_lines = notes_.flag_lines;
+    record_.fuzzy = notes_.fuzzy;
     record_.entry.end = static_cast<std::uint32_t>(last_line_end_);
     if (stage_ != Stage::kValue)
       Keep(record_.has_msgid ? KeptReason::kNoMsgstr : KeptReason::kNoMsgid);
@@ -380,7 +398,7 @@ class Scanner {
     const TextSpan value =
         record_.form_count > 0 ? layout_.forms[record_.first_form].value : record_.msgstr;
     catalog_.MsgStrs.AppendSpan(value.begin, value.end, Kind::kPieces);
-    const std::string_view comment = AsciiText::TrimSpaces(last_comment_.Of(text_));
+    const std::string_view comment = AsciiText::TrimSpaces(notes_.last.Of(text_));
     const auto comment_begin = static_cast<std::uint32_t>(comment.data() - text_.data());
     catalog_.MsgComments.AppendSpan(
         comment_begin, comment_begin + static_cast<std::uint32_t>(comment.size()), Kind::kPlain);
@@ -441,16 +459,14 @@ class Scanner {
   bool string_pending_ = false;   // a keyword without a string waits for its first piece
   bool canonical_ = true;         // every translation piece so far reads back as written
   bool source_canonical_ = true;  // and every other piece
-  TextSpan last_comment_;         // its last comment line but references
+  Notes notes_;
   std::size_t last_line_end_ = 0;
-  // Comment lines after a value, not yet given to an entry, with their
-  // kinds; the entry before them ends at end_before_pending_.
-  struct PendingLine {
-    PoLine line;
-    PoLineClass cls;
-  };
+  // Comment lines after a value, not yet given to an entry: they begin at
+  // pending_begin_, say pending_notes_, and the entry before them ends at
+  // end_before_pending_.
   bool pending_ = false;
-  std::vector<PendingLine> pending_lines_;
+  std::size_t pending_begin_ = 0;
+  Notes pending_notes_;
   std::size_t end_before_pending_ = 0;
   DoubleByte charset_ = DoubleByte::kNone;  // as far as it is known yet
 };
