@@ -136,7 +136,10 @@ class Scanner {
   void Begin(std::size_t begin) {
     if (open_) return;
     open_ = true;
-    record_ = PoRecord();
+    // Copied from a blank one: zeroing it in place costs a string instruction
+    // whose start-up is longer than the copy.
+    static constexpr PoRecord kBlank{};
+    record_ = kBlank;
     record_.entry.begin = static_cast<std::uint32_t>(begin);
     record_.first_form = static_cast<std::uint32_t>(layout_.forms.size());
     stage_ = Stage::kComments;
