@@ -34,7 +34,7 @@ std::unique_ptr<MemoryStore> MakeStore(const MemoryConfig& config) {
 
 }  // namespace
 
-MemoryService::MemoryService(MemoryConfig config, QObject* parent)
+MemoryService::MemoryService(MemoryConfig config, QObject* parent, Begin begin)
     : QObject(parent),
       config_(std::move(config)),
       lookups_(std::make_unique<Worker>()),
@@ -44,8 +44,8 @@ MemoryService::MemoryService(MemoryConfig config, QObject* parent)
     worker->context = new QObject;
     worker->context->moveToThread(&worker->thread);
     connect(&worker->thread, &QThread::finished, worker->context, &QObject::deleteLater);
-    worker->thread.start(QThread::LowPriority);
   }
+  if (begin == Begin::kAtOnce) StartThreads();
   // The writer opens the database first, checking it and setting a damaged
   // one aside; the lookups wait for that before they open theirs.
   OnWorker(*writes_, [this] {
@@ -83,6 +83,8 @@ MemoryService::MemoryService(MemoryConfig config, QObject* parent)
 }
 
 MemoryService::~MemoryService() {
+  // Whatever was asked for is done, or closed, on the threads.
+  StartThreads();
   stopping_ = true;
   for (Worker* worker : {lookups_.get(), writes_.get()}) {
     // The memory is closed on its own thread, where it was opened.
@@ -108,7 +110,16 @@ void MemoryService::Say(const QString& message) {
       Qt::QueuedConnection);
 }
 
+void MemoryService::StartThreads() const {
+  std::call_once(started_, [this] {
+    for (Worker* worker : {lookups_.get(), writes_.get()})
+      worker->thread.start(QThread::LowPriority);
+  });
+}
+
 std::unique_ptr<MemoryStore> MemoryService::OpenStore() const {
+  // The writer opens the memory first.
+  StartThreads();
   opened_future_.wait();
   return MakeStore(config_);
 }
@@ -211,6 +222,7 @@ void MemoryService::Import(const std::string& path) {
 }
 
 void MemoryService::WaitForWrites() {
+  StartThreads();
   QMetaObject::invokeMethod(
       writes_->context, [] {}, Qt::BlockingQueuedConnection);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,8 +34,18 @@ class MemoryService : public QObject {
   Q_OBJECT
 
  public:
-  explicit MemoryService(MemoryConfig config, QObject* parent = nullptr);
+  // When the two threads start: at once, or at the first Start(), for a
+  // window whose first sight should not wait for the memory to open; the
+  // work asked for meanwhile waits for them, and nothing of it is lost.
+  enum class Begin { kAtOnce, kAtStart };
+
+  explicit MemoryService(MemoryConfig config, QObject* parent = nullptr,
+                         Begin begin = Begin::kAtOnce);
   ~MemoryService() override;
+
+  // Starts the threads when they wait for it; otherwise nothing. OpenStore,
+  // WaitForWrites and the destructor start them too.
+  void Start() { StartThreads(); }
 
   // The least score a suggestion needs to be offered to the translator.
   static constexpr int kLeastScore = 40;
@@ -73,6 +84,7 @@ class MemoryService : public QObject {
 
  private:
   struct Worker;
+  void StartThreads() const;
   void OnWorker(Worker& worker, std::function<void()> job);
   void Say(const QString& message);
   // Runs `job` on `memory`, turning failures into messages.
@@ -87,5 +99,6 @@ class MemoryService : public QObject {
   std::set<std::string> seeded_;
   std::promise<void> opened_;
   std::shared_future<void> opened_future_;
+  mutable std::once_flag started_;
   QString last_status_;
 };

@@ -408,9 +408,14 @@ void Form1::AskFirstSettings() {
 }
 
 bool Form1::event(QEvent* event) {
+  if (event->type() == QEvent::Paint && memory_waits_) {
+    memory_waits_ = false;
+    // Once the whole window has been painted; what was asked of the memory
+    // until then (entry 0's suggestions) is done then.
+    QTimer::singleShot(0, this, [this] { memory_->Start(); });
+  }
   if (event->type() == QEvent::Paint && background_waits_) {
     background_waits_ = false;
-    // Once the whole window has been painted.
     QTimer::singleShot(0, this, &Form1::StartBackgroundWork);
   }
   // A menu item passed over would clear the status bar with its empty status
@@ -960,7 +965,9 @@ void Form1::BuildMemory() {
   LMemory = MakeLabel(this, "LMemory", QString());
   LMemory->hide();
   statusBar()->addPermanentWidget(LMemory);
-  memory_ = new MemoryService(WindowMemoryConfig(), this);
+  // Opened once the window has first painted (event), so that its first
+  // sight does not wait beside the opening of the database.
+  memory_ = new MemoryService(WindowMemoryConfig(), this, MemoryService::Begin::kAtStart);
   connect(memory_, &MemoryService::Suggested, this,
           [this](int ticket, const std::vector<Suggestion>& suggestions) {
             if (ticket != suggest_ticket_) return;

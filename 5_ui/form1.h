@@ -294,6 +294,8 @@ class Form1 : public QMainWindow {
   void mnu_exportmemory_Click();
   void mnu_pretranslate_Click();
   MemoryService* memory_ = nullptr;
+  // Set until the window first paints, when the memory starts.
+  bool memory_waits_ = true;
   SuggestPanel* DSuggest = nullptr;
   QLabel* LMemory = nullptr;
   // The catalog's language, which the memory is asked in.

@@ -6,12 +6,14 @@
 #include <QStatusBar>
 #include <QTest>
 #include <filesystem>
+#include <sstream>
 
 #include "4_memory/entry_query.h"
 #include "4_memory/po_escape.h"
 #include "4_memory/sqlite_store.h"
 #include "4_memory/translation_memory.h"
 #include "4_session/editing_session.h"
+#include "5_ui/desktop_start.h"
 #include "5_ui/suggest_panel.h"
 #include "tests/ui/ui_harness.h"
 
@@ -180,6 +182,33 @@ TEST_F(MemoryUiTest, LateAnswersForEntriesLeftAreDropped) {
   OpenFile(unknown);
   QTest::qWait(100);
   EXPECT_EQ(Suggestions()->count(), 0);
+}
+
+// Started on a catalog, the window shows before the memory opens its
+// database; the suggestions for entry 0, asked for before then, come once
+// the window has painted.
+TEST_F(MemoryUiTest, EntryZerosSuggestionsComeOnceTheWindowHasPainted) {
+  const std::string po = dir().File("fr.po");
+  WriteBytes(po,
+             "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+             "#: a.c:1\nmsgid \"Open the file\"\nmsgstr \"\"\n");
+  const std::string database = WindowMemoryConfig().database_path;
+  SqliteStore(database, false)
+      .Upsert({{"fr",
+                {"", "Open the file", ""},
+                {"Ouvrir le fichier"},
+                {MemoryOrigin::Kind::kSystem, "app", "/x/app.mo", ""}}});
+  ASSERT_FALSE(std::filesystem::exists(database + "-wal"));
+  Form1 window;
+  std::ostringstream errors;
+  StartEditor(window, {QString::fromStdString(po)}, errors);
+  ASSERT_TRUE(window.isVisible());
+  EXPECT_FALSE(std::filesystem::exists(database + "-wal")) << "opened before the first paint";
+  auto* suggestions = window.findChild<QListWidget*>("LSuggest");
+  ASSERT_NE(suggestions, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return suggestions->count() > 0; }, 5000));
+  EXPECT_TRUE(suggestions->item(0)->text().contains("Ouvrir le fichier"));
+  EXPECT_TRUE(std::filesystem::exists(database + "-wal"));
 }
 
 // Pre-translate fills the untranslated entries that have a suggestion at the
