@@ -17,7 +17,7 @@ TRANSLATE_PACKAGES=(
 TRANSLATE_TEST_PACKAGES=(
   gettext python3 python3-polib python3-babel
   clang libclang-rt-dev llvm
-  xvfb xauth xdotool openbox x11-utils fonts-dejavu-core
+  xvfb xauth xdotool openbox x11-utils fonts-dejavu-core dbus-daemon
   util-linux
   postgresql-15
   hunspell-fr hunspell-ar hunspell-en-us
@@ -28,7 +28,7 @@ TRANSLATE_TEST_PACKAGES=(
 # window manager to start the unpacked program in.
 TRANSLATE_PACKAGING_PACKAGES=(
   desktop-file-utils appstream dpkg-dev lintian
-  xvfb xauth x11-utils xdotool openbox imagemagick fonts-dejavu-core python3-polib
+  xvfb xauth x11-utils xdotool openbox imagemagick fonts-dejavu-core python3-polib dbus-daemon
 )
 
 ensure_packages() {

@@ -14,6 +14,26 @@ start_xvfb() {
   rm -f "$fifo"
   [ -n "$number" ] || { echo "Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$number"
+  start_session_bus "$1"
+}
+
+# start_session_bus FOLDER: starts a D-Bus session bus as a background job of
+# the caller, as every desktop session has one, and exports its address. With
+# no bus, Qt's accessibility bridge makes libdbus fork to launch one at the
+# window's first text; a fork beside the editor's other threads can leave the
+# child waiting forever on a lock one of them held (under AddressSanitizer
+# it does, now and then), and the editor with it. Does nothing without
+# dbus-daemon.
+start_session_bus() {
+  command -v dbus-daemon >/dev/null || return 0
+  local fifo="$1/bus-address" address=
+  mkfifo "$fifo"
+  dbus-daemon --session --nofork --address="unix:path=$1/session-bus" --print-address=3 \
+    3>"$fifo" >/dev/null 2>&1 &
+  read -r address <"$fifo" || true
+  rm -f "$fifo"
+  [ -n "$address" ] || { echo "dbus-daemon did not start" >&2; return 1; }
+  export DBUS_SESSION_BUS_ADDRESS="$address"
 }
 
 # start_window_manager: starts openbox as a background job on $DISPLAY and
