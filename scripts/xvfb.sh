@@ -28,8 +28,9 @@ start_session_bus() {
   command -v dbus-daemon >/dev/null || return 0
   local fifo="$1/bus-address" address=
   mkfifo "$fifo"
-  dbus-daemon --session --nofork --address="unix:path=$1/session-bus" --print-address=3 \
-    3>"$fifo" >/dev/null 2>&1 &
+  # An abstract socket: no file is left in FOLDER beside what a test looks at.
+  dbus-daemon --session --nofork --address="unix:abstract=translate-test-$$-$RANDOM" \
+    --print-address=3 3>"$fifo" >/dev/null 2>&1 &
   read -r address <"$fifo" || true
   rm -f "$fifo"
   [ -n "$address" ] || { echo "dbus-daemon did not start" >&2; return 1; }
