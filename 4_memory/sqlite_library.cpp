@@ -1,10 +1,8 @@
 #include "4_memory/sqlite_library.h"
 
-#include <dlfcn.h>
-
 #include <string>
-#include <type_traits>
 
+#include "1_platform/shared_library.h"
 #include "4_memory/memory_error.h"
 
 namespace sq {
@@ -22,24 +20,11 @@ struct Loaded {
 
 Loaded LoadOnce() {
   Loaded loaded;
-  // Kept for the life of the process: stores may outlive any owner.
-  void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* why = dlerror();
-    loaded.failure = std::string(kLibrary) + " cannot be loaded: " + (why ? why : "unknown");
-    return loaded;
-  }
-  auto bind = [&](auto& function, const char* name) {
-    if (!loaded.failure.empty()) return;
-    void* symbol = dlsym(library, name);
-    if (symbol == nullptr)
-      loaded.failure = std::string(kLibrary) + " has no function " + name;
-    else
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(symbol);
-  };
-#define TRANSLATE_SQLITE_FUNCTION(name) bind(loaded.functions.name, #name);
+  SharedLibrary library(kLibrary);
+#define TRANSLATE_SQLITE_FUNCTION(name) library.Bind(loaded.functions.name, #name);
 #include "4_memory/sqlite_functions.inc"
 #undef TRANSLATE_SQLITE_FUNCTION
+  loaded.failure = library.failure();
   return loaded;
 }
 

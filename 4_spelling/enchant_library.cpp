@@ -1,8 +1,6 @@
 #include "4_spelling/enchant_library.h"
 
-#include <dlfcn.h>
-
-#include <type_traits>
+#include "1_platform/shared_library.h"
 
 namespace en {
 namespace {
@@ -18,19 +16,11 @@ struct Loaded {
 
 Loaded LoadOnce() {
   Loaded loaded;
-  // Kept for the life of the process: spellers are shared until it ends.
-  void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return loaded;
-  bool all = true;
-  auto bind = [&](auto& function, const char* name) {
-    void* symbol = dlsym(library, name);
-    all = all && symbol != nullptr;
-    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(symbol);
-  };
-#define TRANSLATE_ENCHANT_FUNCTION(name) bind(loaded.functions.name, #name);
+  SharedLibrary library(kLibrary);
+#define TRANSLATE_ENCHANT_FUNCTION(name) library.Bind(loaded.functions.name, #name);
 #include "4_spelling/enchant_functions.inc"
 #undef TRANSLATE_ENCHANT_FUNCTION
-  loaded.bound = all;
+  loaded.bound = library.failure().empty();
   return loaded;
 }
 
