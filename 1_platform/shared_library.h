@@ -30,3 +30,22 @@ class SharedLibrary {
   void* handle_ = nullptr;
   std::string failure_;
 };
+
+// What a library's functions came to: `functions` bound, and `failure` empty,
+// when every step worked.
+template <typename Functions>
+struct BoundFunctions {
+  Functions functions;
+  std::string failure;
+};
+
+// Opens `soname` and binds `functions` by `bind_all(SharedLibrary&,
+// Functions&)`, which calls Bind once for each.
+template <typename Functions, typename BindAll>
+BoundFunctions<Functions> BindFunctions(const char* soname, BindAll bind_all) {
+  BoundFunctions<Functions> bound;
+  SharedLibrary library(soname);
+  bind_all(library, bound.functions);
+  bound.failure = library.failure();
+  return bound;
+}

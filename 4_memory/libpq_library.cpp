@@ -11,25 +11,14 @@ namespace {
 // The soname Debian's libpq5 installs, the one libpq-dev links against.
 constexpr char kLibrary[] = "libpq.so.5";
 
-struct Loaded {
-  Functions functions;
-  // Why loading failed; empty once every function is bound.
-  std::string failure;
-};
-
-Loaded LoadOnce() {
-  Loaded loaded;
-  SharedLibrary library(kLibrary);
-#define TRANSLATE_PQ_FUNCTION(name) library.Bind(loaded.functions.name, #name);
+const BoundFunctions<Functions>& Library() {
+  static const BoundFunctions<Functions> bound =
+      BindFunctions<Functions>(kLibrary, [](SharedLibrary& library, Functions& functions) {
+#define TRANSLATE_PQ_FUNCTION(name) library.Bind(functions.name, #name);
 #include "4_memory/libpq_functions.inc"
 #undef TRANSLATE_PQ_FUNCTION
-  loaded.failure = library.failure();
-  return loaded;
-}
-
-const Loaded& Library() {
-  static const Loaded loaded = LoadOnce();
-  return loaded;
+      });
+  return bound;
 }
 
 }  // namespace

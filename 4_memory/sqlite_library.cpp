@@ -12,25 +12,14 @@ namespace {
 // against.
 constexpr char kLibrary[] = "libsqlite3.so.0";
 
-struct Loaded {
-  Functions functions;
-  // Why loading failed; empty once every function is bound.
-  std::string failure;
-};
-
-Loaded LoadOnce() {
-  Loaded loaded;
-  SharedLibrary library(kLibrary);
-#define TRANSLATE_SQLITE_FUNCTION(name) library.Bind(loaded.functions.name, #name);
+const BoundFunctions<Functions>& Library() {
+  static const BoundFunctions<Functions> bound =
+      BindFunctions<Functions>(kLibrary, [](SharedLibrary& library, Functions& functions) {
+#define TRANSLATE_SQLITE_FUNCTION(name) library.Bind(functions.name, #name);
 #include "4_memory/sqlite_functions.inc"
 #undef TRANSLATE_SQLITE_FUNCTION
-  loaded.failure = library.failure();
-  return loaded;
-}
-
-const Loaded& Library() {
-  static const Loaded loaded = LoadOnce();
-  return loaded;
+      });
+  return bound;
 }
 
 }  // namespace

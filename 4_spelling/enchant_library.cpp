@@ -9,29 +9,19 @@ namespace {
 // against.
 constexpr char kLibrary[] = "libenchant-2.so.2";
 
-struct Loaded {
-  Functions functions;
-  bool bound = false;
-};
-
-Loaded LoadOnce() {
-  Loaded loaded;
-  SharedLibrary library(kLibrary);
-#define TRANSLATE_ENCHANT_FUNCTION(name) library.Bind(loaded.functions.name, #name);
+const BoundFunctions<Functions>& Library() {
+  static const BoundFunctions<Functions> bound =
+      BindFunctions<Functions>(kLibrary, [](SharedLibrary& library, Functions& functions) {
+#define TRANSLATE_ENCHANT_FUNCTION(name) library.Bind(functions.name, #name);
 #include "4_spelling/enchant_functions.inc"
 #undef TRANSLATE_ENCHANT_FUNCTION
-  loaded.bound = library.failure().empty();
-  return loaded;
-}
-
-const Loaded& Library() {
-  static const Loaded loaded = LoadOnce();
-  return loaded;
+      });
+  return bound;
 }
 
 }  // namespace
 
-bool Load() { return Library().bound; }
+bool Load() { return Library().failure.empty(); }
 
 const Functions& Bound() { return Library().functions; }
 
