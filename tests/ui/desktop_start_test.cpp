@@ -232,6 +232,14 @@ TEST(CommandLineTest, NamesOneCatalogOrIsRefused) {
   EXPECT_EQ(UsageLine().toStdString() + "\n", kUsage);
 }
 
+// `strings` as main() is given them: pointers to each, then a null one.
+std::vector<char*> ArgvOf(std::vector<std::string>& strings) {
+  std::vector<char*> argv;
+  for (std::string& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
 // Qt reads its options anywhere on the command line; what follows "--" is
 // taken out before it can, and what comes before is left for it.
 TEST(CommandLineTest, WhatFollowsDashesIsKeptFromQt) {
@@ -254,9 +262,7 @@ TEST(CommandLineTest, WhatFollowsDashesIsKeptFromQt) {
   for (const Case& c : cases) {
     std::vector<std::string> strings = c.argv;
     SCOPED_TRACE(::testing::PrintToString(strings));
-    std::vector<char*> argv;
-    for (std::string& s : strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgvOf(strings);
     int argc = static_cast<int>(c.argv.size());
     const QStringList taken = TakeArgumentsAfterDashes(argc, argv.data());
     EXPECT_EQ(taken, c.taken);
@@ -290,9 +296,7 @@ TEST(CommandLineTest, TheCatalogReadAtStartIsTheOneNamed) {
   for (const Case& c : cases) {
     std::vector<std::string> strings = c.argv;
     SCOPED_TRACE(::testing::PrintToString(strings));
-    std::vector<char*> argv;
-    for (std::string& s : strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgvOf(strings);
     EXPECT_EQ(CatalogToReadAtStart(static_cast<int>(c.argv.size()), argv.data(), c.after_dashes),
               c.read);
   }
