@@ -111,10 +111,11 @@ struct Catalog : CatalogFields {
 
  private:
   friend void PotMod::ReadPo(std::string text, Catalog& catalog, const std::string& path);
-  // Points the tables at this catalog's PoText.
+  // Points the tables and the plural forms at this catalog's PoText.
   void Link() {
     for (CatalogTable* table : {&MsgMods, &MsgIds, &MsgStrs, &MsgComments, &HeaderLines})
       table->SetSource(&PoText);
+    Plurals.SetSource(&PoText);
   }
   PoLayout layout_;
 };

@@ -8,31 +8,48 @@
 
 const std::string PluralForms::kEmpty;
 
-PluralEntry PluralEntryOf(std::string_view text, const PoLayout& layout, const PoRecord& record,
-                          std::string msgid) {
+namespace {
+
+// The value's pieces joined as the tables join them; "" for a span the text
+// no longer holds.
+std::string Joined(std::string_view text, TextSpan value) {
+  if (value.end > text.size() || value.begin > value.end) return std::string();
+  return JoinedPieces(text, value, "\r\n");
+}
+
+PluralEntry MakeEntry(std::string_view text, const PoForm* forms, std::uint16_t form_count,
+                      TextSpan msgid_plural, KeptReason kept, std::string msgid) {
   PluralEntry entry;
   entry.msgid = std::move(msgid);
-  entry.msgid_plural = JoinedPieces(text, record.msgid_plural, "\r\n");
-  const PoForm* forms = layout.FormsOf(record);
-  for (std::uint16_t f = 0; f < record.form_count; ++f) {
+  entry.msgid_plural = Joined(text, msgid_plural);
+  entry.read.reserve(form_count);
+  for (std::uint16_t f = 0; f < form_count; ++f) {
     PluralFormSpan span;
     span.index = forms[f].index;
-    span.text = JoinedPieces(text, forms[f].value, "\r\n");
+    span.text = Joined(text, forms[f].value);
     span.keyword_end = forms[f].keyword_end;
     span.value_end = forms[f].value.end;
     span.crlf = forms[f].crlf;
     entry.read.push_back(std::move(span));
   }
-  entry.writable = record.Writable() && record.form_count > 0;
-  entry.kept_because = record.form_count == 0 && record.Writable()
+  entry.writable = kept == KeptReason::kNone && form_count > 0;
+  entry.kept_because = form_count == 0 && kept == KeptReason::kNone
                            ? KeptBecause(KeptReason::kNoMsgstr)
-                           : KeptBecause(record.kept);
+                           : KeptBecause(kept);
   for (const PluralFormSpan& form : entry.read) {
     if (static_cast<std::size_t>(form.index) >= entry.forms.size())
       entry.forms.resize(static_cast<std::size_t>(form.index) + 1);
     entry.forms[static_cast<std::size_t>(form.index)] = form.text;
   }
   return entry;
+}
+
+}  // namespace
+
+PluralEntry PluralEntryOf(std::string_view text, const PoLayout& layout, const PoRecord& record,
+                          std::string msgid) {
+  return MakeEntry(text, layout.FormsOf(record), record.form_count, record.msgid_plural,
+                   record.kept, std::move(msgid));
 }
 
 PluralEntry ReadPluralEntry(std::string_view entry_text, DoubleByte charset) {
@@ -54,37 +71,114 @@ PluralEntry ReadPluralEntry(std::string_view entry_text, DoubleByte charset) {
   return PluralEntryOf(catalog.PoText, layout, layout.RecordOf(0), catalog.MsgIds.at(0));
 }
 
+PluralForms& PluralForms::operator=(const PluralForms& other) {
+  if (this == &other) return *this;
+  const std::string* source = source_;
+  const bool same_text = other.source_ == source_ &&
+                         (source_ != nullptr || other.read_text_.data() == read_text_.data());
+  // Entries not yet made would be made from this object's text.
+  if (!same_text)
+    for (const Place& place : other.places_) (void)other.Make(place);
+  rule_ = other.rule_;
+  charset_ = other.charset_;
+  read_text_ = other.read_text_;
+  read_size_ = other.read_size_;
+  places_ = other.places_;
+  forms_ = other.forms_;
+  index_ = other.index_;
+  entries_ = other.entries_;
+  stored_ = other.stored_;
+  stored_flag_ = other.stored_flag_;
+  source_ = source;
+  return *this;
+}
+
+PluralForms& PluralForms::operator=(PluralForms&& other) noexcept {
+  if (this == &other) return *this;
+  rule_ = std::move(other.rule_);
+  charset_ = other.charset_;
+  read_text_ = other.read_text_;
+  read_size_ = other.read_size_;
+  places_ = std::move(other.places_);
+  forms_ = std::move(other.forms_);
+  index_ = std::move(other.index_);
+  entries_ = std::move(other.entries_);
+  stored_ = std::move(other.stored_);
+  stored_flag_ = std::move(other.stored_flag_);
+  return *this;
+}
+
 void PluralForms::Read(std::string_view text, const PoLayout& layout, const CatalogTable& msgids,
                        DoubleByte charset) {
+  // The msgids come from the same spans of the records as the table's.
+  (void)msgids;
   charset_ = charset;
-  entries_.clear();
+  read_text_ = text;
+  read_size_ = text.size();
+  places_.clear();
+  forms_.clear();
   index_.clear();
+  entries_.clear();
   stored_.clear();
   stored_flag_.clear();
+  forms_.reserve(layout.forms.size());
   int longest = 0;
   const std::size_t count = layout.listed.size();
   for (std::size_t s = 0; s < count; ++s) {
     const PoRecord& record = layout.RecordOf(s);
     if (!record.plural) continue;
     if (index_.empty()) index_.assign(count, -1);
-    index_[s] = static_cast<std::int32_t>(entries_.size());
-    entries_.push_back(PluralEntryOf(text, layout, record, std::string(msgids.View(s))));
-    longest = std::max(longest, static_cast<int>(entries_.back().forms.size()));
+    index_[s] = static_cast<std::int32_t>(places_.size());
+    Place place;
+    place.msgid = record.msgid;
+    place.msgid_plural = record.msgid_plural;
+    place.first_form = static_cast<std::uint32_t>(forms_.size());
+    place.form_count = record.form_count;
+    place.kept = record.kept;
+    const PoForm* forms = layout.FormsOf(record);
+    for (std::uint16_t f = 0; f < record.form_count; ++f) {
+      place.width = std::max<std::uint16_t>(place.width, forms[f].index + 1);
+      forms_.push_back(forms[f]);
+    }
+    places_.push_back(place);
+    longest = std::max<int>(longest, place.width);
   }
   // The rule matters only to plural entries, and checking it takes a while.
-  rule_ = entries_.empty() ? PluralRule() : ReadPluralRule(layout.header, longest);
+  rule_ = places_.empty() ? PluralRule() : ReadPluralRule(layout.header, longest);
+}
+
+std::string_view PluralForms::Text() const {
+  const std::string_view text = source_ != nullptr ? std::string_view(*source_) : read_text_;
+  return text.size() == read_size_ ? text : std::string_view();
+}
+
+const PluralForms::Place* PluralForms::PlaceOf(std::int32_t slot) const {
+  if (slot < 0 || static_cast<std::size_t>(slot) >= index_.size()) return nullptr;
+  const std::int32_t index = index_[static_cast<std::size_t>(slot)];
+  return index < 0 ? nullptr : &places_[static_cast<std::size_t>(index)];
+}
+
+PluralEntry& PluralForms::Make(const Place& place) const {
+  if (place.made < 0) {
+    const std::string_view text = Text();
+    entries_.push_back(MakeEntry(text, forms_.data() + place.first_form, place.form_count,
+                                 place.msgid_plural, place.kept, Joined(text, place.msgid)));
+    place.made = static_cast<std::int32_t>(entries_.size() - 1);
+  }
+  return entries_[static_cast<std::size_t>(place.made)];
 }
 
 const PluralEntry* PluralForms::Entry(std::int32_t slot) const {
-  if (slot < 0 || static_cast<std::size_t>(slot) >= index_.size()) return nullptr;
-  const std::int32_t index = index_[static_cast<std::size_t>(slot)];
-  return index < 0 ? nullptr : &entries_[static_cast<std::size_t>(index)];
+  const Place* place = PlaceOf(slot);
+  return place == nullptr ? nullptr : &Make(*place);
 }
 
 int PluralForms::FormCount(std::int32_t slot) const {
-  const PluralEntry* entry = Entry(slot);
-  if (entry == nullptr) return 0;
-  return std::max(rule_.forms, static_cast<int>(entry->forms.size()));
+  const Place* place = PlaceOf(slot);
+  if (place == nullptr) return 0;
+  const std::size_t forms =
+      place->made < 0 ? place->width : entries_[static_cast<std::size_t>(place->made)].forms.size();
+  return std::max(rule_.forms, static_cast<int>(forms));
 }
 
 const std::string& PluralForms::Form(std::int32_t slot, int form) const {
@@ -98,8 +192,7 @@ const std::string& PluralForms::Form(std::int32_t slot, int form) const {
 
 void PluralForms::Store(std::int32_t slot, int form, const std::string& text) {
   (void)Form(slot, form);
-  std::vector<std::string>& forms =
-      entries_[static_cast<std::size_t>(index_[static_cast<std::size_t>(slot)])].forms;
+  std::vector<std::string>& forms = Make(*PlaceOf(slot)).forms;
   if (static_cast<std::size_t>(form) >= forms.size())
     forms.resize(static_cast<std::size_t>(form) + 1);
   forms[static_cast<std::size_t>(form)] = text;
@@ -111,9 +204,33 @@ void PluralForms::Store(std::int32_t slot, int form, const std::string& text) {
   }
 }
 
+bool PluralForms::FormHoldsText(std::string_view text, const Place& place, int form) const {
+  // The form as read is the last line of its index; its text joins its
+  // pieces by line breaks, so it holds text when one of its pieces does.
+  for (std::uint16_t f = place.form_count; f-- > 0;) {
+    const PoForm& read = forms_[place.first_form + f];
+    if (read.index != form) continue;
+    if (read.value.end > text.size() || read.value.begin > read.value.end) return false;
+    bool holds = false;
+    ForEachPiece(text, read.value, [&](std::string_view piece) {
+      holds = holds || !MsgMod::IsUntranslated(PieceText(piece));
+    });
+    return holds;
+  }
+  return false;
+}
+
 bool PluralForms::AllFormsHoldText(std::int32_t slot) const {
   const int count = FormCount(slot);
   if (count == 0) return false;
+  const Place& place = *PlaceOf(slot);
+  if (place.made < 0) {
+    // An entry no one has looked at holds its forms as read.
+    const std::string_view text = Text();
+    for (int form = 0; form < count; ++form)
+      if (!FormHoldsText(text, place, form)) return false;
+    return true;
+  }
   for (int form = 0; form < count; ++form)
     if (MsgMod::IsUntranslated(Form(slot, form))) return false;
   return true;

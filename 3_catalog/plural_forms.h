@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,21 +63,53 @@ PluralEntry PluralEntryOf(std::string_view text, const PoLayout& layout, const P
 PluralEntry ReadPluralEntry(std::string_view entry_text, DoubleByte charset = DoubleByte::kNone);
 
 // A catalog's plural entries and the rule their forms follow.
+//
+// Reading keeps of each plural entry only where it stands in the text; its
+// PluralEntry, with its strings, is made the first time someone asks for it
+// (Entry, Form, Store), from the text it was read from: the Catalog's PoText
+// for the Catalog's own, else the text given to Read, which must then
+// outlive it. IsPlural, FormCount and AllFormsHoldText of an entry not yet
+// made make nothing. Looking at an entry may therefore change the object's
+// insides: like a CatalogTable, it is not to be used from two threads at once.
+// Once that text has changed its size since reading, entries not yet made
+// hold empty texts, as a CatalogTable's slots do.
 class PluralForms {
  public:
+  PluralForms() = default;
+  // A copy makes its entries from the same text as the original; the Catalog
+  // that holds it gives it its own (see Catalog).
+  PluralForms(const PluralForms&) = default;
+  PluralForms(PluralForms&&) noexcept = default;
+  // Keeps the text this object was pointed at by SetSource. From an object
+  // that makes its entries from another text, every entry is made first, so
+  // that the forms read are those of the other's text.
+  PluralForms& operator=(const PluralForms& other);
+  // Takes the other's entries as they are, made or not: the Catalog moving
+  // its fields points them at the text that came with them.
+  PluralForms& operator=(PluralForms&& other) noexcept;
+
   // The rule, and the number of forms an entry shows (see FormCount).
   const PluralRule& rule() const { return rule_; }
 
   // Reads every plural entry among the listed entries of `text`, which
-  // `layout` places slot by slot, with `msgids` their msgids (the MsgIds
-  // table); the header entry's decoded msgstr (PoLayout::header) gives the
-  // rule; `charset` is the text's kind of charset, which saving quotes the
-  // forms in.
+  // `layout` places slot by slot; the header entry's decoded msgstr
+  // (PoLayout::header) gives the rule; `charset` is the text's kind of
+  // charset, which saving quotes the forms in. The msgids are made from the
+  // records, as the MsgIds table `msgids` makes them. Nothing but `text`
+  // is looked at after Read.
   void Read(std::string_view text, const PoLayout& layout, const CatalogTable& msgids,
             DoubleByte charset = DoubleByte::kNone);
   DoubleByte charset() const { return charset_; }
 
-  // The plural entry at `slot`, or nullptr when the slot holds none.
+  // The text the entries are made from in place of the one given to Read.
+  // The Catalog that holds this object sets it to its PoText.
+  void SetSource(const std::string* source) { source_ = source; }
+
+  // True when `slot` holds a plural entry, without making it.
+  bool IsPlural(std::int32_t slot) const { return PlaceOf(slot) != nullptr; }
+
+  // The plural entry at `slot`, or nullptr when the slot holds none. Valid as
+  // long as this object.
   const PluralEntry* Entry(std::int32_t slot) const;
 
   // The number of forms entry `slot` shows: the rule's number of forms, or
@@ -108,12 +141,41 @@ class PluralForms {
   std::int32_t size() const { return static_cast<std::int32_t>(index_.size()); }
 
  private:
+  // Where a plural entry stands in the text read.
+  struct Place {
+    TextSpan msgid;
+    TextSpan msgid_plural;
+    // Its forms, forms_[first_form, first_form + form_count).
+    std::uint32_t first_form = 0;
+    std::uint16_t form_count = 0;
+    // One past the highest form index read: the size of PluralEntry::forms
+    // as read.
+    std::uint16_t width = 0;
+    KeptReason kept = KeptReason::kNone;
+    // Its PluralEntry in entries_, or -1 while it has none.
+    mutable std::int32_t made = -1;
+  };
+
+  const Place* PlaceOf(std::int32_t slot) const;
+  // The text the places refer to, or nothing when it is no longer the one
+  // read.
+  std::string_view Text() const;
+  PluralEntry& Make(const Place& place) const;
+  bool FormHoldsText(std::string_view text, const Place& place, int form) const;
+
   PluralRule rule_;
   DoubleByte charset_ = DoubleByte::kNone;
+  const std::string* source_ = nullptr;
+  std::string_view read_text_;
+  std::size_t read_size_ = 0;
   // The plural entries in slot order, and for each slot once any plural
   // entry was read, its entry's index there or -1.
-  std::vector<PluralEntry> entries_;
+  std::vector<Place> places_;
+  std::vector<PoForm> forms_;
   std::vector<std::int32_t> index_;
+  // The entries made so far; a deque, so that entries given out stay in
+  // place.
+  mutable std::deque<PluralEntry> entries_;
   // The slots Store was called for, each once.
   std::vector<std::uint32_t> stored_;
   std::vector<bool> stored_flag_;

@@ -51,7 +51,7 @@ std::uint64_t Print(std::string_view text) {
 // form of a plural entry, each ended by a NUL.
 std::string TranslationOf(const Catalog& catalog, std::size_t slot) {
   const auto s = static_cast<std::int32_t>(slot);
-  if (catalog.Plurals.Entry(s) == nullptr) return std::string(catalog.MsgStrs.View(slot));
+  if (!catalog.Plurals.IsPlural(s)) return std::string(catalog.MsgStrs.View(slot));
   std::string forms;
   for (int form = 0; form < catalog.Plurals.FormCount(s); ++form)
     (forms += catalog.Plurals.Form(s, form)) += kFieldEnd;
@@ -61,7 +61,7 @@ std::string TranslationOf(const Catalog& catalog, std::size_t slot) {
 // Print of TranslationOf, without putting the forms together.
 std::uint64_t TranslationPrint(const Catalog& catalog, std::size_t slot) {
   const auto s = static_cast<std::int32_t>(slot);
-  if (catalog.Plurals.Entry(s) == nullptr) return Print(catalog.MsgStrs.View(slot));
+  if (!catalog.Plurals.IsPlural(s)) return Print(catalog.MsgStrs.View(slot));
   std::uint64_t print = 0x9e3779b97f4a7c15ull;
   for (int form = 0; form < catalog.Plurals.FormCount(s); ++form)
     print = (print ^ Print(catalog.Plurals.Form(s, form))) * 0x100000001b3ull + 1;
@@ -184,8 +184,8 @@ void CatalogSearch::FoldAll(const Catalog& catalog) {
     FoldSlot(catalog, s, buffer_, comments);
     fixed_prints_[s] = FixedPrint(catalog, s);
     translation_prints_[s] = TranslationPrint(catalog, s);
-    folded_as_read_[s] = catalog.Plurals.Entry(static_cast<std::int32_t>(s)) == nullptr &&
-                         !catalog.MsgStrs.Marked(s);
+    folded_as_read_[s] =
+        !catalog.Plurals.IsPlural(static_cast<std::int32_t>(s)) && !catalog.MsgStrs.Marked(s);
   }
   starts_[count] = buffer_.size();
   folded_ = true;
@@ -256,7 +256,7 @@ void CatalogSearch::Refresh(const Catalog& catalog) {
   for (std::size_t s = 0; s < count; ++s) {
     // A translation nothing was written to since reading holds what the text
     // says, and what it held when it was folded, if it was folded as read.
-    const bool plural = catalog.Plurals.Entry(static_cast<std::int32_t>(s)) != nullptr;
+    const bool plural = catalog.Plurals.IsPlural(static_cast<std::int32_t>(s));
     const bool as_read = !plural && !catalog.MsgStrs.Marked(s);
     if (!new_text && as_read && folded_as_read_[s]) continue;
     const std::uint64_t translation = TranslationPrint(catalog, s);

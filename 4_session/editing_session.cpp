@@ -113,7 +113,7 @@ QString EditingSession::FormLabel(int form) const {
 
 QString EditingSession::PluralRuleStatus() const {
   for (int slot = 0; slot < catalog_->Plurals.size(); ++slot)
-    if (catalog_->Plurals.Entry(slot) != nullptr)
+    if (catalog_->Plurals.IsPlural(slot))
       return QString::fromStdString(catalog_->Plurals.rule().StatusText());
   return QString();
 }

@@ -78,7 +78,7 @@ EntryState EntryStates::StateOf(const Catalog& catalog, std::int32_t slot) const
   if (!saves_[s]) return EntryState::kKept;
   if (IsFuzzy(catalog, slot)) return EntryState::kFuzzy;
   // A plural entry is finished only when every one of its forms is.
-  if (catalog.Plurals.Entry(slot) != nullptr)
+  if (catalog.Plurals.IsPlural(slot))
     return catalog.Plurals.AllFormsHoldText(slot) ? EntryState::kTranslated
                                                   : EntryState::kUntranslated;
   // A view: the states of a catalog just read make no string per entry.

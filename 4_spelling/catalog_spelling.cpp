@@ -35,7 +35,7 @@ SpellingTexts TextsForSpelling(const EditingSession& session) {
     const std::size_t s = static_cast<std::size_t>(slot);
     // Read from the text only what the tables would make from it unchanged:
     // a plain entry whose msgid and msgstr no one was given to write.
-    const bool as_read = s < layout.listed.size() && catalog.Plurals.Entry(slot) == nullptr &&
+    const bool as_read = s < layout.listed.size() && !catalog.Plurals.IsPlural(slot) &&
                          !catalog.MsgIds.Marked(s) && !catalog.MsgStrs.Marked(s) &&
                          layout.RecordOf(s).form_count == 0;
     if (as_read) {
