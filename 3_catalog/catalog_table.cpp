@@ -1,14 +1,22 @@
 #include "3_catalog/catalog_table.h"
 
+#include <stdexcept>
+
 #include "2_po_format/po_record.h"
 
 std::string& CatalogTable::Text(std::size_t slot) const {
   Slot& s = slots_[slot];
-  if (s.text < 0) {
+  if (!s.Made()) {
     texts_.push_back(Make(s));
-    s.text = static_cast<std::int32_t>(texts_.size() - 1);
+    s = {static_cast<std::uint32_t>(texts_.size() - 1), kMade};
   }
-  return texts_[static_cast<std::size_t>(s.text)];
+  return texts_[s.begin];
+}
+
+void CatalogTable::SetKind(Kind kind) {
+  if (has_places_ && kind != kind_) throw std::logic_error("a table's places are all of one kind");
+  kind_ = kind;
+  has_places_ = true;
 }
 
 std::string CatalogTable::Make(const Slot& slot) const {
@@ -17,7 +25,7 @@ std::string CatalogTable::Make(const Slot& slot) const {
     return std::string();
   const std::string_view text = *source_;
   const TextSpan span{slot.begin, slot.end};
-  switch (slot.kind) {
+  switch (kind_) {
     case Kind::kPlain:
       return std::string(span.Of(text));
     case Kind::kPieces:
@@ -39,13 +47,13 @@ std::string CatalogTable::Make(const Slot& slot) const {
 
 std::string_view CatalogTable::View(std::size_t slot) const {
   const Slot& s = slots_[slot];
-  if (s.text >= 0) return texts_[static_cast<std::size_t>(s.text)];
+  if (s.Made()) return texts_[s.begin];
   if (source_ != nullptr && s.end <= source_->size() && s.begin <= s.end) {
     const std::string_view span = std::string_view(*source_).substr(s.begin, s.end - s.begin);
     // One line is its own text: no pieces or lines to join.
-    if (s.kind == Kind::kPlain) return span;
+    if (kind_ == Kind::kPlain) return span;
     if (span.find('\n') == std::string_view::npos)
-      return s.kind == Kind::kPieces ? PieceText(span) : span;
+      return kind_ == Kind::kPieces ? PieceText(span) : span;
   }
   return Text(slot);
 }
@@ -54,16 +62,19 @@ void CatalogTable::Assign(const CatalogTable& other) {
   if (other.source_ == source_) {
     slots_ = other.slots_;
     texts_ = other.texts_;
+    kind_ = other.kind_;
+    has_places_ = other.has_places_;
   } else {
     std::vector<Slot> slots;
     std::deque<std::string> texts;
     slots.reserve(other.size());
     for (std::size_t s = 0; s < other.size(); ++s) {
       texts.emplace_back(other.View(s));
-      slots.push_back({0, 0, static_cast<std::int32_t>(texts.size() - 1), Kind::kPlain});
+      slots.push_back({static_cast<std::uint32_t>(texts.size() - 1), kMade});
     }
     slots_ = std::move(slots);
     texts_ = std::move(texts);
+    has_places_ = false;
   }
   MarkAll();
 }

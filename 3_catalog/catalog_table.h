@@ -99,6 +99,7 @@ class CatalogTable {
   CatalogTable& operator=(std::initializer_list<std::string> texts) {
     slots_.clear();
     texts_.clear();
+    has_places_ = false;
     for (const std::string& text : texts) Append(text);
     MarkAll();
     return *this;
@@ -157,9 +158,12 @@ class CatalogTable {
     return texts_.back();
   }
   // A new last slot whose text is made from the bytes [begin, end) of the
-  // source, as `kind` says, when it is first looked at. For the reader.
+  // source, as `kind` says, when it is first looked at. For the reader. All
+  // the places of a table are of one kind (its slots are all of one field):
+  // a place of another kind than those before it throws std::logic_error.
   void AppendSpan(std::uint32_t begin, std::uint32_t end, Kind kind) {
-    slots_.push_back({begin, end, -1, kind});
+    if (kind != kind_ || !has_places_) SetKind(kind);
+    slots_.push_back({begin, end});
   }
   void reserve(std::size_t n) { slots_.reserve(n); }
   void resize(std::size_t n) {
@@ -170,6 +174,7 @@ class CatalogTable {
   void clear() {
     slots_.clear();
     texts_.clear();
+    has_places_ = false;
     ClearMarks();
   }
 
@@ -212,13 +217,16 @@ class CatalogTable {
   }
 
  private:
+  // Eight bytes, as the reader fills a slot of four tables for every entry:
+  // the place [begin, end) in the source while the slot has no string of its
+  // own; once it has one, `end` is kMade and `begin` its index in texts_.
   struct Slot {
     std::uint32_t begin = 0;
     std::uint32_t end = 0;
-    // Its string in texts_, or -1 while it has none.
-    std::int32_t text = -1;
-    Kind kind = Kind::kPlain;
+    bool Made() const { return end == kMade; }
   };
+  // No place ends here: a text holds fewer bytes than that.
+  static constexpr std::uint32_t kMade = UINT32_MAX;
 
   void Check(std::size_t slot) const {
     if (slot >= slots_.size())
@@ -227,11 +235,12 @@ class CatalogTable {
   }
   void Append(std::string text) {
     texts_.push_back(std::move(text));
-    slots_.push_back({0, 0, static_cast<std::int32_t>(texts_.size() - 1), Kind::kPlain});
+    slots_.push_back({static_cast<std::uint32_t>(texts_.size() - 1), kMade});
   }
   // The slot's string, made now if it has none.
   std::string& Text(std::size_t slot) const;
   std::string Make(const Slot& slot) const;
+  void SetKind(Kind kind);
   void Assign(const CatalogTable& other);
 
   void Mark(std::size_t slot) {
@@ -250,6 +259,9 @@ class CatalogTable {
   const std::string* source_ = nullptr;
   // Made on first access; a deque, so that strings given out stay in place.
   mutable std::vector<Slot> slots_;
+  // The kind of every place in slots_, and whether there is any.
+  Kind kind_ = Kind::kPlain;
+  bool has_places_ = false;
   mutable std::deque<std::string> texts_;
   bool all_marked_ = false;
   std::vector<bool> marked_;
