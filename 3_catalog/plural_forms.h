@@ -133,6 +133,13 @@ class PluralForms {
     for (const std::uint32_t slot : stored_) each(static_cast<std::int32_t>(slot));
   }
 
+  // True when Store was called for `slot` since Read: the other entries hold
+  // their forms as read.
+  bool Stored(std::int32_t slot) const {
+    return slot >= 0 && static_cast<std::size_t>(slot) < stored_flag_.size() &&
+           stored_flag_[static_cast<std::size_t>(slot)];
+  }
+
   // True when every form up to FormCount holds a character other than a line
   // break. False for a slot without a plural entry.
   bool AllFormsHoldText(std::int32_t slot) const;

@@ -31,6 +31,7 @@ SpellingTexts TextsForSpelling(const EditingSession& session) {
   texts.codec = session.codec();
   texts.SetText(catalog.PoText);
   const std::int32_t count = catalog.EntryCount();
+  std::vector<TextSpan> forms;
   for (std::int32_t slot = 0; slot < count; ++slot) {
     const std::size_t s = static_cast<std::size_t>(slot);
     // Read from the text only what the tables would make from it unchanged:
@@ -41,6 +42,16 @@ SpellingTexts TextsForSpelling(const EditingSession& session) {
     if (as_read) {
       const PoRecord& record = layout.RecordOf(s);
       texts.AddRead(record.msgid, record.msgstr);
+    } else if (s < layout.listed.size() && catalog.Plurals.IsPlural(slot) &&
+               !catalog.Plurals.Stored(slot)) {
+      // A plural entry no one stored a form of: each form as the last line of
+      // its index reads, without making the entry.
+      const PoRecord& record = layout.RecordOf(s);
+      const PoForm* read = layout.FormsOf(record);
+      forms.assign(static_cast<std::size_t>(catalog.Plurals.FormCount(slot)), TextSpan());
+      for (std::uint16_t f = 0; f < record.form_count; ++f)
+        if (read[f].index < forms.size()) forms[read[f].index] = read[f].value;
+      texts.AddReadPlural(record.msgid, record.msgid_plural, forms);
     } else {
       texts.AddCopy(EntryForSpelling(session, slot));
     }
@@ -53,17 +64,31 @@ SpellingEntry SpellingTexts::Entry(std::size_t slot) const {
   if (place.copy >= 0) return copies_[static_cast<std::size_t>(place.copy)];
   SpellingEntry entry;
   entry.source = JoinedPieces(text_, place.msgid, "\r\n");
-  entry.translations.push_back(JoinedPieces(text_, place.msgstr, "\r\n"));
+  if (place.copy == -1) {
+    entry.translations.push_back(JoinedPieces(text_, place.msgstr, "\r\n"));
+    return entry;
+  }
+  entry.source_plural = JoinedPieces(text_, place.msgstr, "\r\n");
+  const auto first = static_cast<std::size_t>(-2 - place.copy);
+  for (std::size_t f = first; f < first + static_cast<std::size_t>(place.forms); ++f)
+    entry.translations.push_back(JoinedPieces(text_, forms_[f], "\r\n"));
   return entry;
 }
 
+void SpellingTexts::AddReadPlural(TextSpan msgid, TextSpan msgid_plural,
+                                  const std::vector<TextSpan>& forms) {
+  places_.push_back({msgid, msgid_plural, -2 - static_cast<std::int32_t>(forms_.size()),
+                     static_cast<std::int32_t>(forms.size())});
+  forms_.insert(forms_.end(), forms.begin(), forms.end());
+}
+
 void SpellingTexts::AddRead(TextSpan msgid, TextSpan msgstr) {
-  places_.push_back({msgid, msgstr, -1});
+  places_.push_back({msgid, msgstr, -1, 0});
 }
 
 void SpellingTexts::AddCopy(SpellingEntry entry) {
   copies_.push_back(std::move(entry));
-  places_.push_back({{}, {}, static_cast<std::int32_t>(copies_.size() - 1)});
+  places_.push_back({{}, {}, static_cast<std::int32_t>(copies_.size() - 1), 0});
 }
 
 bool HoldsMisspelling(const SpellingEntry& entry, const CatalogCodec& codec, Speller& speller) {

@@ -42,19 +42,28 @@ class SpellingTexts {
 
   // For TextsForSpelling: the catalog's text, then each entry in slot order,
   // either as the places of its msgid and msgstr values in that text (their
-  // quoted pieces less the quotes, joined by CR LF, make its texts) or whole.
+  // quoted pieces less the quotes, joined by CR LF, make its texts), as those
+  // of a plural entry's msgid, msgid_plural and each of its `forms`
+  // translations (an empty place for a form the file lacks), or whole.
   void SetText(std::string text) { text_ = std::move(text); }
   void AddRead(TextSpan msgid, TextSpan msgstr);
+  void AddReadPlural(TextSpan msgid, TextSpan msgid_plural, const std::vector<TextSpan>& forms);
   void AddCopy(SpellingEntry entry);
 
  private:
   struct Place {
     TextSpan msgid;
+    // The msgstr; a plural entry's msgid_plural.
     TextSpan msgstr;
-    std::int32_t copy = -1;  // its index in copies_, or -1 when read from text_
+    // Its index in copies_; -1 when read from text_; for a plural entry read
+    // from text_, -2 less the index of its first form in forms_.
+    std::int32_t copy = -1;
+    // How many forms a plural entry read from text_ has.
+    std::int32_t forms = 0;
   };
   std::string text_;
   std::vector<Place> places_;
+  std::vector<TextSpan> forms_;
   std::vector<SpellingEntry> copies_;
 };
 

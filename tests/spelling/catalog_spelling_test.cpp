@@ -105,6 +105,27 @@ TEST(CatalogSpellingTest, TakesEveryEntryAsTheSessionHasIt) {
   }
 }
 
+// A plural entry with a stored form is taken as stored; the others, looked at
+// or not, as the file has them.
+TEST(CatalogSpellingTest, TakesEveryPluralEntryAsTheSessionHasIt) {
+  for (const char* name : {"gimp-ar.po", "postgres-ru.po"}) {
+    SCOPED_TRACE(name);
+    EditingSession session;
+    session.Open(std::string(TRANSLATE_CATALOGS_DIR) + "/" + name);
+    std::vector<std::int32_t> plural;
+    for (std::int32_t s = 0; s < session.catalog().EntryCount(); ++s)
+      if (session.catalog().Plurals.IsPlural(s)) plural.push_back(s);
+    ASSERT_GE(plural.size(), 3u);
+    session.ShowForm(plural[0], session.FormCount(plural[0]) - 1);
+    ASSERT_EQ(session.Store(QStringLiteral("nouveau texte")).result, StoreResult::kStored);
+    session.ShowForm(plural[1], 0);  // looked at, not stored
+    const SpellingTexts texts = TextsForSpelling(session);
+    ExpectSameEntries(session, texts);
+    EXPECT_EQ(texts.Entry(static_cast<std::size_t>(plural[0])).translations.back(),
+              "nouveau texte");
+  }
+}
+
 TEST(CatalogSpellingTest, KeepsUpWithStoredTranslations) {
   Fixture f;
   REQUIRE_FRENCH(f);
