@@ -204,7 +204,7 @@ void PluralForms::Store(std::int32_t slot, int form, const std::string& text) {
   }
 }
 
-bool PluralForms::FormHoldsText(std::string_view text, const Place& place, int form) const {
+bool PluralForms::ReadFormHoldsText(std::string_view text, const Place& place, int form) const {
   // The form as read is the last line of its index; its text joins its
   // pieces by line breaks, so it holds text when one of its pieces does.
   for (std::uint16_t f = place.form_count; f-- > 0;) {
@@ -220,18 +220,20 @@ bool PluralForms::FormHoldsText(std::string_view text, const Place& place, int f
   return false;
 }
 
+bool PluralForms::FormHoldsText(std::int32_t slot, int form) const {
+  if (form < 0 || form >= FormCount(slot))
+    throw std::out_of_range("no plural form " + std::to_string(form) + " in slot " +
+                            std::to_string(slot));
+  const Place& place = *PlaceOf(slot);
+  // An entry no one has looked at holds its forms as read.
+  if (place.made < 0) return ReadFormHoldsText(Text(), place, form);
+  return !MsgMod::IsUntranslated(Form(slot, form));
+}
+
 bool PluralForms::AllFormsHoldText(std::int32_t slot) const {
   const int count = FormCount(slot);
   if (count == 0) return false;
-  const Place& place = *PlaceOf(slot);
-  if (place.made < 0) {
-    // An entry no one has looked at holds its forms as read.
-    const std::string_view text = Text();
-    for (int form = 0; form < count; ++form)
-      if (!FormHoldsText(text, place, form)) return false;
-    return true;
-  }
   for (int form = 0; form < count; ++form)
-    if (MsgMod::IsUntranslated(Form(slot, form))) return false;
+    if (!FormHoldsText(slot, form)) return false;
   return true;
 }

@@ -140,6 +140,10 @@ class PluralForms {
            stored_flag_[static_cast<std::size_t>(slot)];
   }
 
+  // True when form `form` of entry `slot` holds a character other than a line
+  // break, without making the entry. Throws as Form does.
+  bool FormHoldsText(std::int32_t slot, int form) const;
+
   // True when every form up to FormCount holds a character other than a line
   // break. False for a slot without a plural entry.
   bool AllFormsHoldText(std::int32_t slot) const;
@@ -168,7 +172,7 @@ class PluralForms {
   // read.
   std::string_view Text() const;
   PluralEntry& Make(const Place& place) const;
-  bool FormHoldsText(std::string_view text, const Place& place, int form) const;
+  bool ReadFormHoldsText(std::string_view text, const Place& place, int form) const;
 
   PluralRule rule_;
   DoubleByte charset_ = DoubleByte::kNone;

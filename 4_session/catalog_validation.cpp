@@ -183,10 +183,10 @@ std::vector<ValidationProblem> EmptyPluralForms(const Catalog& catalog) {
   std::vector<ValidationProblem> problems;
   const PluralForms& plurals = catalog.Plurals;
   for (std::int32_t slot = 0; slot < plurals.size(); ++slot) {
-    if (plurals.Entry(slot) == nullptr) continue;
+    if (!plurals.IsPlural(slot)) continue;
     std::vector<int> empty;
     for (int form = 0; form < plurals.FormCount(slot); ++form)
-      if (IsUntranslated(plurals.Form(slot, form))) empty.push_back(form);
+      if (!plurals.FormHoldsText(slot, form)) empty.push_back(form);
     if (empty.empty() || static_cast<int>(empty.size()) == plurals.FormCount(slot)) continue;
     const std::size_t s = static_cast<std::size_t>(slot);
     const std::string reference = s < catalog.Layout().listed.size()

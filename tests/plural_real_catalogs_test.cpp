@@ -111,6 +111,31 @@ TEST_P(PluralRealCatalogsTest, EntriesFirstLookedAtAfterAStoreElsewhereHoldWhatW
   EXPECT_EQ(again.MsgStrs.at(plural[1] == 0 ? 1 : 0), "plain");
 }
 
+TEST_P(PluralRealCatalogsTest, WhetherAFormHoldsTextIsToldAsPolibReadsIt) {
+  // Asked of entries not yet made, then of the same entries made.
+  auto catalog = Load(path_);
+  const std::vector<std::int32_t> plural = PluralSlots(*catalog);
+  std::vector<std::vector<bool>> unmade;
+  for (const std::int32_t s : plural) {
+    unmade.emplace_back();
+    for (int form = 0; form < catalog->Plurals.FormCount(s); ++form)
+      unmade.back().push_back(catalog->Plurals.FormHoldsText(s, form));
+  }
+  ExpectPolibPlurals(*catalog, polib_, "made");
+  for (std::size_t i = 0; i < plural.size(); ++i) {
+    std::vector<bool> polib;
+    std::istringstream fields(polib_[i]);
+    int field = 0;
+    for (std::string text; std::getline(fields, text, '|'); ++field)
+      if (field >= 2) polib.push_back(!text.empty());
+    polib.resize(unmade[i].size(), false);
+    EXPECT_EQ(unmade[i], polib) << "slot " << plural[i];
+    for (int form = 0; form < catalog->Plurals.FormCount(plural[i]); ++form)
+      EXPECT_EQ(catalog->Plurals.FormHoldsText(plural[i], form),
+                unmade[i][static_cast<std::size_t>(form)]);
+  }
+}
+
 TEST_P(PluralRealCatalogsTest, CopiesAndMovesMakeTheirEntriesFromTheirOwnText) {
   // Copied and moved before any entry was made, each from a catalog that is
   // gone by the time its entries are looked at.
