@@ -1,11 +1,17 @@
 #include "5_ui/desktop_start.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFile>
 #include <QIcon>
 #include <QSettings>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <cstdlib>
 #include <string_view>
 
 #include "5_ui/form1.h"
@@ -67,6 +73,30 @@ class IconAfterFirstPaint : public QObject {
 };
 
 }  // namespace
+
+namespace {
+
+// Where libdbus finds the session bus without forking a launcher: the address
+// the session exported, or the user's bus socket in the runtime folder.
+bool SessionBusKnown() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address != nullptr && *address != '\0') return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || *runtime == '\0') return false;
+  struct stat socket_file {};
+  return stat((std::string(runtime) + "/bus").c_str(), &socket_file) == 0 &&
+         S_ISSOCK(socket_file.st_mode) && socket_file.st_uid == getuid();
+}
+
+}  // namespace
+
+std::jthread ConnectSessionBusAhead() {
+  // Qt takes the first thread that uses it for the application's own: this
+  // one, before the connecting thread can be first.
+  QThread::currentThread();
+  if (!SessionBusKnown()) return std::jthread();
+  return std::jthread([] { QDBusConnection::sessionBus(); });
+}
 
 QStringList TakeArgumentsAfterDashes(int& argc, char** argv) {
   QStringList taken;

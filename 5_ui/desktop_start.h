@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <ostream>
 #include <string>
+#include <thread>
 
 class CatalogRead;
 class Form1;
@@ -14,6 +15,16 @@ inline constexpr char kDesktopId[] = "io.github.translate_editor.Translate";
 // from writing settings of its own (the file chooser's history). Call once,
 // after the QApplication is made. StartEditor gives the windows their icon.
 void SetUpApplication();
+
+// Starts connecting to the desktop's session bus on a thread of its own and
+// returns that thread; returns an empty one when no session bus is known
+// (neither DBUS_SESSION_BUS_ADDRESS nor a socket at $XDG_RUNTIME_DIR/bus),
+// where libdbus would fork a launcher instead. Qt's accessibility bridge
+// waits for that connection when the window's first control gets its text;
+// connected beside Qt's own start, it is ready by then. Call on the thread
+// that makes the QApplication, before any other thread uses Qt; the thread
+// returned must be joined before the program ends.
+std::jthread ConnectSessionBusAhead();
 
 // Takes the first "--" and every argument after it out of `argv`, shrinking
 // `argc` to match, so that Qt, which takes its options (-reverse, -platform,

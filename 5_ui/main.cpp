@@ -12,11 +12,14 @@
 
 int main(int argc, char* argv[]) {
   PrepareProcess();
+  // First, so that it is this thread that Qt takes for the application's.
+  const std::jthread session_bus = ConnectSessionBusAhead();
   const QStringList names = TakeArgumentsAfterDashes(argc, argv);
-  // Start-up waits on three things that need no window: the catalog named on
-  // the command line, Fontconfig's configuration (read whole the first time
-  // a text is measured, some ten milliseconds), and Qt's own start. The first
-  // two run beside the third and beside the building of the window.
+  // Start-up waits on four things that need no window: the session bus
+  // (above), the catalog named on the command line, Fontconfig's
+  // configuration (read whole the first time a text is measured, some ten
+  // milliseconds), and Qt's own start. The first three run beside the last
+  // and beside the building of the window.
   CatalogRead read(CatalogToReadAtStart(argc, argv, names));
   std::jthread fonts([] { FcInit(); });
   QApplication app(argc, argv);
