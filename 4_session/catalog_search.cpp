@@ -58,6 +58,13 @@ std::string TranslationOf(const Catalog& catalog, std::size_t slot) {
   return forms;
 }
 
+// True when entry `slot`'s translation holds what the text says: a plain one
+// no one was given to write, or plural forms no one stored.
+bool TranslationAsRead(const Catalog& catalog, std::size_t slot) {
+  const auto s = static_cast<std::int32_t>(slot);
+  return catalog.Plurals.IsPlural(s) ? !catalog.Plurals.Stored(s) : !catalog.MsgStrs.Marked(slot);
+}
+
 // Print of TranslationOf, without putting the forms together.
 std::uint64_t TranslationPrint(const Catalog& catalog, std::size_t slot) {
   const auto s = static_cast<std::int32_t>(slot);
@@ -184,8 +191,7 @@ void CatalogSearch::FoldAll(const Catalog& catalog) {
     FoldSlot(catalog, s, buffer_, comments);
     fixed_prints_[s] = FixedPrint(catalog, s);
     translation_prints_[s] = TranslationPrint(catalog, s);
-    folded_as_read_[s] =
-        !catalog.Plurals.IsPlural(static_cast<std::int32_t>(s)) && !catalog.MsgStrs.Marked(s);
+    folded_as_read_[s] = TranslationAsRead(catalog, s);
   }
   starts_[count] = buffer_.size();
   folded_ = true;
@@ -256,8 +262,7 @@ void CatalogSearch::Refresh(const Catalog& catalog) {
   for (std::size_t s = 0; s < count; ++s) {
     // A translation nothing was written to since reading holds what the text
     // says, and what it held when it was folded, if it was folded as read.
-    const bool plural = catalog.Plurals.IsPlural(static_cast<std::int32_t>(s));
-    const bool as_read = !plural && !catalog.MsgStrs.Marked(s);
+    const bool as_read = TranslationAsRead(catalog, s);
     if (!new_text && as_read && folded_as_read_[s]) continue;
     const std::uint64_t translation = TranslationPrint(catalog, s);
     const std::uint64_t fixed = new_text ? FixedPrint(catalog, s) : fixed_prints_[s];
