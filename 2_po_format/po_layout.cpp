@@ -75,6 +75,18 @@ void TextChecksummer::Add(std::string_view piece) {
   pending_size_ = piece.size();
 }
 
+void TextChecksummer::Append(const TextChecksummer& later) {
+  // Each block of `later` added its lane sums onto these ones.
+  const std::uint64_t blocks = later.size_ / 64;
+  for (int l = 0; l < 8; ++l) {
+    sums_of_sums_[l] += later.sums_of_sums_[l] + blocks * sums_[l];
+    sums_[l] += later.sums_[l];
+  }
+  size_ += later.size_;
+  std::memcpy(pending_, later.pending_, later.pending_size_);
+  pending_size_ = later.pending_size_;
+}
+
 std::uint64_t TextChecksummer::Finish() const {
   std::uint64_t h = size_ * kPrime;
   const auto mix = [&](std::uint64_t v) {

@@ -20,6 +20,8 @@ struct PoLayout {
   // The record of each listed entry, by slot: every entry but the header, the
   // obsolete ones and lines that hold no keyword at all.
   std::vector<std::uint32_t> listed;
+  // The slots whose entry is plural (PoRecord::plural), in order.
+  std::vector<std::uint32_t> plural_slots;
   // The header entry's record (the first entry with an empty msgid and no
   // msgctxt, wherever it stands), or -1 when the text has none.
   std::int32_t header_record = -1;
@@ -56,6 +58,10 @@ std::uint64_t TextFingerprint(std::string_view text);
 class TextChecksummer {
  public:
   void Add(std::string_view piece);
+  // Adds what `later` was given, as if it had been added here: this one must
+  // have been given a multiple of 64 bytes, so that pieces of a text can be
+  // checked at once on several threads and joined in order.
+  void Append(const TextChecksummer& later);
   std::uint64_t Finish() const;
 
  private:

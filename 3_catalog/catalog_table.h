@@ -165,6 +165,18 @@ class CatalogTable {
     if (kind != kind_ || !has_places_) SetKind(kind);
     slots_.push_back({begin, end});
   }
+  // For a text read in parts, whose tables are joined at once on several
+  // threads: GrowForSpans makes room for `n` slots of `kind`, which SetSpans
+  // then fills with the slots of `other` from slot `at` on. `other` must hold
+  // only slots AppendSpan made with `kind`, over the same source, and the
+  // calls of SetSpans must fill distinct slots.
+  void GrowForSpans(std::size_t n, Kind kind) {
+    if (kind != kind_ || !has_places_) SetKind(kind);
+    slots_.resize(n);
+  }
+  void SetSpans(std::size_t at, const CatalogTable& other) {
+    std::copy(other.slots_.begin(), other.slots_.end(), slots_.begin() + static_cast<long>(at));
+  }
   void reserve(std::size_t n) { slots_.reserve(n); }
   void resize(std::size_t n) {
     while (slots_.size() > n) slots_.pop_back();

@@ -124,9 +124,8 @@ void PluralForms::Read(std::string_view text, const PoLayout& layout, const Cata
   forms_.reserve(layout.forms.size());
   int longest = 0;
   const std::size_t count = layout.listed.size();
-  for (std::size_t s = 0; s < count; ++s) {
+  for (const std::uint32_t s : layout.plural_slots) {
     const PoRecord& record = layout.RecordOf(s);
-    if (!record.plural) continue;
     if (index_.empty()) index_.assign(count, -1);
     index_[s] = static_cast<std::int32_t>(places_.size());
     Place place;

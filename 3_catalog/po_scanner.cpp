@@ -1,6 +1,11 @@
 #include "3_catalog/po_scanner.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "1_platform/ascii_text.h"
+#include "1_platform/worker_pool.h"
 #include "2_po_format/msg_mod.h"
 #include "3_catalog/charset_syntax.h"
 #include "3_catalog/header_charset.h"
@@ -19,6 +24,24 @@ std::size_t ContentEnd(std::string_view text, const PoLine& line) {
   return end;
 }
 
+// The four entry tables a reading appends to: the catalog's, or those of one
+// part of a text read in parts.
+struct EntryTables {
+  CatalogTable* mods;
+  CatalogTable* ids;
+  CatalogTable* strs;
+  CatalogTable* comments;
+};
+
+// Where one part of a text read in parts begins and ends, and what the parts
+// before it settled: the header's charset, and that the header was found.
+struct Part {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  DoubleByte charset = DoubleByte::kNone;
+  bool header_found = false;
+};
+
 class Scanner {
   // What an entry's comment lines say, kept apart until it ends.
   struct Notes {
@@ -31,17 +54,39 @@ class Scanner {
   };
 
  public:
-  Scanner(std::string_view text, Catalog& catalog) : text_(text), catalog_(catalog) {}
+  Scanner(std::string_view text, Catalog& catalog)
+      : text_(text),
+        catalog_(catalog),
+        tables_{&catalog.MsgMods, &catalog.MsgIds, &catalog.MsgStrs, &catalog.MsgComments} {}
+
+  // A reader of `part` of the text alone, into `tables` (and the catalog's
+  // HeaderLines, for a part that finds the header).
+  Scanner(std::string_view text, Catalog& catalog, EntryTables tables, const Part& part)
+      : text_(text),
+        catalog_(catalog),
+        tables_(tables),
+        part_begin_(part.begin),
+        part_end_(part.end),
+        header_found_(part.header_found),
+        charset_(part.charset) {}
 
   PoLayout Scan() {
+    ReadLines();
+    JudgeAgainByCharset();
+    KeepAllForCharset();
+    return std::move(layout_);
+  }
+
+  // Reads the lines of the part, and ends the entry still open; with
+  // `until_header`, stops once the header entry has been read.
+  void ReadLines(bool until_header = false) {
     // Real catalogs hold an entry in every 150 to 250 bytes.
-    const std::size_t guess = text_.size() / 160 + 16;
+    const std::size_t guess = (part_end_ - part_begin_) / 160 + 16;
     layout_.records.reserve(guess);
     layout_.listed.reserve(guess);
-    for (CatalogTable* table :
-         {&catalog_.MsgMods, &catalog_.MsgIds, &catalog_.MsgStrs, &catalog_.MsgComments})
+    for (CatalogTable* table : {tables_.mods, tables_.ids, tables_.strs, tables_.comments})
       table->reserve(guess);
-    for (std::size_t at = 0; at < text_.size();) {
+    for (std::size_t at = part_begin_; at < part_end_;) {
       PoLine line;
       PoLineClass cls;
       // Lines in a double-byte charset go the exact way: a trail byte there
@@ -53,18 +98,40 @@ class Scanner {
       }
       Take(line, cls, plain);
       at = line.next;
+      if (until_header && layout_.header_record >= 0) return;
     }
+    // Whether the next part may begin where this one ends: as the whole text
+    // is read, the entry open here ends at the next part's first line.
+    ends_cleanly_ = !pending_ && (!open_ || stage_ == Stage::kValue);
     if (pending_) Resolve(PoLineClass());
     if (open_) Finish();
+  }
+
+  PoLayout& layout() { return layout_; }
+  DoubleByte charset() const { return charset_; }
+  // Whether the header has been read, in this part or before it.
+  bool HeaderFound() const { return header_found_ || layout_.header_record >= 0; }
+  bool EndsCleanly() const { return ends_cleanly_; }
+  // False when the part's first lines are comments that, read with the whole
+  // text, would have stood inside the entry before the part.
+  bool BeginsCleanly() const { return !leading_comments_continue_; }
+  void JudgeAgain() {
     JudgeAgainByCharset();
     KeepAllForCharset();
-    return std::move(layout_);
   }
 
  private:
   // One line and its class; `plain` when ReadPlainLine read it.
   void Take(const PoLine& line, const PoLineClass& cls, bool plain) {
     if (cls.kind == PoLineKind::kBlank) return;
+    if (leading_) {
+      if (IsComment(cls.kind)) {
+        leading_comments_ = true;
+      } else {
+        leading_ = false;
+        leading_comments_continue_ = leading_comments_ && part_begin_ > 0 && Continues(cls);
+      }
+    }
     if (IsComment(cls.kind) && open_ && stage_ == Stage::kValue) {
       // Whether these comments begin the next entry or stand inside this
       // one, the next keyword tells.
@@ -109,11 +176,14 @@ class Scanner {
   // first line after them, is known: a msgstr, msgstr[i] or msgid_plural
   // continues the entry they stand in, which gettext refuses; anything else
   // makes them the first lines of the next entry.
+  static bool Continues(const PoLineClass& next) {
+    return next.kind == PoLineKind::kMsgstr || next.kind == PoLineKind::kMsgstrForm ||
+           next.kind == PoLineKind::kMsgidPlural;
+  }
+
   void Resolve(const PoLineClass& next) {
     pending_ = false;
-    const bool continues = next.kind == PoLineKind::kMsgstr ||
-                           next.kind == PoLineKind::kMsgstrForm ||
-                           next.kind == PoLineKind::kMsgidPlural;
+    const bool continues = Continues(next);
     const std::size_t end = last_line_end_;
     if (continues) {
       // Rare: the lines are read again, into this entry.
@@ -347,7 +417,7 @@ class Scanner {
     }
     const std::uint32_t index = static_cast<std::uint32_t>(layout_.records.size());
     if (record_.obsolete && record_.has_msgid) ++layout_.obsolete;
-    if (layout_.header_record < 0 && keyword_seen_ && IsHeader(record_)) {
+    if (!header_found_ && layout_.header_record < 0 && keyword_seen_ && IsHeader(record_)) {
       layout_.header_record = static_cast<std::int32_t>(index);
       ReadHeader();
     } else if (keyword_seen_ && !record_.obsolete) {
@@ -392,18 +462,19 @@ class Scanner {
   }
 
   void List(std::uint32_t index) {
+    if (record_.plural)
+      layout_.plural_slots.push_back(static_cast<std::uint32_t>(layout_.listed.size()));
     layout_.listed.push_back(index);
     // The tables make their strings when they are first looked at.
     using Kind = CatalogTable::Kind;
-    catalog_.MsgMods.AppendSpan(record_.references.begin, record_.references.end,
-                                Kind::kReferences);
-    catalog_.MsgIds.AppendSpan(record_.msgid.begin, record_.msgid.end, Kind::kPieces);
+    tables_.mods->AppendSpan(record_.references.begin, record_.references.end, Kind::kReferences);
+    tables_.ids->AppendSpan(record_.msgid.begin, record_.msgid.end, Kind::kPieces);
     const TextSpan value =
         record_.form_count > 0 ? layout_.forms[record_.first_form].value : record_.msgstr;
-    catalog_.MsgStrs.AppendSpan(value.begin, value.end, Kind::kPieces);
+    tables_.strs->AppendSpan(value.begin, value.end, Kind::kPieces);
     const std::string_view comment = AsciiText::TrimSpaces(notes_.last.Of(text_));
     const auto comment_begin = static_cast<std::uint32_t>(comment.data() - text_.data());
-    catalog_.MsgComments.AppendSpan(
+    tables_.comments->AppendSpan(
         comment_begin, comment_begin + static_cast<std::uint32_t>(comment.size()), Kind::kPlain);
   }
 
@@ -449,7 +520,17 @@ class Scanner {
 
   std::string_view text_;
   Catalog& catalog_;
+  EntryTables tables_;
   PoLayout layout_;
+  std::size_t part_begin_ = 0;
+  std::size_t part_end_ = text_.size();
+  bool header_found_ = false;  // by a part before this one
+  // The part's first lines until its first line other than a comment, and
+  // what they tell.
+  bool leading_ = true;
+  bool leading_comments_ = false;
+  bool leading_comments_continue_ = false;
+  bool ends_cleanly_ = true;
 
   // The record being read.
   bool open_ = false;
@@ -482,9 +563,155 @@ void ClearTables(Catalog& catalog) {
     table->clear();
 }
 
-PoLayout ScanPo(std::string_view text, Catalog& catalog, const std::string& path) {
+namespace {
+
+// The start of the first line in [from, limit) where a part may begin: a
+// comment line (but "#~") or a msgctxt or msgid line right after a blank
+// line, where an entry begins unless the one before is unfinished. npos when
+// there is none.
+std::size_t PartStart(std::string_view text, std::size_t from, std::size_t limit) {
+  for (std::size_t at = from; at < limit;) {
+    const std::size_t feed = text.find('\n', at);
+    if (feed == std::string_view::npos || feed >= limit) break;
+    at = feed + 1;
+    std::size_t start = at;
+    if (start < text.size() && text[start] == '\n')
+      start += 1;
+    else if (start + 1 < text.size() && text[start] == '\r' && text[start + 1] == '\n')
+      start += 2;
+    else
+      continue;
+    const std::string_view line = text.substr(start, 8);
+    if (line.size() >= 2 && line[0] == '#'
+            ? line[1] != '~'
+            : line.starts_with("msgid ") || line.starts_with("msgctxt "))
+      return start;
+  }
+  return std::string_view::npos;
+}
+
+// The parts of `text` begin at these offsets, the first at 0; at most
+// `parts` of them, of about equal size.
+std::vector<std::size_t> PartStarts(std::string_view text, std::size_t parts) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::size_t target = std::max(text.size() / parts * k, starts.back() + 1);
+    const std::size_t limit = std::min(text.size(), target + text.size() / parts);
+    const std::size_t start = PartStart(text, target, limit);
+    if (start != std::string_view::npos && start < text.size()) starts.push_back(start);
+  }
+  return starts;
+}
+
+// Reads `text` in the parts `starts` gives, at once on as many threads, and
+// joins what they read; returns false (with the tables cleared) when the
+// parts did not divide the text as a reading of the whole divides it.
+bool ScanParts(std::string_view text, Catalog& catalog, const std::vector<std::size_t>& starts,
+               PoLayout& layout) {
+  const std::size_t count = starts.size();
+  const auto end_of = [&](std::size_t k) { return k + 1 < count ? starts[k + 1] : text.size(); };
+  // The header first, which every reader after it must know: its charset
+  // decides how their lines are read.
+  Catalog scratch;
+  Scanner probe(text, scratch,
+                {&scratch.MsgMods, &scratch.MsgIds, &scratch.MsgStrs, &scratch.MsgComments},
+                Part{0, end_of(0)});
+  probe.ReadLines(true);
+  if (!probe.HeaderFound()) return false;
+  const DoubleByte charset = probe.charset();
+
+  std::vector<CatalogFields> tables(count);
+  std::vector<std::unique_ptr<Scanner>> scanners;
+  for (std::size_t k = 0; k < count; ++k) {
+    CatalogFields& own = k == 0 ? catalog : tables[k];
+    scanners.push_back(std::make_unique<Scanner>(
+        text, catalog, EntryTables{&own.MsgMods, &own.MsgIds, &own.MsgStrs, &own.MsgComments},
+        Part{starts[k], end_of(k), k == 0 ? DoubleByte::kNone : charset, k > 0}));
+  }
+  // Each part also checks its share of the text's blocks of 64 bytes.
+  std::vector<TextChecksummer> checksums(count);
+  WorkerPool::Shared().Run(count, [&](std::size_t k) {
+    const std::size_t begin = starts[k] / 64 * 64;
+    const std::size_t end = k + 1 < count ? starts[k + 1] / 64 * 64 : text.size();
+    checksums[k].Add(text.substr(begin, end - begin));
+    scanners[k]->ReadLines();
+  });
+
+  bool joined = scanners[0]->HeaderFound();
+  for (std::size_t k = 0; k + 1 < count; ++k)
+    joined = joined && scanners[k]->EndsCleanly() && scanners[k + 1]->BeginsCleanly();
+  if (!joined) {
+    ClearTables(catalog);
+    return false;
+  }
+  // The parts' readings join at once, each into its own place.
+  PoLayout& whole = scanners[0]->layout();
+  std::vector<std::size_t> records(count + 1), forms(count + 1), listed(count + 1);
+  for (std::size_t k = 0; k < count; ++k) {
+    const PoLayout& part = scanners[k]->layout();
+    records[k + 1] = records[k] + part.records.size();
+    forms[k + 1] = forms[k] + part.forms.size();
+    listed[k + 1] = listed[k] + part.listed.size();
+  }
+  whole.records.resize(records[count]);
+  whole.forms.resize(forms[count]);
+  whole.listed.resize(listed[count]);
+  for (std::size_t k = 1; k < count; ++k)
+    for (const std::uint32_t slot : scanners[k]->layout().plural_slots)
+      whole.plural_slots.push_back(slot + static_cast<std::uint32_t>(listed[k]));
+  for (std::size_t k = 1; k < count; ++k) checksums[0].Append(checksums[k]);
+  whole.text_fingerprint = checksums[0].Finish();
+  CatalogTable* const entry_tables[] = {&catalog.MsgMods, &catalog.MsgIds, &catalog.MsgStrs,
+                                        &catalog.MsgComments};
+  using Kind = CatalogTable::Kind;
+  const Kind kinds[] = {Kind::kReferences, Kind::kPieces, Kind::kPieces, Kind::kPlain};
+  for (int t = 0; t < 4; ++t) entry_tables[t]->GrowForSpans(listed[count], kinds[t]);
+  WorkerPool::Shared().Run(count - 1, [&](std::size_t j) {
+    const std::size_t k = j + 1;
+    const PoLayout& part = scanners[k]->layout();
+    PoRecord* record = whole.records.data() + records[k];
+    for (const PoRecord& from : part.records) {
+      *record = from;
+      record->first_form += static_cast<std::uint32_t>(forms[k]);
+      ++record;
+    }
+    std::copy(part.forms.begin(), part.forms.end(),
+              whole.forms.begin() + static_cast<long>(forms[k]));
+    std::uint32_t* index = whole.listed.data() + listed[k];
+    for (const std::uint32_t from : part.listed)
+      *index++ = from + static_cast<std::uint32_t>(records[k]);
+    entry_tables[0]->SetSpans(listed[k], tables[k].MsgMods);
+    entry_tables[1]->SetSpans(listed[k], tables[k].MsgIds);
+    entry_tables[2]->SetSpans(listed[k], tables[k].MsgStrs);
+    entry_tables[3]->SetSpans(listed[k], tables[k].MsgComments);
+  });
+  for (std::size_t k = 1; k < count; ++k) whole.obsolete += scanners[k]->layout().obsolete;
+  scanners[0]->JudgeAgain();
+  layout = std::move(whole);
+  return true;
+}
+
+}  // namespace
+
+PoLayout ScanPoInParts(std::string_view text, Catalog& catalog, const std::string& path,
+                       std::size_t parts) {
   if (text.size() > kMaxPoTextSize) throw TextTooLarge(path);
-  PoLayout layout = Scanner(text, catalog).Scan();
+  PoLayout layout;
+  const std::vector<std::size_t> starts = PartStarts(text, std::max<std::size_t>(parts, 1));
+  if (starts.size() < 2 || !ScanParts(text, catalog, starts, layout)) {
+    layout = Scanner(text, catalog).Scan();
+    layout.text_fingerprint = TextChecksum(text);
+  }
   if (layout.listed.empty()) throw NoEntries(path);
   return layout;
+}
+
+PoLayout ScanPo(std::string_view text, Catalog& catalog, const std::string& path) {
+  // A part of a large text takes a thread of the shared pool. Below a MiB a
+  // part takes less time than waking a thread on some machines, and a small
+  // text leaves the pool unstarted.
+  constexpr std::size_t kPartBytes = 1024 * 1024;
+  std::size_t parts = text.size() / kPartBytes;
+  if (parts > 1) parts = std::min(parts, WorkerPool::Shared().Width());
+  return ScanPoInParts(text, catalog, path, parts);
 }

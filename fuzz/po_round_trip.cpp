@@ -785,7 +785,95 @@ std::string PlainLineFailure(std::string_view text, std::size_t from, const PoLi
   return "";
 }
 
+// The first field in which two records differ, or "".
+std::string RecordDifference(const PoRecord& a, const PoRecord& b) {
+  const auto same_span = [](TextSpan x, TextSpan y) {
+    return x.begin == y.begin && x.end == y.end;
+  };
+  if (!same_span(a.entry, b.entry)) return "entry";
+  if (!same_span(a.comments, b.comments)) return "comments";
+  if (!same_span(a.references, b.references)) return "references";
+  if (!same_span(a.flags, b.flags)) return "flags";
+  if (a.keywords != b.keywords) return "keywords";
+  if (!same_span(a.msgctxt, b.msgctxt)) return "msgctxt";
+  if (!same_span(a.msgid, b.msgid)) return "msgid";
+  if (!same_span(a.msgid_plural, b.msgid_plural)) return "msgid_plural";
+  if (!same_span(a.msgstr, b.msgstr)) return "msgstr";
+  if (a.msgstr_keyword_end != b.msgstr_keyword_end) return "msgstr_keyword_end";
+  if (a.first_form != b.first_form || a.form_count != b.form_count) return "forms";
+  if (a.flag_lines != b.flag_lines) return "flag_lines";
+  if (a.kept != b.kept) return "kept";
+  if (a.has_msgctxt != b.has_msgctxt || a.has_msgid != b.has_msgid || a.plural != b.plural ||
+      a.obsolete != b.obsolete || a.fuzzy != b.fuzzy || a.crlf != b.crlf)
+    return "a flag";
+  return "";
+}
+
+// How a reading ended, and what it read.
+struct Reading {
+  std::string failure;
+  PoLayout layout;
+};
+
+template <typename Scan>
+Reading ReadWith(Catalog& catalog, Scan scan) {
+  Reading reading;
+  ClearTables(catalog);
+  try {
+    reading.layout = scan();
+  } catch (const std::exception& e) {
+    reading.failure = e.what();
+  }
+  return reading;
+}
+
 }  // namespace
+
+std::string CheckReadInParts(std::string_view text, std::size_t parts) {
+  Catalog whole_tables;
+  Catalog part_tables;
+  const std::string path = "parts.po";
+  const Reading whole =
+      ReadWith(whole_tables, [&] { return ScanPoInParts(text, whole_tables, path, 1); });
+  const Reading in_parts =
+      ReadWith(part_tables, [&] { return ScanPoInParts(text, part_tables, path, parts); });
+  if (whole.failure != in_parts.failure)
+    return "read as a whole: \"" + whole.failure + "\", in parts: \"" + in_parts.failure + "\"";
+  if (!whole.failure.empty()) return "";
+  const PoLayout& a = whole.layout;
+  const PoLayout& b = in_parts.layout;
+  if (a.records.size() != b.records.size())
+    return std::to_string(a.records.size()) + " records read as a whole, " +
+           std::to_string(b.records.size()) + " in parts";
+  for (std::size_t r = 0; r < a.records.size(); ++r) {
+    const std::string field = RecordDifference(a.records[r], b.records[r]);
+    if (!field.empty()) return "record " + std::to_string(r) + " differs in its " + field;
+  }
+  if (a.forms.size() != b.forms.size()) return "the forms differ in number";
+  for (std::size_t f = 0; f < a.forms.size(); ++f)
+    if (a.forms[f].keyword_end != b.forms[f].keyword_end ||
+        a.forms[f].value.begin != b.forms[f].value.begin ||
+        a.forms[f].value.end != b.forms[f].value.end || a.forms[f].index != b.forms[f].index ||
+        a.forms[f].crlf != b.forms[f].crlf)
+      return "form " + std::to_string(f) + " differs";
+  if (a.listed != b.listed) return "the listed entries differ";
+  if (a.plural_slots != b.plural_slots) return "the plural slots differ";
+  if (a.text_fingerprint != b.text_fingerprint) return "the fingerprints differ";
+  if (a.header_record != b.header_record) return "the header record differs";
+  if (a.obsolete != b.obsolete) return "the count of obsolete entries differs";
+  if (a.header != b.header || a.charset != b.charset) return "the header's text or charset differs";
+  whole_tables.PoText = std::string(text);
+  part_tables.PoText = std::string(text);
+  const std::pair<const CatalogTable*, const CatalogTable*> tables[] = {
+      {&whole_tables.MsgMods, &part_tables.MsgMods},
+      {&whole_tables.MsgIds, &part_tables.MsgIds},
+      {&whole_tables.MsgStrs, &part_tables.MsgStrs},
+      {&whole_tables.MsgComments, &part_tables.MsgComments},
+      {&whole_tables.HeaderLines, &part_tables.HeaderLines}};
+  for (const auto& [x, y] : tables)
+    if (!(*x == *y)) return "a table differs";
+  return "";
+}
 
 std::string CheckPlainLines(std::string_view text) {
   for (std::size_t from = 0; from < text.size(); ++from) {
@@ -806,6 +894,8 @@ std::string CheckRoundTrip(std::string_view bytes, Workspace& ws, const std::str
   try {
     const std::string lines = CheckPlainLines(bytes);
     if (!lines.empty()) return lines;
+    const std::string parts = CheckReadInParts(bytes, 2 + Fnv1a(bytes) % 4);
+    if (!parts.empty()) return "read in parts: " + parts;
     const ReadOutcome outcome = Read(bytes, c);
     if (file_prefix) {
       const std::string failure = CompareWithFileLoad(bytes, c, outcome, *ws.second, *file_prefix);

@@ -40,4 +40,10 @@ std::string CheckRoundTrip(std::string_view bytes, Workspace& ws,
 // or "".
 std::string CheckPlainLines(std::string_view text);
 
+// Checks that reading `text` in `parts` parts (ScanPoInParts) gives exactly
+// what reading it as a whole gives: the same records, forms, listed entries,
+// header, charset and tables, or the same failure; returns the first
+// difference, or "".
+std::string CheckReadInParts(std::string_view text, std::size_t parts);
+
 }  // namespace po_fuzz
