@@ -94,7 +94,6 @@ void ReadPo(std::string text, Catalog& catalog, const std::string& path) {
     throw;
   }
   layout.text_size = text.size();
-  layout.text_fingerprint = TextChecksum(text);
   layout.read = true;
   catalog.PoText = std::move(text);
   catalog.layout_ = std::move(layout);
@@ -111,14 +110,13 @@ void LoadPo(const std::string& path, Catalog& catalog) {
   const std::int64_t size = fso.filesize(path);
   // A binary file is refused on its first MiB, before the rest is read.
   const auto probe = std::min<std::int64_t>(size, kBinaryProbeBytes);
-  std::string text = file.read(probe);
+  // The whole file goes into one buffer made for it: a second one, or
+  // growing the first, cost as much again as reading a large catalog.
+  std::string text;
+  text.reserve(static_cast<std::size_t>(size));
+  file.ReadAppend(text, probe);
   if (HoldsNulOutsideQuotes(text)) throw NotACatalog(path);
-  if (size > probe) {
-    // The rest straight into the one buffer: a second one, appended and
-    // freed, cost as much again as reading a large catalog.
-    text.reserve(static_cast<std::size_t>(size));
-    file.ReadAppend(text, size - probe);
-  }
+  if (size > probe) file.ReadAppend(text, size - probe);
   file.Close();
   ReadPo(std::move(text), catalog, path);
 }

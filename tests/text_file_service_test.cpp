@@ -95,6 +95,27 @@ TEST(SequentialFileTest, ReadAppendAddsTheBytesLeftToTheBuffer) {
   EXPECT_EQ(text, "kept:one\r\ntwo");
 }
 
+// A large read is divided among threads: its bytes must still come in order,
+// after what was read before, and a file shorter than asked ends the text.
+TEST(SequentialFileTest, ALargeReadGivesTheFileInOrder) {
+  TempDir dir;
+  std::string bytes(13 * 1024 * 1024 + 77, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+  WriteBytes(dir.File("f"), bytes);
+  FileSystemObject fso;
+  for (const std::int64_t ask : {std::int64_t{12} * 1024 * 1024, std::int64_t{40} * 1024 * 1024}) {
+    SequentialFile in = fso.opentextfile(dir.File("f"));
+    std::string text = in.read(1000);
+    in.ReadAppend(text, ask);
+    const std::size_t want = std::min<std::size_t>(bytes.size(), 1000 + ask);
+    ASSERT_EQ(text.size(), want);
+    EXPECT_TRUE(text == bytes.substr(0, want));
+    // Reading goes on where the large read ended.
+    EXPECT_EQ(in.read(5), bytes.substr(want, 5));
+  }
+}
+
 TEST(FileSystemObjectTest, OpeningAMissingFileOrAFolderThrows) {
   TempDir dir;
   FileSystemObject fso;
