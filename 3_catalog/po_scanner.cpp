@@ -80,8 +80,10 @@ class Scanner {
   // Reads the lines of the part, and ends the entry still open; with
   // `until_header`, stops once the header entry has been read.
   void ReadLines(bool until_header = false) {
-    // Real catalogs hold an entry in every 150 to 250 bytes.
-    const std::size_t guess = (part_end_ - part_begin_) / 160 + 16;
+    // Real catalogs hold an entry in every 150 to 250 bytes. The first
+    // part's records are those that the others' join.
+    const std::size_t guess =
+        until_header ? 16 : (part_begin_ == 0 ? text_.size() : part_end_ - part_begin_) / 160 + 16;
     layout_.records.reserve(guess);
     layout_.listed.reserve(guess);
     for (CatalogTable* table : {tables_.mods, tables_.ids, tables_.strs, tables_.comments})
