@@ -572,22 +572,24 @@ namespace {
 // line, where an entry begins unless the one before is unfinished. npos when
 // there is none.
 std::size_t PartStart(std::string_view text, std::size_t from, std::size_t limit) {
-  for (std::size_t at = from; at < limit;) {
-    const std::size_t feed = text.find('\n', at);
-    if (feed == std::string_view::npos || feed >= limit) break;
-    at = feed + 1;
-    std::size_t start = at;
-    if (start < text.size() && text[start] == '\n')
-      start += 1;
-    else if (start + 1 < text.size() && text[start] == '\r' && text[start + 1] == '\n')
-      start += 2;
-    else
-      continue;
+  // Blank lines are looked for as such, not line by line: a text of long
+  // runs of lines without one would cost a call per line.
+  const std::string_view window = text.substr(0, std::min(text.size(), limit + 2));
+  std::size_t lf_lf = window.find("\n\n", from);
+  std::size_t lf_crlf = window.find("\n\r\n", from);
+  while (lf_lf != std::string_view::npos || lf_crlf != std::string_view::npos) {
+    const bool plain = lf_lf < lf_crlf;
+    const std::size_t start = plain ? lf_lf + 2 : lf_crlf + 3;
+    if (start > limit) break;
     const std::string_view line = text.substr(start, 8);
     if (line.size() >= 2 && line[0] == '#'
             ? line[1] != '~'
             : line.starts_with("msgid ") || line.starts_with("msgctxt "))
       return start;
+    if (plain)
+      lf_lf = window.find("\n\n", lf_lf + 1);
+    else
+      lf_crlf = window.find("\n\r\n", lf_crlf + 1);
   }
   return std::string_view::npos;
 }
@@ -598,7 +600,9 @@ std::vector<std::size_t> PartStarts(std::string_view text, std::size_t parts) {
   std::vector<std::size_t> starts{0};
   for (std::size_t k = 1; k < parts; ++k) {
     const std::size_t target = std::max(text.size() / parts * k, starts.back() + 1);
-    const std::size_t limit = std::min(text.size(), target + text.size() / parts);
+    // A part that finds no place to begin within a MiB is left out.
+    const std::size_t limit =
+        std::min({text.size(), target + text.size() / parts, target + (std::size_t{1} << 20)});
     const std::size_t start = PartStart(text, target, limit);
     if (start != std::string_view::npos && start < text.size()) starts.push_back(start);
   }
