@@ -31,15 +31,24 @@ struct EntryTables {
   CatalogTable* ids;
   CatalogTable* strs;
   CatalogTable* comments;
+
+  static EntryTables Of(Catalog& catalog) {
+    return {&catalog.MsgMods, &catalog.MsgIds, &catalog.MsgStrs, &catalog.MsgComments};
+  }
 };
 
-// Where one part of a text read in parts begins and ends, and what the parts
-// before it settled: the header's charset, and that the header was found.
+// Where one part of a text read in parts begins and ends. A part after the
+// first is read as if the first had found the header, in a charset that keeps
+// backslashes apart; the joining checks both.
 struct Part {
   std::size_t begin = 0;
   std::size_t end = 0;
-  DoubleByte charset = DoubleByte::kNone;
-  bool header_found = false;
+};
+
+// The entry tables of one part after the first.
+struct PartTables {
+  CatalogTable mods, ids, strs, comments;
+  EntryTables Entry() { return {&mods, &ids, &strs, &comments}; }
 };
 
 class Scanner {
@@ -55,9 +64,7 @@ class Scanner {
 
  public:
   Scanner(std::string_view text, Catalog& catalog)
-      : text_(text),
-        catalog_(catalog),
-        tables_{&catalog.MsgMods, &catalog.MsgIds, &catalog.MsgStrs, &catalog.MsgComments} {}
+      : text_(text), catalog_(catalog), tables_(EntryTables::Of(catalog)) {}
 
   // A reader of `part` of the text alone, into `tables` (and the catalog's
   // HeaderLines, for a part that finds the header).
@@ -67,8 +74,7 @@ class Scanner {
         tables_(tables),
         part_begin_(part.begin),
         part_end_(part.end),
-        header_found_(part.header_found),
-        charset_(part.charset) {}
+        header_found_(part.begin > 0) {}
 
   PoLayout Scan() {
     ReadLines();
@@ -77,13 +83,12 @@ class Scanner {
     return std::move(layout_);
   }
 
-  // Reads the lines of the part, and ends the entry still open; with
-  // `until_header`, stops once the header entry has been read.
-  void ReadLines(bool until_header = false) {
+  // Reads the lines of the part, and ends the entry still open.
+  void ReadLines() {
     // Real catalogs hold an entry in every 150 to 250 bytes. The first
     // part's records are those that the others' join.
     const std::size_t guess =
-        until_header ? 16 : (part_begin_ == 0 ? text_.size() : part_end_ - part_begin_) / 160 + 16;
+        (part_begin_ == 0 ? text_.size() : part_end_ - part_begin_) / 160 + 16;
     layout_.records.reserve(guess);
     layout_.listed.reserve(guess);
     for (CatalogTable* table : {tables_.mods, tables_.ids, tables_.strs, tables_.comments})
@@ -100,7 +105,6 @@ class Scanner {
       }
       Take(line, cls, plain);
       at = line.next;
-      if (until_header && layout_.header_record >= 0) return;
     }
     // Whether the next part may begin where this one ends: as the whole text
     // is read, the entry open here ends at the next part's first line.
@@ -115,8 +119,18 @@ class Scanner {
   bool HeaderFound() const { return header_found_ || layout_.header_record >= 0; }
   bool EndsCleanly() const { return ends_cleanly_; }
   // False when the part's first lines are comments that, read with the whole
-  // text, would have stood inside the entry before the part.
-  bool BeginsCleanly() const { return !leading_comments_continue_; }
+  // text, would have stood inside the entry before the part: comments that a
+  // msgstr, msgstr[i] or msgid_plural follows. Judged by the part's first
+  // keyword, which may stand after other lines too; a part judged wrongly
+  // only sends the text to be read as a whole.
+  bool BeginsCleanly() const {
+    if (layout_.records.empty()) return true;
+    const PoRecord& first = layout_.records.front();
+    if (first.comments.empty() || first.comments.begin != first.entry.begin ||
+        first.keywords <= first.entry.begin)
+      return true;
+    return !Continues(ClassifyLine(LineAt(text_, first.keywords).Content(text_)));
+  }
   void JudgeAgain() {
     JudgeAgainByCharset();
     KeepAllForCharset();
@@ -126,14 +140,6 @@ class Scanner {
   // One line and its class; `plain` when ReadPlainLine read it.
   void Take(const PoLine& line, const PoLineClass& cls, bool plain) {
     if (cls.kind == PoLineKind::kBlank) return;
-    if (leading_) {
-      if (IsComment(cls.kind)) {
-        leading_comments_ = true;
-      } else {
-        leading_ = false;
-        leading_comments_continue_ = leading_comments_ && part_begin_ > 0 && Continues(cls);
-      }
-    }
     if (IsComment(cls.kind) && open_ && stage_ == Stage::kValue) {
       // Whether these comments begin the next entry or stand inside this
       // one, the next keyword tells.
@@ -174,15 +180,17 @@ class Scanner {
     last_line_end_ = line.next;
   }
 
-  // Settles the comment lines that followed a value, now that `next`, the
-  // first line after them, is known: a msgstr, msgstr[i] or msgid_plural
-  // continues the entry they stand in, which gettext refuses; anything else
-  // makes them the first lines of the next entry.
+  // Whether `next`, the first line after comments that follow a value,
+  // continues the entry they stand in.
   static bool Continues(const PoLineClass& next) {
     return next.kind == PoLineKind::kMsgstr || next.kind == PoLineKind::kMsgstrForm ||
            next.kind == PoLineKind::kMsgidPlural;
   }
 
+  // Settles the comment lines that followed a value, now that `next`, the
+  // first line after them, is known: a msgstr, msgstr[i] or msgid_plural
+  // continues the entry they stand in, which gettext refuses; anything else
+  // makes them the first lines of the next entry.
   void Resolve(const PoLineClass& next) {
     pending_ = false;
     const bool continues = Continues(next);
@@ -526,12 +534,7 @@ class Scanner {
   PoLayout layout_;
   std::size_t part_begin_ = 0;
   std::size_t part_end_ = text_.size();
-  bool header_found_ = false;  // by a part before this one
-  // The part's first lines until its first line other than a comment, and
-  // what they tell.
-  bool leading_ = true;
-  bool leading_comments_ = false;
-  bool leading_comments_continue_ = false;
+  bool header_found_ = false;  // by the part before this one
   bool ends_cleanly_ = true;
 
   // The record being read.
@@ -616,24 +619,12 @@ bool ScanParts(std::string_view text, Catalog& catalog, const std::vector<std::s
                PoLayout& layout) {
   const std::size_t count = starts.size();
   const auto end_of = [&](std::size_t k) { return k + 1 < count ? starts[k + 1] : text.size(); };
-  // The header first, which every reader after it must know: its charset
-  // decides how their lines are read.
-  Catalog scratch;
-  Scanner probe(text, scratch,
-                {&scratch.MsgMods, &scratch.MsgIds, &scratch.MsgStrs, &scratch.MsgComments},
-                Part{0, end_of(0)});
-  probe.ReadLines(true);
-  if (!probe.HeaderFound()) return false;
-  const DoubleByte charset = probe.charset();
-
-  std::vector<CatalogFields> tables(count);
+  std::vector<PartTables> tables(count);
   std::vector<std::unique_ptr<Scanner>> scanners;
-  for (std::size_t k = 0; k < count; ++k) {
-    CatalogFields& own = k == 0 ? catalog : tables[k];
+  for (std::size_t k = 0; k < count; ++k)
     scanners.push_back(std::make_unique<Scanner>(
-        text, catalog, EntryTables{&own.MsgMods, &own.MsgIds, &own.MsgStrs, &own.MsgComments},
-        Part{starts[k], end_of(k), k == 0 ? DoubleByte::kNone : charset, k > 0}));
-  }
+        text, catalog, k == 0 ? EntryTables::Of(catalog) : tables[k].Entry(),
+        Part{starts[k], end_of(k)}));
   // Each part also checks its share of the text's blocks of 64 bytes.
   std::vector<TextChecksummer> checksums(count);
   WorkerPool::Shared().Run(count, [&](std::size_t k) {
@@ -643,7 +634,9 @@ bool ScanParts(std::string_view text, Catalog& catalog, const std::vector<std::s
     scanners[k]->ReadLines();
   });
 
-  bool joined = scanners[0]->HeaderFound();
+  // The later parts took the header as found in the first, and backslashes
+  // as plain ones: a double-byte charset reads its lines otherwise.
+  bool joined = scanners[0]->HeaderFound() && scanners[0]->charset() == DoubleByte::kNone;
   for (std::size_t k = 0; k + 1 < count; ++k)
     joined = joined && scanners[k]->EndsCleanly() && scanners[k + 1]->BeginsCleanly();
   if (!joined) {
@@ -667,11 +660,12 @@ bool ScanParts(std::string_view text, Catalog& catalog, const std::vector<std::s
       whole.plural_slots.push_back(slot + static_cast<std::uint32_t>(listed[k]));
   for (std::size_t k = 1; k < count; ++k) checksums[0].Append(checksums[k]);
   whole.text_fingerprint = checksums[0].Finish();
-  CatalogTable* const entry_tables[] = {&catalog.MsgMods, &catalog.MsgIds, &catalog.MsgStrs,
-                                        &catalog.MsgComments};
   using Kind = CatalogTable::Kind;
-  const Kind kinds[] = {Kind::kReferences, Kind::kPieces, Kind::kPieces, Kind::kPlain};
-  for (int t = 0; t < 4; ++t) entry_tables[t]->GrowForSpans(listed[count], kinds[t]);
+  const EntryTables joined_tables = EntryTables::Of(catalog);
+  joined_tables.mods->GrowForSpans(listed[count], Kind::kReferences);
+  joined_tables.ids->GrowForSpans(listed[count], Kind::kPieces);
+  joined_tables.strs->GrowForSpans(listed[count], Kind::kPieces);
+  joined_tables.comments->GrowForSpans(listed[count], Kind::kPlain);
   WorkerPool::Shared().Run(count - 1, [&](std::size_t j) {
     const std::size_t k = j + 1;
     const PoLayout& part = scanners[k]->layout();
@@ -686,10 +680,10 @@ bool ScanParts(std::string_view text, Catalog& catalog, const std::vector<std::s
     std::uint32_t* index = whole.listed.data() + listed[k];
     for (const std::uint32_t from : part.listed)
       *index++ = from + static_cast<std::uint32_t>(records[k]);
-    entry_tables[0]->SetSpans(listed[k], tables[k].MsgMods);
-    entry_tables[1]->SetSpans(listed[k], tables[k].MsgIds);
-    entry_tables[2]->SetSpans(listed[k], tables[k].MsgStrs);
-    entry_tables[3]->SetSpans(listed[k], tables[k].MsgComments);
+    joined_tables.mods->SetSpans(listed[k], tables[k].mods);
+    joined_tables.ids->SetSpans(listed[k], tables[k].ids);
+    joined_tables.strs->SetSpans(listed[k], tables[k].strs);
+    joined_tables.comments->SetSpans(listed[k], tables[k].comments);
   });
   for (std::size_t k = 1; k < count; ++k) whole.obsolete += scanners[k]->layout().obsolete;
   scanners[0]->JudgeAgain();

@@ -31,9 +31,10 @@ PoLayout ScanPo(std::string_view text, Catalog& catalog, const std::string& path
 // ScanPo's reading in up to `parts` parts of about equal size, read at once
 // on as many threads and joined; it gives exactly what one reading of the
 // whole gives. Each part begins at a line after a blank line that begins an
-// entry there (a comment, msgctxt or msgid line), once the header is known;
-// where the entry before a part is not finished where the part begins, or no
-// header stands in the first part, the text is read again as a whole.
+// entry there (a comment, msgctxt or msgid line). Where the entry before a
+// part is not finished where the part begins, or the first part holds no
+// header or one naming a double-byte charset, the text is read again as a
+// whole.
 PoLayout ScanPoInParts(std::string_view text, Catalog& catalog, const std::string& path,
                        std::size_t parts);
 
