@@ -108,10 +108,7 @@ PluralForms& PluralForms::operator=(PluralForms&& other) noexcept {
   return *this;
 }
 
-void PluralForms::Read(std::string_view text, const PoLayout& layout, const CatalogTable& msgids,
-                       DoubleByte charset) {
-  // The msgids come from the same spans of the records as the table's.
-  (void)msgids;
+void PluralForms::Read(std::string_view text, const PoLayout& layout, DoubleByte charset) {
   charset_ = charset;
   read_text_ = text;
   read_size_ = text.size();

@@ -10,7 +10,6 @@
 #include "2_po_format/double_byte.h"
 #include "2_po_format/plural_rule.h"
 #include "2_po_format/po_layout.h"
-#include "3_catalog/catalog_table.h"
 
 // The plural entries of a catalog ("msgid_plural" with "msgstr[0]",
 // "msgstr[1]", ...), kept beside the five tables, which hold of such an entry
@@ -95,10 +94,9 @@ class PluralForms {
   // `layout` places slot by slot; the header entry's decoded msgstr
   // (PoLayout::header) gives the rule; `charset` is the text's kind of
   // charset, which saving quotes the forms in. The msgids are made from the
-  // records, as the MsgIds table `msgids` makes them. Nothing but `text`
-  // is looked at after Read.
-  void Read(std::string_view text, const PoLayout& layout, const CatalogTable& msgids,
-            DoubleByte charset = DoubleByte::kNone);
+  // records, as the MsgIds table makes them. Nothing but `text` is looked at
+  // after Read.
+  void Read(std::string_view text, const PoLayout& layout, DoubleByte charset = DoubleByte::kNone);
   DoubleByte charset() const { return charset_; }
 
   // The text the entries are made from in place of the one given to Read.

@@ -97,8 +97,7 @@ void ReadPo(std::string text, Catalog& catalog, const std::string& path) {
   layout.read = true;
   catalog.PoText = std::move(text);
   catalog.layout_ = std::move(layout);
-  catalog.Plurals.Read(catalog.PoText, catalog.layout_, catalog.MsgIds,
-                       DoubleByteOf(catalog.layout_.charset));
+  catalog.Plurals.Read(catalog.PoText, catalog.layout_, DoubleByteOf(catalog.layout_.charset));
   for (CatalogTable* table : {&catalog.MsgMods, &catalog.MsgIds, &catalog.MsgStrs,
                               &catalog.MsgComments, &catalog.HeaderLines})
     table->ClearMarks();

@@ -103,7 +103,7 @@ struct Fixture {
     // The rule comes from `header` in place of the empty one written.
     PoLayout layout = catalog.Layout();
     layout.header = header;
-    forms.Read(text, layout, catalog.MsgIds);
+    forms.Read(text, layout);
   }
 
   std::string Saved() const {
