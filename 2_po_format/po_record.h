@@ -327,11 +327,16 @@ inline bool ReadPlainLine(std::string_view text, std::size_t from, PoLine& line,
   // The one scan: the next byte that may end or spoil the string.
   std::size_t i = quote + 1;
   for (;;) {
-    i = ByteScan::Find<'"', '\\', '\n', '\r', '\0'>(text, i);
+    i = ByteScan::FindStringStop(text, i);
     if (i == n) return false;
     const char c = text[i];
     if (c == '"') break;
-    if (c != '\\' || i + 1 == n) return false;
+    if (c != '\\') {
+      if (c == '\n' || c == '\r' || c == '\0') return false;
+      ++i;  // another control byte, which a plain string may hold
+      continue;
+    }
+    if (i + 1 == n) return false;
     const char escaped = text[i + 1];
     if (escaped == '\n' || escaped == '\r' || escaped == '\0') return false;
     i += 2;

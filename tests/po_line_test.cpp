@@ -46,6 +46,11 @@ TEST(ReadPlainLineTest, ReadsOnlyPlainStringsAndAgreesWithTheExactTools) {
       {"\"a\"\t\n", false},
       {"\"a\"\r", false},  // a CR that ends the text
       {"\"a\"\r\r\n", false},
+      {"\"a\tb\"\n", true},  // control bytes other than LF, CR and NUL
+      {"\"a\x01\x08\x0b\x0c\"\n", true},
+      {"\"" + std::string(20, 'a') + "\t" + std::string(20, 'b') + "\"\n", true},
+      {"\"" + std::string(20, 'a') + "\t" + std::string(9, 'b') + "\r\"\n", false},
+      {"\"" + std::string(33, 'a') + "\x0b\"x\"\n", false},
       {"\"a\rb\"\n", false},   // a CR inside
       {"\"a\0b\"\n"s, false},  // a NUL inside, where gettext ends the string
       {"\"a\\\0\"\n"s, false},
