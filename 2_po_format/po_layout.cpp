@@ -32,26 +32,48 @@ std::uint64_t TextFingerprint(std::string_view text) {
 
 namespace {
 
-// Eight 64-bit lanes: one AVX-512 register where the processor has one, two
-// AVX2 ones, or four SSE2 ones by default.
-typedef std::uint64_t Lanes __attribute__((vector_size(64)));
+// Two 64-bit lanes, one SSE2 register; a block's eight lanes are four of
+// them, each kept in a register of its own. (GCC spilled a vector of eight
+// lanes, or of four without AVX2, to the stack on every block.)
+typedef std::uint64_t Lanes __attribute__((vector_size(16)));
 
 // Adds whole blocks of 64 bytes: each word to its lane's sum, and the sum to
 // the sum of sums, which tells the order of the words. Only additions, so
 // that the loop keeps pace with a copy.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void AddBlocks(
-    std::uint64_t* sums, std::uint64_t* sums_of_sums, const char* p, std::size_t blocks) {
-  Lanes a, b;
-  std::memcpy(&a, sums, 64);
-  std::memcpy(&b, sums_of_sums, 64);
+void AddBlocks(std::uint64_t* sums, std::uint64_t* sums_of_sums, const char* p,
+               std::size_t blocks) {
+  Lanes a0, a1, a2, a3, b0, b1, b2, b3;
+  std::memcpy(&a0, sums, 16);
+  std::memcpy(&a1, sums + 2, 16);
+  std::memcpy(&a2, sums + 4, 16);
+  std::memcpy(&a3, sums + 6, 16);
+  std::memcpy(&b0, sums_of_sums, 16);
+  std::memcpy(&b1, sums_of_sums + 2, 16);
+  std::memcpy(&b2, sums_of_sums + 4, 16);
+  std::memcpy(&b3, sums_of_sums + 6, 16);
   for (; blocks > 0; p += 64, --blocks) {
-    Lanes w;
-    std::memcpy(&w, p, 64);
-    a += w;
-    b += a;
+    Lanes w0, w1, w2, w3;
+    std::memcpy(&w0, p, 16);
+    std::memcpy(&w1, p + 16, 16);
+    std::memcpy(&w2, p + 32, 16);
+    std::memcpy(&w3, p + 48, 16);
+    a0 += w0;
+    a1 += w1;
+    a2 += w2;
+    a3 += w3;
+    b0 += a0;
+    b1 += a1;
+    b2 += a2;
+    b3 += a3;
   }
-  std::memcpy(sums, &a, 64);
-  std::memcpy(sums_of_sums, &b, 64);
+  std::memcpy(sums, &a0, 16);
+  std::memcpy(sums + 2, &a1, 16);
+  std::memcpy(sums + 4, &a2, 16);
+  std::memcpy(sums + 6, &a3, 16);
+  std::memcpy(sums_of_sums, &b0, 16);
+  std::memcpy(sums_of_sums + 2, &b1, 16);
+  std::memcpy(sums_of_sums + 4, &b2, 16);
+  std::memcpy(sums_of_sums + 6, &b3, 16);
 }
 
 }  // namespace
