@@ -76,6 +76,12 @@ class IconAfterFirstPaint : public QObject {
 
 namespace {
 
+// The environment variable `name`, empty when it is not set.
+std::string_view Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string_view() : std::string_view(value);
+}
+
 // Where libdbus finds the session bus without forking a launcher: the address
 // the session exported, or the user's bus socket in the runtime folder.
 bool SessionBusKnown() {
@@ -88,13 +94,31 @@ bool SessionBusKnown() {
          S_ISSOCK(socket_file.st_mode) && socket_file.st_uid == getuid();
 }
 
+// Whether Qt will show the windows on a display through a platform whose
+// accessibility bridge asks for the session bus.
+bool ShowsOnADisplay(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    if (argument == "--") break;
+    if (argument.starts_with("-platform") || argument.starts_with("--platform")) return false;
+  }
+  const std::string_view platform = Variable("QT_QPA_PLATFORM");
+  if (!platform.empty() && !platform.starts_with("xcb") && !platform.starts_with("wayland"))
+    return false;
+  return !Variable("DISPLAY").empty() || !Variable("WAYLAND_DISPLAY").empty();
+}
+
 }  // namespace
 
-std::jthread ConnectSessionBusAhead() {
+bool WillConnectSessionBusAhead(int argc, char** argv) {
+  return SessionBusKnown() || ShowsOnADisplay(argc, argv);
+}
+
+std::jthread ConnectSessionBusAhead(int argc, char** argv) {
   // Qt takes the first thread that uses it for the application's own: this
   // one, before the connecting thread can be first.
   QThread::currentThread();
-  if (!SessionBusKnown()) return std::jthread();
+  if (!WillConnectSessionBusAhead(argc, argv)) return std::jthread();
   return std::jthread([] { QDBusConnection::sessionBus(); });
 }
 

@@ -17,14 +17,24 @@ inline constexpr char kDesktopId[] = "io.github.translate_editor.Translate";
 void SetUpApplication();
 
 // Starts connecting to the desktop's session bus on a thread of its own and
-// returns that thread; returns an empty one when no session bus is known
-// (neither DBUS_SESSION_BUS_ADDRESS nor a socket at $XDG_RUNTIME_DIR/bus),
-// where libdbus would fork a launcher instead. Qt's accessibility bridge
-// waits for that connection when the window's first control gets its text;
-// connected beside Qt's own start, it is ready by then. Call on the thread
-// that makes the QApplication, before any other thread uses Qt; the thread
+// returns that thread, when WillConnectSessionBusAhead says so; returns an
+// empty one otherwise. Qt's accessibility bridge waits for that connection
+// when the window's first control gets its text; connected beside Qt's own
+// start, it is ready by then. Call with main's arguments on the thread that
+// makes the QApplication, before any other thread uses Qt; the thread
 // returned must be joined before the program ends.
-std::jthread ConnectSessionBusAhead();
+std::jthread ConnectSessionBusAhead(int argc, char** argv);
+
+// Whether ConnectSessionBusAhead starts its thread: where a session bus is
+// known (DBUS_SESSION_BUS_ADDRESS, or a socket of the user's at
+// $XDG_RUNTIME_DIR/bus), and where none is known but the windows will show on
+// a display (DISPLAY or WAYLAND_DISPLAY set, QT_QPA_PLATFORM unset or naming
+// xcb or wayland, no -platform argument before "--"). There the bridge asks
+// for the bus all the same, and libdbus forks its launcher to look for one,
+// some milliseconds that the thread spends beside Qt's start instead of the
+// window's. Elsewhere (offscreen, no display) nothing asks for the bus before
+// the window shows, and no launcher is forked.
+bool WillConnectSessionBusAhead(int argc, char** argv);
 
 // Takes the first "--" and every argument after it out of `argv`, shrinking
 // `argc` to match, so that Qt, which takes its options (-reverse, -platform,

@@ -13,7 +13,7 @@
 int main(int argc, char* argv[]) {
   PrepareProcess();
   // First, so that it is this thread that Qt takes for the application's.
-  const std::jthread session_bus = ConnectSessionBusAhead();
+  const std::jthread session_bus = ConnectSessionBusAhead(argc, argv);
   const QStringList names = TakeArgumentsAfterDashes(argc, argv);
   // Start-up waits on four things that need no window: the session bus
   // (above), the catalog named on the command line, Fontconfig's
