@@ -1,7 +1,8 @@
 #include <fontconfig/fontconfig.h>
 
+#include <QAccessible>
 #include <QApplication>
-#include <QFontMetrics>
+#include <QFontDatabase>
 #include <iostream>
 #include <thread>
 
@@ -24,12 +25,16 @@ int main(int argc, char* argv[]) {
   std::jthread fonts([] { FcInit(); });
   QApplication app(argc, argv);
   SetUpApplication();
-  // Qt's font database, the fallback fonts of the window's font and a first
-  // engine for it are made the first time a text is measured, some
-  // milliseconds; a thread makes them beside the building of the window's
-  // first controls. Joined before the application goes.
-  std::jthread font_database(
-      [] { QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("X")); });
+  // Qt's font database is read the first time a text is measured, some
+  // milliseconds; a thread reads it meanwhile. Only the database: a font
+  // engine is the measuring thread's own (Qt keeps them per thread), and
+  // making one there would hold the database from the window's thread.
+  // Joined before the application goes.
+  std::jthread font_database([] { QFontDatabase::families(); });
+  // Qt's accessibility bridge is made when the first control gets its text,
+  // and asks the session bus whether an accessibility bus runs; made now, the
+  // round trip passes while the font database is read.
+  QAccessible::isActive();
   Form1 form;
   StartEditor(form, QApplication::arguments().mid(1) + names, std::cerr, &read);
   return app.exec();
