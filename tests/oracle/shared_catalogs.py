@@ -89,14 +89,22 @@ def fuzzy_by_msgattrib(path):
 def compiled(path, workdir):
     """The messages msgfmt compiles from `path`, read back."""
     mo = os.path.join(workdir, "out.mo")
+    back = os.path.join(workdir, "back.po")
+    # The folder serves every catalog: what the last one left must not stand
+    # in for this one's.
+    for left in (mo, back):
+        if os.path.exists(left):
+            os.unlink(left)
     done = run(["msgfmt", "-o", mo, path])
     if done.returncode != 0:
         raise Failure("msgfmt refuses %s: %s" % (path, done.stderr.decode(errors="replace")[:300]))
     # msgunfmt reads the compiled catalog back as gettext's runtime would.
-    back = os.path.join(workdir, "back.po")
     done = run(["msgunfmt", "-o", back, mo])
     if done.returncode != 0:
         raise Failure("msgunfmt: %s" % done.stderr.decode(errors="replace")[:300])
+    # msgunfmt writes no file at all for a catalog without translations.
+    if not os.path.exists(back):
+        return {}
     return {(e.msgctxt, e.msgid): (e.msgstr, tuple(sorted(e.msgstr_plural.items())))
             for e in polib.pofile(back)}
 
@@ -199,7 +207,8 @@ def check(tool, path, workdir):
                              for i in range(len(ours_by_key[k]["msgstrs"])))}
     if changed != compiled_edits:
         problems.append("msgfmt sees %r changed, %r edited"
-                        % (sorted(changed - compiled_edits)[:3], sorted(compiled_edits - changed)[:3]))
+                        % (sorted(changed - compiled_edits, key=repr)[:3],
+                           sorted(compiled_edits - changed, key=repr)[:3]))
     # diff: every changed line is a line of an edited value.
     done = run(["diff", path, edited])
     lines = [l for l in done.stdout.split(b"\n") if l[:2] in (b"< ", b"> ")]
