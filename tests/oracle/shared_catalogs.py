@@ -240,6 +240,8 @@ def main(argv):
                     problems, kept, listed, edited = check(tool, path, workdir)
                 except Failure as e:
                     problems, kept, listed, edited = [str(e)], {}, 0, 0
+                except (OSError, UnicodeError) as e:  # polib cannot read it
+                    problems, kept, listed, edited = ["not read: %s" % e], {}, 0, 0
                 reasons = "; ".join("%d kept: %s" % (n, why) for why, n in kept.items())
                 print("%s: %d listed, %d edited%s: %s"
                       % (name, listed, edited, " (" + reasons + ")" if reasons else "",
