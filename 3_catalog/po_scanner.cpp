@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "1_platform/ascii_text.h"
 #include "1_platform/worker_pool.h"
+#include "2_po_format/header_fields.h"
 #include "2_po_format/msg_mod.h"
 #include "3_catalog/charset_syntax.h"
 #include "3_catalog/header_charset.h"
@@ -464,9 +466,15 @@ class Scanner {
     });
     const TextSpan value =
         record_.form_count > 0 ? layout_.forms[record_.first_form].value : record_.msgstr;
-    ForEachPiece(text_, value, [&](std::string_view piece) {
-      layout_.header += DecodeEscapes(PieceText(piece));
-    });
+    // gettext joins every string of a line ("charset=" "UTF-8\n"), so the
+    // header is decoded as an edited one is read back; piece by piece only
+    // where that refuses the value's shape.
+    if (std::optional<std::string> joined = DecodeHeaderValue(value.Of(text_)))
+      layout_.header = std::move(*joined);
+    else
+      ForEachPiece(text_, value, [&](std::string_view piece) {
+        layout_.header += DecodeEscapes(PieceText(piece));
+      });
     layout_.charset = CharsetField(layout_.header);
     charset_ = DoubleByteOf(layout_.charset);
   }

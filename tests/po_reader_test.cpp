@@ -166,6 +166,51 @@ TEST(PoReaderTest, TheCharsetComesFromTheHeaderEntryWhereverItIsRead) {
   EXPECT_EQ(DeclaredCharset(*c), "UTF-8");
 }
 
+// gettext joins every string of a header line, not only the first: a header
+// whose Plural-Forms stands as two strings on one line holds a valid rule,
+// and Update Header must not offer to replace it.
+TEST(PoReaderTest, AHeaderLineOfSeveralStringsReadsAsTheirJoin) {
+  const std::string rule = "Plural-Forms: nplurals=4; plural=n==1 ? 0 : n==2 ? 1 : n>=3 && ";
+  const std::string plural_entry =
+      "\n#: a.c:1\nmsgid \"f\"\nmsgid_plural \"fs\"\n"
+      "msgstr[0] \"a\"\nmsgstr[1] \"b\"\nmsgstr[2] \"c\"\nmsgstr[3] \"d\"\n";
+  struct Case {
+    const char* name;
+    std::string value;  // the header entry's msgstr lines
+    std::string header;
+    std::string charset;
+  };
+  const std::vector<Case> cases = {
+      {"two strings without a space between",
+       "msgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\"" + rule +
+           "\"\"n<=10 ? 2 : 3;\\n\"\n",
+       "Content-Type: text/plain; charset=UTF-8\n" + rule + "n<=10 ? 2 : 3;\n", "UTF-8"},
+      {"a charset split by a space",
+       "msgstr \"\"\n\"Content-Type: text/plain; charset=\" \"KOI8-R\\n\"\n\"" + rule +
+           "n<=10 ? 2 : 3;\\n\"\n",
+       "Content-Type: text/plain; charset=KOI8-R\n" + rule + "n<=10 ? 2 : 3;\n", "KOI8-R"},
+      {"strings on the msgstr line, a tab between",
+       "msgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\t\"" + rule +
+           "\"  \"n<=10 ? 2 : 3;\\n\"\n",
+       "Content-Type: text/plain; charset=UTF-8\n" + rule + "n<=10 ? 2 : 3;\n", "UTF-8"},
+      {"CR LF line ends",
+       "msgstr \"\"\r\n\"Content-Type: text/plain; charset=UTF-8\\n\"\r\n\"" + rule +
+           "\" \"n<=10 ? 2 : 3;\\n\"\r\n",
+       "Content-Type: text/plain; charset=UTF-8\n" + rule + "n<=10 ? 2 : 3;\n", "UTF-8"},
+  };
+  TempDir dir;
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    const std::string text = "msgid \"\"\n" + t.value + plural_entry;
+    auto c = LoadText(dir, text);
+    EXPECT_EQ(c->Layout().header, t.header);
+    EXPECT_EQ(DeclaredCharset(*c), t.charset);
+    EXPECT_EQ(c->Plurals.rule().origin, PluralRule::Origin::kHeader) << c->Plurals.rule().problem;
+    EXPECT_EQ(c->Plurals.rule().forms, 4);
+    EXPECT_EQ(PotMod::ComposePo(*c), text);
+  }
+}
+
 // The tables make their texts from the catalog's text when first looked at:
 // a catalog copied, moved or given another's table keeps its texts after the
 // catalog it came from is gone.
