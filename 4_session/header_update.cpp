@@ -9,6 +9,7 @@
 #include "2_po_format/header_fields.h"
 #include "2_po_format/plural_rule.h"
 #include "2_po_format/plural_table.h"
+#include "2_po_format/po_record.h"
 #include "3_catalog/catalog_language.h"
 #include "3_catalog/header_charset.h"
 #include "3_catalog/pot_mod.h"
@@ -107,7 +108,15 @@ HeaderUpdate PlanHeaderUpdate(const Catalog& catalog, const CatalogCodec& codec,
   }
   const std::optional<HeaderValueSpan> span = FindHeaderValue(catalog);
   if (!span) {
-    update.refused = "there is no header entry (an empty msgid) before the first entry";
+    const PoLayout& layout = catalog.Layout();
+    const PoRecord* header = layout.header_record < 0
+                                 ? nullptr
+                                 : &layout.records[static_cast<std::size_t>(layout.header_record)];
+    // A header entry saving keeps as it stands is there: say why it stays.
+    update.refused = header != nullptr && !header->Writable()
+                         ? std::string("saving keeps the header entry as it stands, as ") +
+                               KeptBecause(header->kept)
+                         : "there is no header entry (an empty msgid) before the first entry";
     return update;
   }
   const std::string value = catalog.HeaderEdit

@@ -160,6 +160,32 @@ TEST(UpdateHeader, FreshTemplatePassesMsgfmtCheckOnceUpdatedAndSaved) {
   }
 }
 
+// A real Arabic catalog writes its four-form rule as two strings on one line;
+// gettext joins them, so the rule is valid and in force: Update Header offers
+// no other. Saving keeps a header of that shape as it stands, and Update
+// Header says so rather than that there is no header.
+TEST(UpdateHeader, ARuleOfTwoStringsOnOneLineIsTheHeadersOwn) {
+  TempDir dir;
+  const std::string path = dir.File("ar.po");
+  const std::string text =
+      "msgid \"\"\nmsgstr \"\"\n\"Language: ar\\n\"\n"
+      "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+      "\"Plural-Forms: nplurals=4; plural=n==1 ? 0 : n==2 ? 1 : n>=3 && \"\"n<=10 ? 2 : 3\\n\"\n"
+      "\n#: a.c:1\nmsgid \"file\"\nmsgid_plural \"files\"\n"
+      "msgstr[0] \"a\"\nmsgstr[1] \"b\"\nmsgstr[2] \"c\"\nmsgstr[3] \"d\"\n";
+  WriteBytes(path, text);
+  EditingSession session("UTF-8");
+  session.Open(path);
+  EXPECT_EQ(session.LanguageLackingPluralRule(), "");
+  EXPECT_EQ(session.UpdateHeader(Settings(), kNow).refused,
+            "saving keeps the header entry as it stands, as its translation is not quoted the "
+            "way saving writes it");
+  session.Save();
+  EXPECT_EQ(ReadBytes(path), text);
+  std::string errors;
+  EXPECT_TRUE(MsgfmtChecks(path, errors)) << errors;
+}
+
 TEST(UpdateHeader, UnsetSettingsLeaveTheirFieldsAsTheyStand) {
   TempDir dir;
   const std::string original = dir.File("original.po");
