@@ -10,12 +10,14 @@
 //                            <forms shown> <forms in the file> <1 when a save
 //                            writes it, else 0>"
 //   po_resave --dump IN      print, one a line, each listed entry as its
-//                            msgctxt (or \x02 for none), msgid, msgid_plural,
-//                            its translations joined by \x1e, 1 or 0 for
-//                            fuzzy and why saving keeps it ("" when it writes
-//                            it), separated by \x1f, texts as gettext joins
-//                            their pieces, escapes as written; then a line
-//                            "obsolete <count>"
+//                            msgctxt (or "-" for none), msgid, msgid_plural,
+//                            the number of its translations and each of them,
+//                            1 or 0 for fuzzy and why saving keeps it (""
+//                            when it writes it); each text as "<length>:"
+//                            and its bytes, as gettext joins their pieces,
+//                            escapes as written, so that any byte a catalog
+//                            holds (texinfo's \x1f) stands as it is; then a
+//                            line "obsolete <count>"
 //
 // EDITS is a sequence of records "<slot> <length>\n<length bytes>\n", or
 // "<slot>/<form> <length>\n<length bytes>\n" for a form of a plural entry. The
@@ -124,20 +126,27 @@ int Run(const std::vector<std::string>& args) {
     PotMod::LoadPo(args[1], *catalog);
     const std::string& text = catalog->PoText;
     const PoLayout& layout = catalog->Layout();
+    auto field = [](std::string_view bytes) { std::cout << bytes.size() << ':' << bytes; };
     for (std::int32_t slot = 0; slot < catalog->EntryCount(); ++slot) {
       const PoRecord& r = catalog->Record(slot);
-      std::cout << (r.has_msgctxt ? JoinedPieces(text, r.msgctxt, "") : std::string("\x02"))
-                << '\x1f' << JoinedPieces(text, r.msgid, "") << '\x1f'
-                << JoinedPieces(text, r.msgid_plural, "") << '\x1f';
-      if (r.form_count == 0) std::cout << JoinedPieces(text, r.msgstr, "");
+      if (r.has_msgctxt)
+        field(JoinedPieces(text, r.msgctxt, ""));
+      else
+        std::cout << '-';
+      field(JoinedPieces(text, r.msgid, ""));
+      field(JoinedPieces(text, r.msgid_plural, ""));
+      std::cout << std::max<int>(r.form_count, 1) << ':';
+      if (r.form_count == 0) field(JoinedPieces(text, r.msgstr, ""));
       for (std::uint16_t f = 0; f < r.form_count; ++f)
-        std::cout << (f ? "\x1e" : "") << JoinedPieces(text, layout.FormsOf(r)[f].value, "");
+        field(JoinedPieces(text, layout.FormsOf(r)[f].value, ""));
       std::string why;
       if (!catalog->SavesSlot(slot)) {
         const PluralEntry* plural = catalog->Plurals.Entry(slot);
         why = plural ? plural->kept_because : KeptBecause(r.kept);
       }
-      std::cout << '\x1f' << (r.fuzzy ? 1 : 0) << '\x1f' << why << '\n';
+      std::cout << (r.fuzzy ? 1 : 0);
+      field(why);
+      std::cout << '\n';
     }
     std::cout << "obsolete " << catalog->ObsoleteCount() << '\n';
     return 0;

@@ -45,21 +45,41 @@ def our_entries(tool, path, charset):
     if done.returncode != 0:
         raise Failure("does not open: %s" % done.stderr.decode(errors="replace").strip())
     entries, obsolete = [], None
-    for line in done.stdout.split(b"\n"):
-        if not line:
-            continue
-        if line.startswith(b"obsolete "):
-            obsolete = int(line.split()[1])
-            continue
-        ctxt, msgid, plural, strs, fuzzy, why = line.split(b"\x1f")
-        text = lambda b: polib.unescape(b.decode(charset))
-        entries.append({
-            "key": (None if ctxt == b"\x02" else text(ctxt), text(msgid)),
-            "msgid_plural": text(plural),
-            "msgstrs": [text(s) for s in strs.split(b"\x1e")],
-            "fuzzy": fuzzy == b"1",
-            "kept": why.decode(),
-        })
+    out, at = done.stdout, 0
+
+    def number():
+        nonlocal at
+        colon = out.index(b":", at)
+        value = int(out[at:colon])
+        at = colon + 1
+        return value
+
+    def field():
+        nonlocal at
+        size = number()
+        at += size
+        return out[at - size:at]
+
+    text = lambda b: polib.unescape(b.decode(charset))
+    while at < len(out):
+        if out.startswith(b"obsolete ", at):
+            obsolete = int(out[at:].split()[1])
+            break
+        ctxt = None
+        if out[at:at + 1] == b"-":
+            at += 1
+        else:
+            ctxt = text(field())
+        msgid, plural = text(field()), text(field())
+        strs = [text(field()) for _ in range(number())]
+        fuzzy = out[at:at + 1] == b"1"
+        at += 1
+        why = field().decode()
+        if out[at:at + 1] != b"\n":
+            raise Failure("the dump is not as po_resave writes it at byte %d" % at)
+        at += 1
+        entries.append({"key": (ctxt, msgid), "msgid_plural": plural, "msgstrs": strs,
+                        "fuzzy": fuzzy, "kept": why})
     return entries, obsolete
 
 
