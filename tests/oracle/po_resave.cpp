@@ -20,7 +20,8 @@
 //                            line "obsolete <count>"
 //
 // EDITS is a sequence of records "<slot> <length>\n<length bytes>\n", or
-// "<slot>/<form> <length>\n<length bytes>\n" for a form of a plural entry. The
+// "<slot>/<form> <length>\n<length bytes>\n" for a form of a plural entry,
+// or "<slot>~\n" to turn the entry's fuzzy flag over. The
 // bytes are taken as they stand, so a translation may hold quotes,
 // backslashes, CR, LF or any byte of a legacy charset; an empty file means a
 // save without edits.
@@ -44,7 +45,8 @@ namespace {
 
 struct Edit {
   std::int32_t slot = 0;
-  int form = -1;  // a plural form, or -1 for the msgstr
+  int form = -1;              // a plural form, or -1 for the msgstr
+  bool toggle_fuzzy = false;  // turns the fuzzy flag over instead
   std::string text;
 };
 
@@ -81,18 +83,25 @@ std::vector<Edit> ParseEdits(const std::string& path) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     char after_slot = ' ';
-    const std::int64_t slot = ReadNumber(bytes, pos, " /", path, &after_slot);
-    const std::int64_t form = after_slot == '/' ? ReadNumber(bytes, pos, " ", path) : -1;
-    const std::int64_t length = ReadNumber(bytes, pos, "\n", path);
+    const std::int64_t slot = ReadNumber(bytes, pos, " /~", path, &after_slot);
     if (slot < 0 || slot > INT32_MAX)
       throw std::runtime_error(path + ": no catalog slot " + std::to_string(slot));
+    if (after_slot == '~') {
+      if (pos >= bytes.size() || bytes[pos] != '\n')
+        throw std::runtime_error(path + ": malformed fuzzy record at byte " + std::to_string(pos));
+      ++pos;
+      edits.push_back({static_cast<std::int32_t>(slot), -1, true, {}});
+      continue;
+    }
+    const std::int64_t form = after_slot == '/' ? ReadNumber(bytes, pos, " ", path) : -1;
+    const std::int64_t length = ReadNumber(bytes, pos, "\n", path);
     // The trailing LF keeps records apart and catches a wrong length early.
     if (static_cast<std::uint64_t>(length) + 1 > bytes.size() - pos ||
         bytes[pos + static_cast<std::size_t>(length)] != '\n')
       throw std::runtime_error(path + ": record for slot " + std::to_string(slot) +
                                " does not hold " + std::to_string(length) + " bytes");
     edits.push_back({static_cast<std::int32_t>(slot),
-                     static_cast<int>(std::min<std::int64_t>(form, 1000)),
+                     static_cast<int>(std::min<std::int64_t>(form, 1000)), false,
                      bytes.substr(pos, static_cast<std::size_t>(length))});
     pos += static_cast<std::size_t>(length) + 1;
   }
@@ -165,7 +174,13 @@ int Run(const std::vector<std::string>& args) {
   PotMod::LoadPo(args[0], *catalog);
   catalog->PoPath = args[0];
   for (const Edit& edit : edits) {
-    if (edit.form >= 0)
+    if (edit.toggle_fuzzy) {
+      if (edit.slot >= catalog->EntryCount())
+        throw std::runtime_error("no catalog slot " + std::to_string(edit.slot));
+      catalog->FuzzyToggled.resize(static_cast<std::size_t>(catalog->EntryCount()));
+      catalog->FuzzyToggled[static_cast<std::size_t>(edit.slot)] =
+          !catalog->FuzzyToggled[static_cast<std::size_t>(edit.slot)];
+    } else if (edit.form >= 0)
       catalog->Plurals.Store(edit.slot, edit.form, edit.text);
     else
       catalog->MsgStrs.at(edit.slot) = edit.text;

@@ -9,7 +9,10 @@
   reasons are printed with their counts);
 - a save without edits gives the file byte for byte;
 - a save with edits differs, for msgfmt (through the compiled catalog), for
-  polib and for diff, in exactly the edited values.
+  polib and for diff, in exactly the edited values;
+- a save with fuzzy flags turned over, some set and some cleared, differs for
+  msgattrib in exactly those flags, for polib in nothing else, and for diff
+  in flag lines alone.
 
 usage: shared_catalogs.py PO_RESAVE FOLDER [FOLDER...]
 """
@@ -239,7 +242,43 @@ def check(tool, path, workdir):
     new_lines = [l for l in lines if l.startswith(b"> ")]
     if len(new_lines) != len(edits):
         problems.append("diff shows %d new lines for %d edits" % (len(new_lines), len(edits)))
+    problems += fuzzy_toggles(tool, path, workdir, ours, theirs, fuzzy)
     return problems, kept, len(ours), len(edits)
+
+
+def fuzzy_toggles(tool, path, workdir, ours, theirs, fuzzy):
+    """Turns the fuzzy flag of a few entries over, fuzzy ones and others."""
+    def spread(slots):
+        return slots[:: max(1, len(slots) // 4)][:4]
+    toggled = spread([n for n, e in enumerate(ours) if not e["kept"] and e["fuzzy"]]) + \
+        spread([n for n, e in enumerate(ours) if not e["kept"] and not e["fuzzy"]])
+    if not toggled:
+        return []
+    edits_file = os.path.join(workdir, "fuzzy.edits")
+    with open(edits_file, "wb") as f:
+        f.write(b"".join(b"%d~\n" % n for n in toggled))
+    saved = os.path.join(workdir, "fuzzy.po")
+    done = run([tool, path, saved, edits_file])
+    if done.returncode != 0:
+        return ["a save with fuzzy flags turned failed: %s" % done.stderr.decode(errors="replace")]
+    problems = []
+    turned = {ours[n]["key"] for n in toggled}
+    after = fuzzy_by_msgattrib(saved)
+    if after != fuzzy ^ turned:
+        problems.append("msgattrib sees the fuzzy flag turned on %d entries not turned, and "
+                        "unturned on %d turned" % (len((after ^ fuzzy) - turned),
+                                                   len(turned - (after ^ fuzzy))))
+    _, again, _ = polib_entries(saved)
+    if [(e["key"], e["msgid_plural"], e["msgstrs"]) for e in again] != \
+            [(e["key"], e["msgid_plural"], e["msgstrs"]) for e in theirs]:
+        problems.append("polib reads other texts after fuzzy flags alone were turned")
+    done = run(["diff", path, saved])
+    for line in done.stdout.split(b"\n"):
+        if line[:2] in (b"< ", b"> ") and not line[2:].lstrip().startswith(b"#,"):
+            problems.append("turning fuzzy flags changed a line that is no flag line: %r"
+                            % line[:80])
+            break
+    return problems
 
 
 def main(argv):
