@@ -290,13 +290,16 @@ double Median(std::vector<double> values) {
 }
 
 // From exec until gcc's French catalog (15,324 entries) shows entry 0 in the
-// editor's mapped window, beside an empty main window started the same way
-// and beside Poedit on the same file, its time ending when its title names
-// the file; in turns, so that the machine's load meets all three alike. Then
-// the peak memory of the whole editor started on the catalog of 100,000
-// entries, once its background work (spelling, the memory) has had time to
-// run.
+// editor's mapped window, beside an empty main window started the same way,
+// in turns and in both orders, so that the machine's load meets both alike;
+// a start takes some 50 ms on a machine whose load changes by the second, so
+// medians of many rounds. Then Poedit on the same file, its time ending when
+// its title names the file: apart, because its start of over a second and its
+// exit disturbed the starts right after it. Then the peak memory of the whole
+// editor started on the catalog of 100,000 entries, once its background work
+// (spelling, the memory) has had time to run.
 constexpr int kSettleMs = 3000;
+constexpr int kStartRounds = 60;
 
 void StartInADisplay(benchmark::State& state) {
   const std::string display = BenchDisplay();
@@ -328,11 +331,13 @@ void StartInADisplay(benchmark::State& state) {
     // A first start of each fills the system's caches.
     TimeWindowStart(empty);
     TimeWindowStart(editor);
-    for (int round = 0; round < 15; ++round) {
-      empty_ms.push_back(TimeWindowStart(empty).ms);
+    for (int round = 0; round < kStartRounds; ++round) {
+      if (round % 2 == 0) empty_ms.push_back(TimeWindowStart(empty).ms);
       editor_ms.push_back(TimeWindowStart(editor).ms);
-      if (have_poedit && round < 5) poedit_ms.push_back(TimeWindowStart(poedit).ms);
+      if (round % 2 == 1) empty_ms.push_back(TimeWindowStart(empty).ms);
     }
+    for (int round = 0; have_poedit && round < 5; ++round)
+      poedit_ms.push_back(TimeWindowStart(poedit).ms);
     StartRequest open_large = request({TRANSLATE_PROGRAM, large}, "start-large.po");
     open_large.settle_ms = kSettleMs;
     state.counters["peak_mb"] = TimeWindowStart(open_large).peak_mb;
