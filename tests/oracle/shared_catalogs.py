@@ -121,6 +121,10 @@ def compiled(path, workdir):
     done = run(["msgfmt", "-o", mo, path])
     if done.returncode != 0:
         raise Failure("msgfmt refuses %s: %s" % (path, done.stderr.decode(errors="replace")[:300]))
+    # msgfmt writes no file for a catalog with neither a header nor a
+    # translation.
+    if not os.path.exists(mo):
+        return {}
     # msgunfmt reads the compiled catalog back as gettext's runtime would.
     done = run(["msgunfmt", "-o", back, mo])
     if done.returncode != 0:
