@@ -64,12 +64,12 @@ SpellingEntry SpellingTexts::Entry(std::size_t slot) const {
   if (place.copy >= 0) return copies_[static_cast<std::size_t>(place.copy)];
   SpellingEntry entry;
   entry.source = JoinedPieces(text_, place.msgid, "\r\n");
-  if (place.copy == -1) {
+  if (place.first_form < 0) {
     entry.translations.push_back(JoinedPieces(text_, place.msgstr, "\r\n"));
     return entry;
   }
   entry.source_plural = JoinedPieces(text_, place.msgstr, "\r\n");
-  const auto first = static_cast<std::size_t>(-2 - place.copy);
+  const auto first = static_cast<std::size_t>(place.first_form);
   for (std::size_t f = first; f < first + static_cast<std::size_t>(place.forms); ++f)
     entry.translations.push_back(JoinedPieces(text_, forms_[f], "\r\n"));
   return entry;
@@ -77,18 +77,18 @@ SpellingEntry SpellingTexts::Entry(std::size_t slot) const {
 
 void SpellingTexts::AddReadPlural(TextSpan msgid, TextSpan msgid_plural,
                                   const std::vector<TextSpan>& forms) {
-  places_.push_back({msgid, msgid_plural, -2 - static_cast<std::int32_t>(forms_.size()),
+  places_.push_back({msgid, msgid_plural, -1, static_cast<std::int32_t>(forms_.size()),
                      static_cast<std::int32_t>(forms.size())});
   forms_.insert(forms_.end(), forms.begin(), forms.end());
 }
 
 void SpellingTexts::AddRead(TextSpan msgid, TextSpan msgstr) {
-  places_.push_back({msgid, msgstr, -1, 0});
+  places_.push_back({msgid, msgstr, -1, -1, 0});
 }
 
 void SpellingTexts::AddCopy(SpellingEntry entry) {
   copies_.push_back(std::move(entry));
-  places_.push_back({{}, {}, static_cast<std::int32_t>(copies_.size() - 1), 0});
+  places_.push_back({{}, {}, static_cast<std::int32_t>(copies_.size() - 1), -1, 0});
 }
 
 bool HoldsMisspelling(const SpellingEntry& entry, const CatalogCodec& codec, Speller& speller) {

@@ -55,10 +55,11 @@ class SpellingTexts {
     TextSpan msgid;
     // The msgstr; a plural entry's msgid_plural.
     TextSpan msgstr;
-    // Its index in copies_; -1 when read from text_; for a plural entry read
-    // from text_, -2 less the index of its first form in forms_.
+    // Its index in copies_, or -1 when read from text_.
     std::int32_t copy = -1;
-    // How many forms a plural entry read from text_ has.
+    // For a plural entry read from text_, the index of its first form in
+    // forms_ (-1 for any other), and how many forms it has.
+    std::int32_t first_form = -1;
     std::int32_t forms = 0;
   };
   std::string text_;
