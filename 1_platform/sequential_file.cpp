@@ -63,8 +63,9 @@ std::string SequentialFile::read(std::int64_t count) {
 
 namespace {
 
-// From this size on, a read is divided among the shared pool's threads: the
-// copy out of the system's cache is most of the time a large read takes.
+// A read of two pieces of this size or more is divided among the shared
+// pool's threads, a piece or more each: the copy out of the system's cache is
+// most of the time a large read takes.
 constexpr std::size_t kPieceBytes = 2 * 1024 * 1024;
 
 // Reads `count` bytes at `offset` of `fd` into `out`, fewer only at the end

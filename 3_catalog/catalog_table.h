@@ -269,11 +269,11 @@ class CatalogTable {
   }
 
   const std::string* source_ = nullptr;
-  // Made on first access; a deque, so that strings given out stay in place.
-  mutable std::vector<Slot> slots_;
   // The kind of every place in slots_, and whether there is any.
   Kind kind_ = Kind::kPlain;
   bool has_places_ = false;
+  // Made on first access; a deque, so that strings given out stay in place.
+  mutable std::vector<Slot> slots_;
   mutable std::deque<std::string> texts_;
   bool all_marked_ = false;
   std::vector<bool> marked_;

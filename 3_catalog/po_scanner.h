@@ -12,13 +12,15 @@
 
 // Reads `text` into the five tables of `catalog`, which must have been
 // cleared, and returns its layout, with the TextChecksum of `text` as its
-// fingerprint (its size and `read` are left for the caller). Slot i of the entry tables is listed
-// entry i (PoLayout::listed): MsgMods its reference lines as read, joined by CR LF; MsgIds its
-// msgid and MsgStrs its msgstr (form 0 of a plural entry), each the text of its quoted pieces less
-// their quotes, escapes as written, joined by CR LF; MsgComments its last comment line other than a
-// reference line, trimmed of spaces. The tables keep only where each text stands in `text`, and
-// make its string when it is first looked at (see CatalogTable), so `text` must become the
-// catalog's PoText unchanged before a slot is looked at.
+// fingerprint (its size and `read` are left for the caller). Slot i of the
+// entry tables is listed entry i (PoLayout::listed): MsgMods its reference
+// lines as read, joined by CR LF; MsgIds its msgid and MsgStrs its msgstr
+// (form 0 of a plural entry), each the text of its quoted pieces less their
+// quotes, escapes as written, joined by CR LF; MsgComments its last comment
+// line other than a reference line, trimmed of spaces. The tables keep only
+// where each text stands in `text`, and make its string when it is first
+// looked at (see CatalogTable), so `text` must become the catalog's PoText
+// unchanged before a slot is looked at.
 // HeaderLines holds the header entry's lines, and is empty when the text has
 // none. PoText, PoPath and the catalog's own layout are not touched; `path`
 // only names the file in failures.
